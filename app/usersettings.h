@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+namespace platform {
+class Desktop;
+class SettingsStore;
+} // namespace platform
+
+// The reader's display preferences, held for the whole run.
+struct DisplaySettings {
+    QString FontName;
+    qint16 FontSize = 0;
+    qint16 FontBold = 0;   // 0 normal, any other value bold
+    qint16 FontItalic = 0; // 0 upright, any other value italic
+    qint16 ParagraphsPerPage = 0;
+    qint32 ForeColor = 0; // red + 256 * green + 65536 * blue
+    qint32 BackColor = 0;
+    qint16 NoteHeight = 0; // twips
+    bool ViewNote = false;
+};
+
+// Ten bookmark slots; 0 to 8 are the reader's nine bookmarks, 9 is carried
+// through unchanged.
+struct Bookmarks {
+    static constexpr int SlotCount = 10;
+    std::array<QString, SlotCount> BookMarkText;
+    std::array<QString, SlotCount> BookMarkSection;
+    std::array<QString, SlotCount> BookMarkPage;
+    std::array<QString, SlotCount> BookMarkID; // held as text, as stored
+};
+
+// Everything kept between runs in the settings store.
+struct UserSettings {
+    DisplaySettings display;
+    Bookmarks bookmarks;
+    QString CommunityName;
+};
+
+// Reads every value from the store, with its default when absent.
+void LoadSettings(platform::SettingsStore& store, UserSettings& settings);
+// Writes every value to the store and syncs it, then lets pending window
+// events run once. False when the store could not be written.
+bool SaveSettings(platform::SettingsStore& store, const UserSettings& settings,
+                  platform::Desktop& desktop);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace platform {
+
+// The rest of what the program asks of the desktop: the clipboard, the
+// screen, the bell, the event loop and the calendar.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    virtual void clearClipboard() = 0;
+    virtual void setClipboardText(const QString& text) = 0;
+
+    // Size of the primary screen in twips (1440 to the inch).
+    virtual int screenWidthTwips() const = 0;
+    virtual int screenHeightTwips() const = 0;
+    // The hourglass (true) or the normal pointer (false), for the whole
+    // program.
+    virtual void setBusyPointer(bool busy) = 0;
+
+    virtual void beep() = 0;
+    // Lets the window system handle what is pending, once.
+    virtual void processEvents() = 0;
+    virtual QDate today() const = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Where the book is looked for. Places written under "c:\" are under the
+// per-user data folder; places under "d:\" are under the program's data
+// folder (<program folder>/../share, in the build tree as when installed).
+struct Locations {
+    QString userDataRoot;    // "c:\"
+    QString programDataRoot; // "d:\"
+    QString currentDirectory;
+
+    static Locations forThisProgram();
+
+    // Maps a place of the book location table, written with a drive prefix
+    // and backslashes ("c:\hvlyn\morvak\morvak.mdb"), to a path here.
+    QString map(const QString& place) const;
+};
+
+// True when a file of that name can be opened for reading, or exists but
+// reading it is not permitted. False for a missing file or folder, an empty
+// path or a folder.
+bool FileExists(const QString& path);
+
+} // namespace platform

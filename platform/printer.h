@@ -1,0 +1,17 @@
+#pragma once
+
+#include "commondialogs.h"
+
+#include <QImage>
+
+namespace platform {
+
+// Prints one page image per call on the chosen printer.
+class Printer {
+public:
+    virtual ~Printer() = default;
+    // False with `error` set when the page could not be printed.
+    virtual bool printPage(const QImage& page, const PrintChoice& choice, QString* error) = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Per-user store of string values by application, section and key. Keys are
+// matched without regard to case; a write keeps the key as the caller spells
+// it. Writes reach the file atomically.
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+
+    // The stored text, or `defaultValue` when the key is absent.
+    virtual QString ReadSetting(const QString& application, const QString& section,
+                                const QString& key, const QString& defaultValue) = 0;
+    virtual void WriteSetting(const QString& application, const QString& section,
+                              const QString& key, const QString& value) = 0;
+    // Writes what is pending to the file. False when it could not be written
+    // (the old file is then left whole).
+    virtual bool sync() = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace testsupport {
+
+// One row of a fixture book; a null QVariant stores NULL.
+struct Row {
+    qint64 id = 0;
+    QVariant body;
+    QVariant page;
+    QVariant roman;
+    QVariant note;
+};
+
+// Writes an SQLite book with tblMain holding `rows` to `path` (replacing any
+// file there). Fails the current test on an error.
+void writeBook(const QString& path, const QList<Row>& rows);
+
+// `count` sections with IDs 1..count, body "Section <id>", page = 3 + id / 2,
+// roman "Part A" for the first half and "Part B" for the rest.
+QList<Row> simpleRows(int count);
+
+// Runs one SQL statement on a book file (to break it, or read it back).
+void execSql(const QString& path, const QString& sql);
+// The note of the section with that ID as stored in the file.
+QVariant storedNote(const QString& path, qint64 id);
+
+} // namespace testsupport
