@@ -20,6 +20,8 @@ struct DisplaySettings {
     qint32 BackColor = 0;
     qint16 NoteHeight = 0; // twips
     bool ViewNote = false;
+
+    friend bool operator==(const DisplaySettings&, const DisplaySettings&) = default;
 };
 
 // Ten bookmark slots; 0 to 8 are the reader's nine bookmarks, 9 is carried
@@ -30,6 +32,8 @@ struct Bookmarks {
     std::array<QString, SlotCount> BookMarkSection;
     std::array<QString, SlotCount> BookMarkPage;
     std::array<QString, SlotCount> BookMarkID; // held as text, as stored
+
+    friend bool operator==(const Bookmarks&, const Bookmarks&) = default;
 };
 
 // Everything kept between runs in the settings store.
@@ -37,9 +41,13 @@ struct UserSettings {
     DisplaySettings display;
     Bookmarks bookmarks;
     QString CommunityName;
+
+    friend bool operator==(const UserSettings&, const UserSettings&) = default;
 };
 
-// Reads every value from the store, with its default when absent.
+// Reads every value from the store. A value that is absent, is not a whole
+// number where one is wanted, does not fit its field, or is a
+// ParagraphsPerPage outside 1 to 10 gets that field's default.
 void LoadSettings(platform::SettingsStore& store, UserSettings& settings);
 // Writes every value to the store and syncs it, then lets pending window
 // events run once. False when the store could not be written.

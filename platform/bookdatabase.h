@@ -4,6 +4,8 @@
 #include <QVariant>
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -16,6 +18,24 @@ struct Section {
     QVariant body;  // string or null
     QVariant note;  // string or null
     QVariant roman; // string or null
+};
+
+// The bodies of all sections folded with foldCase() and encoded as UTF-8,
+// end to end in one buffer: half the bytes of UTF-16 to scan, and no
+// allocation per section. A NULL body is empty here.
+class FoldedBodies {
+public:
+    explicit FoldedBodies(const std::vector<Section>& sections);
+
+    std::string_view body(std::size_t index) const
+    {
+        const std::size_t start = m_starts[index];
+        return std::string_view(m_text).substr(start, m_starts[index + 1] - start);
+    }
+
+private:
+    std::string m_text;
+    std::vector<std::size_t> m_starts; // section i is m_starts[i] up to m_starts[i + 1]
 };
 
 // Why a book could not be opened, worded for the reader.
@@ -34,11 +54,19 @@ struct BookOpenError {
 // browse the book work on that snapshot, which note writes keep current.
 class BookDatabase {
 public:
-    // Opens `path` shared and read-write, or read-only when the file or its
-    // folder cannot be written. Fails when the file is not an SQLite
-    // database, or lacks tblMain or one of its five fields (names matched
-    // without regard to case).
-    static std::shared_ptr<BookDatabase> open(const QString& path, BookOpenError* error);
+    enum class OpenMode {
+        Normal,  // read-write when the file and its folder can be written
+        ReadOnly // never writes, whatever the file allows
+    };
+
+    // Opens the existing file `path` shared and read-write, or read-only when
+    // the file or its folder cannot be written (SQLite's journal lives beside
+    // the file) or `mode` asks for it. Never creates a file. Fails, filling
+    // `error` when given, when the file is missing or unreadable, is not an
+    // SQLite database, or lacks tblMain or one of its five fields (names
+    // matched without regard to case).
+    static std::shared_ptr<BookDatabase> open(const QString& path, BookOpenError* error,
+                                              OpenMode mode = OpenMode::Normal);
 
     ~BookDatabase();
     BookDatabase(const BookDatabase&) = delete;
@@ -49,13 +77,14 @@ public:
 
     const std::vector<Section>& sections() const;
 
-    // Body text folded with foldCase(), one entry per section, built on first
-    // use: the finds scan this instead of folding each body again.
-    const std::vector<QString>& foldedBodies() const;
+    // Every body folded with foldCase(), built on first use: the finds scan
+    // this instead of folding each body again.
+    const FoldedBodies& foldedBodies() const;
 
     // Stores `note` (null QVariant for NULL) in the section at `index` of
-    // sections(), durably, in its own transaction. On failure returns false
-    // and sets `error`; nothing changes.
+    // sections(), durably, in its own transaction. On failure (a read-only
+    // book, a locked or vanished file, a section no longer in the table)
+    // returns false and sets `error` when given; nothing changes.
     bool writeNote(std::size_t index, const QVariant& note, QString* error);
 
 private:

@@ -14,11 +14,17 @@ struct SaveFileRequest {
     QString title;
     QString initialFolder;
     QString filter; // as QFileDialog takes it: "Text files (*.txt)"
+
+    bool operator==(const SaveFileRequest&) const = default;
 };
 
 struct PrintChoice {
     QString printerName;
     int copies = 1;
+    // Set instead of a printer when the reader chose to print into a file.
+    QString outputFile;
+
+    bool operator==(const PrintChoice&) const = default;
 };
 
 struct FontChoice {
@@ -26,12 +32,17 @@ struct FontChoice {
     double size = 12;
     bool bold = false;
     bool italic = false;
+
+    bool operator==(const FontChoice&) const = default;
 };
 
 class CommonDialogs {
 public:
     virtual ~CommonDialogs() = default;
+    // The file name as the reader typed or picked it: no extension is added
+    // and an existing file is not questioned here (the caller asks).
     virtual std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) = 0;
+    // Offers `copies` as the number of copies.
     virtual std::optional<PrintChoice> choosePrinter(QWidget* parent, int copies) = 0;
     virtual std::optional<FontChoice> chooseFont(QWidget* parent, const FontChoice& initial) = 0;
     // Colours as red + 256 * green + 65536 * blue.

@@ -15,7 +15,10 @@ struct Locations {
     static Locations forThisProgram();
 
     // Maps a place of the book location table, written with a drive prefix
-    // and backslashes ("c:\hvlyn\morvak\morvak.mdb"), to a path here.
+    // and backslashes ("c:\hvlyn\morvak\morvak.mdb"), to a path here. The
+    // drive letter may be of either case; a place without a drive keeps its
+    // form (a relative place stays relative, backslashes become slashes). A
+    // place on a drive with no root here maps to an empty path.
     QString map(const QString& place) const;
 };
 

@@ -57,7 +57,8 @@ public:
     bool isTableSource() const;
 
     // Reopens on the record source: the first record becomes current (or
-    // BOF/EOF on an empty set). Notifies.
+    // BOF/EOF on an empty set). Notifies. Like a move, it first stores an
+    // edited note, and does nothing more when that fails.
     void refresh();
 
     // --- current record ------------------------------------------------
@@ -81,21 +82,24 @@ public:
     // --- moves (each notifies) -----------------------------------------
     // A move that would leave a record with an edited note first stores it;
     // when that store fails, the move is not made, noteWriteFailed is
-    // called, nothing is notified and the call returns false.
+    // called, nothing is notified and the call returns false. A move past
+    // either end stays at BOF or EOF.
     bool moveFirst();
     bool moveNext();
     bool movePrevious();
     bool moveLast();
 
     Bookmark bookmark() const; // of the current record
-    // Makes the record with that bookmark current; false (and no move) when
-    // the set does not hold it. Notifies.
+    // Makes the record with that bookmark current and notifies; false, with
+    // no move and no notification, when the set does not hold it.
     bool setBookmark(Bookmark bm);
 
     // --- finds (each notifies, matched or not) -------------------------
     // First: from the first record. Next: after the current one. Previous:
     // before the current one, backwards. Last: from the last, backwards.
-    // No match keeps the current record and sets noMatch().
+    // No match keeps the current record and sets noMatch(). Like a move, a
+    // find first stores an edited note; when that fails nothing is searched
+    // or notified and noMatch() is unchanged. True when a record matched.
     enum class Direction { First, Next, Previous, Last };
     bool find(Direction direction, const Criterion& criterion);
     bool findFirst(const Criterion& c) { return find(Direction::First, c); }
@@ -105,8 +109,9 @@ public:
 
     // Whether the last find matched nothing; kept until the next find.
     bool noMatch() const;
-    // True only while the notification raised by a find is running, so a
-    // handler can tell a failed find's notification from a later move's.
+    // True only while the notification raised by a find that matched nothing
+    // is running (and not inside notifications nested in it), so a handler
+    // can tell a failed find's notification from a later move's.
     bool notifyingFailedFind() const;
 
     // --- notification and binding -------------------------------------

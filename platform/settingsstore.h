@@ -4,9 +4,10 @@
 
 namespace platform {
 
-// Per-user store of string values by application, section and key. Keys are
-// matched without regard to case; a write keeps the key as the caller spells
-// it. Writes reach the file atomically.
+// Per-user store of string values by application, section and key. Sections
+// and keys are matched without regard to case; a write keeps the key as the
+// caller spells it. Writes are held until sync(), which replaces the file
+// atomically.
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;

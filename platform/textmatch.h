@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <string>
+#include <string_view>
+
 namespace platform {
 
 // Case folding that keeps every character where it was: the folded text has
@@ -32,8 +35,13 @@ public:
     bool containedIn(QStringView haystack) const { return indexIn(haystack) >= 0; }
     bool containedInFolded(QStringView folded) const { return indexInFolded(folded) >= 0; }
 
+    // The same test on text that foldCase() folded and that was then encoded
+    // as UTF-8: the form in which the book keeps its bodies for finds.
+    bool containedInFoldedUtf8(std::string_view folded) const;
+
 private:
     QString m_needle;
+    std::string m_needleUtf8;
 };
 
 } // namespace platform

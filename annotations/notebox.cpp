@@ -1,0 +1,93 @@
+#include "notebox.h"
+
+#include "reading/datacontrol.h"
+
+#include "app/messages.h"
+#include "platform/bookdatabase.h"
+#include "platform/platform.h"
+#include "platform/textbox.h"
+
+namespace annotations {
+
+NoteBox::NoteBox(reading::ReadingContext context, platform::TextBox& txtNote)
+    : QObject(&txtNote)
+    , m_context(context)
+    , m_txtNote(txtNote)
+    , m_datMain(&context.datMain) {
+    m_txtNote.setText(DesignText);
+    connect(&m_txtNote, &platform::TextBox::focusLost, this, &NoteBox::applyBlankRule);
+    connect(&m_txtNote, &platform::TextBox::mouseMoved, this, &NoteBox::applyBlankRule);
+}
+
+NoteBox::~NoteBox() {
+    if (platform::RecordSet* records = boundRecords()) {
+        records->bindNote(nullptr);
+        records->setNoteWriteFailedHandler({});
+    }
+}
+
+void NoteBox::bind() {
+    platform::RecordSet* records = m_context.datMain.Recordset();
+    if (!records)
+        return;
+    m_readOnly = records->database()->isReadOnly();
+    m_txtNote.setReadOnly(m_readOnly);
+    records->setNoteWriteFailedHandler(
+        [this](const QString& reason) { reportStoreFailure(reason); });
+    records->bindNote(this);
+    m_bound = true;
+}
+
+bool NoteBox::storePendingNote() {
+    platform::RecordSet* records = boundRecords();
+    if (!records)
+        return true;
+    // The window stays open on a failure, so the reader is told why even
+    // when this very edit was reported before.
+    m_reportedEdit.reset();
+    return records->storePendingNote();
+}
+
+void NoteBox::showNote(const QString& note) {
+    m_txtNote.setText(note);
+    m_reportedEdit.reset();
+}
+
+bool NoteBox::isNoteEdited() const {
+    return m_txtNote.isEdited();
+}
+
+QString NoteBox::editedNote() const {
+    return m_txtNote.text();
+}
+
+void NoteBox::noteStored() {
+    m_txtNote.clearEdited();
+    m_reportedEdit.reset();
+}
+
+void NoteBox::applyBlankRule() {
+    // A read-only book could never store the blank, and without a current
+    // section there is no record for it.
+    const platform::RecordSet* records = boundRecords();
+    if (!records || m_readOnly || !records->hasCurrent())
+        return;
+    if (m_txtNote.text().isEmpty())
+        m_txtNote.setEditedText(EmptyNote);
+}
+
+void NoteBox::reportStoreFailure(const QString& reason) {
+    const QString edit = m_txtNote.text();
+    if (m_reportedEdit == edit)
+        return;
+    m_reportedEdit = edit;
+    showMessage(m_context.platform.messageBox(), &m_context.window,
+                StoreFailedMessage + QStringLiteral("\r\n\r\n") + reason,
+                platform::MessageIcon::Critical);
+}
+
+platform::RecordSet* NoteBox::boundRecords() const {
+    return m_bound && m_datMain ? m_datMain->Recordset() : nullptr;
+}
+
+} // namespace annotations

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "reading/readingcontext.h"
+
+#include "platform/recordset.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+class TextBox;
+}
+
+namespace reading {
+class DataControl;
+}
+
+namespace annotations {
+
+// Binds the note box txtNote to the note field of the main record set: the
+// box shows the current record's note, and the record set stores an edited
+// note in the record it leaves before every move. An empty box gets the
+// program's empty note, a single blank, when it loses the focus or the mouse
+// moves over it. A note that cannot be stored stays in the box, and the
+// reader is told once.
+//
+// The binding is a child of the note box, so it ends with the box and never
+// leaves the record set holding a box that is gone.
+class NoteBox : public QObject, public platform::NoteEditor {
+    Q_OBJECT
+public:
+    // Gives the box its design text until bind() shows the first note.
+    NoteBox(reading::ReadingContext context, platform::TextBox& txtNote);
+    ~NoteBox() override;
+
+    static inline const QString DesignText = QStringLiteral("Enter Your Note Here\r\n");
+    static inline const QString EmptyNote = QStringLiteral(" ");
+    static inline const QString StoreFailedMessage =
+        QStringLiteral("Your note could not be stored in the book.");
+
+    // Binds to the main record set once the book is open: the box shows the
+    // current note at once, and is read-only when the book is. Does nothing
+    // before the book is open.
+    void bind();
+
+    // Stores an edit still pending in the box (the window closing). On a
+    // failure the reader is told, the note stays in the box and the result
+    // is false, so the caller can keep the window open.
+    bool storePendingNote();
+
+    // platform::NoteEditor
+    void showNote(const QString& note) override;
+    bool isNoteEdited() const override;
+    QString editedNote() const override;
+    void noteStored() override;
+
+private:
+    void applyBlankRule();
+    void reportStoreFailure(const QString& reason);
+    // The record set bound by bind(), or nullptr.
+    platform::RecordSet* boundRecords() const;
+
+    reading::ReadingContext m_context;
+    platform::TextBox& m_txtNote;
+    // The data control may go before the box does; it is then not unbound.
+    QPointer<reading::DataControl> m_datMain;
+    bool m_bound = false;
+    bool m_readOnly = false;
+    // The edit whose failed store the reader has been told about, so the
+    // moves that keep failing on it do not repeat the message.
+    std::optional<QString> m_reportedEdit;
+};
+
+} // namespace annotations

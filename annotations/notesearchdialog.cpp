@@ -1,0 +1,157 @@
+#include "notesearchdialog.h"
+
+#include "reading/datacontrol.h"
+
+#include "app/messages.h"
+#include "platform/platform.h"
+#include "platform/textbox.h"
+#include "platform/twips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace annotations {
+namespace {
+
+using platform::RecordSet;
+
+// A fixed dialog with a title bar and no control box, kept out of the task
+// bar as a tool window of the main window.
+constexpr Qt::WindowFlags DialogFlags =
+    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+
+struct ButtonDesign {
+    const char* caption;
+    QRect place; // twips
+};
+
+// Indexed by the control array's index.
+const std::array<ButtonDesign, 4> Buttons = {{
+    {QT_TR_NOOP("Find &First"), {1050, 105, 1080, 375}},
+    {QT_TR_NOOP("&Close"), {3360, 525, 1110, 375}},
+    {QT_TR_NOOP("Find &Next"), {2205, 105, 1080, 375}},
+    {QT_TR_NOOP("Find &Previous"), {3360, 105, 1110, 375}},
+}};
+
+// The buttons in the order they stand on screen, which is the tab order.
+constexpr std::array<int, 4> TabOrder = {NoteSearchDialog::FindFirst, NoteSearchDialog::FindNext,
+                                         NoteSearchDialog::FindPrevious, NoteSearchDialog::Close};
+
+RecordSet::Direction directionOf(int index) {
+    switch (index) {
+    case NoteSearchDialog::FindNext:
+        return RecordSet::Direction::Next;
+    case NoteSearchDialog::FindPrevious:
+        return RecordSet::Direction::Previous;
+    default:
+        return RecordSet::Direction::First;
+    }
+}
+
+} // namespace
+
+NoteSearchDialog::NoteSearchDialog(reading::ReadingContext context, platform::TextBox& txtNote)
+    : QDialog(&context.window, DialogFlags)
+    , m_context(context)
+    , m_txtNote(txtNote)
+    , m_lblNoteSearch(new QLabel(tr("Find what:"), this))
+    , m_txtNoteSearch(new QLineEdit(this)) {
+    setObjectName(QStringLiteral("frmNoteSearch"));
+    setWindowTitle(tr("Search Notes"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    platform::setFixedSizeTwips(this, SizeTwips);
+
+    m_lblNoteSearch->setObjectName(QStringLiteral("lblNoteSearch"));
+    platform::setGeometryTwips(m_lblNoteSearch, {105, 630, 840, 255});
+    m_txtNoteSearch->setObjectName(QStringLiteral("txtNoteSearch"));
+    platform::setGeometryTwips(m_txtNoteSearch, {945, 600, 2325, 285});
+
+    for (const int i : TabOrder) {
+        m_cmdNoteSearch[i] = new QPushButton(tr(Buttons[i].caption), this);
+        m_cmdNoteSearch[i]->setObjectName(QStringLiteral("cmdNoteSearch(%1)").arg(i));
+        // Enter always clicks "Find First", wherever the focus is.
+        m_cmdNoteSearch[i]->setAutoDefault(false);
+        platform::setGeometryTwips(m_cmdNoteSearch[i], Buttons[i].place);
+        connect(m_cmdNoteSearch[i], &QPushButton::clicked, this,
+                [this, i] { cmdNoteSearch_Click(i); });
+    }
+    m_cmdNoteSearch[FindFirst]->setDefault(true);
+    // Esc rejects the dialog, which closes it like "&Close".
+
+    // Load: the top right corner of the screen.
+    const int left = m_context.platform.desktop().screenWidthTwips() - SizeTwips.width();
+    move(platform::twipsToPixels(QPoint(left, 0)));
+    m_txtNoteSearch->setFocus();
+}
+
+void NoteSearchDialog::cmdNoteSearch_Click(int index) {
+    if (index == Close) {
+        close();
+        return;
+    }
+    const QString text = m_txtNoteSearch->text();
+    if (text.isEmpty()) {
+        showMessage(m_context.platform.messageBox(), this, EmptyTextMessage);
+        m_txtNoteSearch->setFocus();
+        return;
+    }
+    const QString failure = findNote(index, text);
+    m_context.platform.desktop().setBusyPointer(false);
+    if (!failure.isEmpty()) {
+        showMessage(m_context.platform.messageBox(), this,
+                    ErrorMessage + QStringLiteral("\n\n") + failure, platform::MessageIcon::None);
+        close();
+    }
+}
+
+QString NoteSearchDialog::findNote(int index, const QString& text) {
+    RecordSet* records = m_context.datMain.Recordset();
+    if (!records)
+        return tr("The book is not open.");
+    if (!records->hasCurrent())
+        return tr("There is no current section to search from.");
+    // The search must not move away from a note that cannot be stored; the
+    // note box has then told the reader, and nothing moves.
+    if (!records->storePendingNote())
+        return {};
+
+    const RecordSet::Bookmark saved = records->bookmark();
+    if (!records->find(directionOf(index), platform::Criterion::noteContains(text))) {
+        // The reposition handling has reported the failed find and shown the
+        // same page again.
+        showMessage(m_context.platform.messageBox(), this,
+                    NoMoreNotesMessage + QStringLiteral("\n\n") + text);
+        records->setBookmark(saved);
+        return {};
+    }
+    selectInNote(text);
+    return {};
+}
+
+void NoteSearchDialog::selectInNote(const QString& text) {
+    m_context.window.activateWindow();
+    m_txtNote.setFocus();
+    // The search ignored case; the selection prefers the exact-case text
+    // and falls back to the note's start.
+    const qsizetype exact = m_txtNote.text().indexOf(text, 0, Qt::CaseSensitive);
+    m_txtNote.select(exact < 0 ? 0 : int(exact), int(text.size()));
+}
+
+NoteSearchDialog* showNoteSearch(reading::ReadingContext context, platform::TextBox& txtNote) {
+    // A window that was closed is hidden until its deletion runs.
+    NoteSearchDialog* dialog = nullptr;
+    for (NoteSearchDialog* open :
+         context.window.findChildren<NoteSearchDialog*>(Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible())
+            dialog = open;
+    }
+    if (!dialog)
+        dialog = new NoteSearchDialog(context, txtNote);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
+}
+
+} // namespace annotations

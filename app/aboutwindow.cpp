@@ -1,0 +1,45 @@
+#include "aboutwindow.h"
+
+#include "app/apptitle.h"
+#include "app/centerform.h"
+#include "app/displaystyle.h"
+
+#include "platform/deactivation.h"
+#include "platform/twips.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+AboutWindow::AboutWindow(const platform::Desktop& desktop, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(tr("About..."));
+    setAttribute(Qt::WA_DeleteOnClose);
+    platform::setFixedSizeTwips(this, {4830, 3855});
+
+    auto* title = new QLabel(this);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSizeF(15.75);
+    title->setFont(font);
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, colorFromRgbValue(0xFF0000));
+    title->setPalette(palette);
+    platform::setGeometryTwips(title, {420, 0, 4080, 840});
+
+    auto* closeButton = new QPushButton(tr("&Close"), this);
+    closeButton->setObjectName(QStringLiteral("cmdClose"));
+    platform::setGeometryTwips(closeButton, {3675, 3360, 1095, 375});
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    // Esc rejects a dialog, which closes it: the Close button is the cancel
+    // button.
+
+    CenterForm(this, desktop);
+    title->setText(AppTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
+
+    platform::whenDeactivatedByOwnWindow(this, [this] { close(); });
+}

@@ -1,0 +1,413 @@
+#include "mainwindow.h"
+
+#include "app/aboutwindow.h"
+#include "app/apptitle.h"
+#include "app/bookfinder.h"
+#include "app/displaystyle.h"
+#include "app/messages.h"
+#include "app/session.h"
+#include "app/splitterbar.h"
+
+#include "annotations/notebox.h"
+#include "annotations/notesearchdialog.h"
+#include "platform/platform.h"
+#include "platform/recordset.h"
+#include "platform/textbox.h"
+#include "platform/twips.h"
+#include "reading/datacontrol.h"
+#include "reading/gotodialog.h"
+#include "reading/pagecomposer.h"
+#include "reading/pagenavigator.h"
+#include "reading/pagetip.h"
+#include "reading/sectionlist.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int MinimumOuterTwips = 1000;
+constexpr int hsbMainTopInFrame = 735;
+
+// Font sizes of the "Font Size" menu, by item.
+constexpr std::array<qint16, 5> MenuFontSizes = {10, 14, 17, 24, 30};
+
+template <typename Widget>
+Widget* named(Widget* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption)
+{
+    return named(new QGroupBox(caption, parent), name);
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption,
+                        const QRect& twips)
+{
+    auto* button = named(new QPushButton(caption, parent), name);
+    platform::setGeometryTwips(button, twips);
+    return button;
+}
+
+const QString UnsavedNoteQuestion = QStringLiteral(
+    "The note you typed could not be stored in the book.\r\n\r\n"
+    "Close Velmarin anyway? The note will be lost.");
+
+QFont designTextFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(9.75);
+    return font;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Session& session)
+    : m_session(session)
+    , m_menu(new MainMenu(menuBar()))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Ostrani Haverlyn Product"));
+    buildControls();
+
+    connect(m_menu, &MainMenu::triggered, this, &MainWindow::onMenu);
+
+    const reading::ReadingContext context = readingContext();
+    m_composer = std::make_unique<reading::PageComposer>(context, *m_txtMain, *m_txtFind);
+    m_navigator = std::make_unique<reading::PageNavigator>(context, *m_composer);
+    m_sectionList = std::make_unique<reading::SectionList>(context, *m_cmbGoto);
+    m_noteBox = std::make_unique<annotations::NoteBox>(context, *m_txtNote);
+}
+
+MainWindow::~MainWindow()
+{
+    // The record set outlives the window's pieces that it calls back.
+    if (platform::RecordSet* records = m_datMain->Recordset()) {
+        records->setRepositionHandler({});
+        records->bindNote(nullptr);
+    }
+}
+
+reading::ReadingContext MainWindow::readingContext()
+{
+    return {m_session.platform, m_session.settings.display, m_session.flags, *m_datMain, *this};
+}
+
+void MainWindow::buildControls()
+{
+    m_client = named(new QWidget(this), QStringLiteral("frmMainClient"));
+    setCentralWidget(m_client);
+    m_client->installEventFilter(this);
+    setMinimumSize(platform::twipsToPixels(QSize(MinimumOuterTwips, MinimumOuterTwips)));
+
+    m_famHidden = named(new QWidget(m_client), QStringLiteral("famHidden"));
+    m_txtMain = named(new platform::TextBox(m_famHidden), QStringLiteral("txtMain"));
+    m_txtMain->setReadOnly(true);
+    m_txtMain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_txtMain->setFont(designTextFont());
+    m_cmdBar = named(new SplitterBar(tr("Enter note here"), m_famHidden), QStringLiteral("cmdBar"));
+    m_txtNote = named(new platform::TextBox(m_famHidden), QStringLiteral("txtNote"));
+    m_txtNote->setFont(designTextFont());
+    connect(m_cmdBar, &SplitterBar::pointerMoved, this, [this](int y, Qt::MouseButtons buttons) {
+        cmdBar_MouseMove(buttons, platform::pixelsToTwipsY(y));
+    });
+    connect(m_cmdBar, &SplitterBar::buttonReleased, this, &MainWindow::cmdBar_MouseUp);
+
+    m_famTextToLookFor = makeFrame(m_client, QStringLiteral("famTextToLookFor"), tr("Text to look for"));
+    m_txtFind = named(new QLineEdit(m_famTextToLookFor), QStringLiteral("txtFind"));
+    platform::setGeometryTwips(m_txtFind, {120, 240, 2175, 285});
+    const std::array<QString, 2> optionCaptions = {tr("Whole Word"), tr("Any Part")};
+    for (int i = 0; i < 2; ++i) {
+        m_optFind[i] = named(new QRadioButton(optionCaptions[i], m_famTextToLookFor),
+                             QStringLiteral("optFind(%1)").arg(i));
+        platform::setGeometryTwips(m_optFind[i], {2280, 160 + 200 * i, 1200, 195});
+    }
+    m_optFind[1]->setChecked(true);
+    const std::array<QString, 4> findCaptions = {tr("&Next"), tr("&Previous"), tr("&First"),
+                                                 tr("&Last")};
+    const std::array<int, 4> findLefts = {960, 120, 1800, 2640};
+    for (int i = 0; i < 4; ++i)
+        m_cmdFind[i] = makeButton(m_famTextToLookFor, QStringLiteral("cmdFind(%1)").arg(i),
+                                  findCaptions[i], {findLefts[i], 600, 800, 375});
+
+    m_famMove = makeFrame(m_client, QStringLiteral("famMove"), tr("Moving between pages"));
+    m_datMain = new reading::DataControl(m_famMove);
+    platform::setGeometryTwips(m_datMain, {120, 250, 2790, 300});
+    m_hsbMain = named(new QScrollBar(Qt::Horizontal, m_famMove), QStringLiteral("hsbMain"));
+    platform::setGeometryTwips(m_hsbMain, {120, hsbMainTopInFrame, 2790, 255});
+    m_hsbMain->setRange(1, 165);
+    m_hsbMain->setSingleStep(1);
+    m_hsbMain->setPageStep(5);
+    m_hsbMain->setFocusPolicy(Qt::StrongFocus);
+    // Scroll bars reverse the arrow keys by default; the right arrow goes to
+    // a later page.
+    m_hsbMain->setInvertedControls(false);
+    connect(m_hsbMain, &QScrollBar::sliderPressed, this,
+            [this] { m_hsbValueAtPress = m_hsbMain->value(); });
+    connect(m_hsbMain, &QScrollBar::sliderMoved, this, &MainWindow::hsbMain_Scroll);
+    connect(m_hsbMain, &QScrollBar::valueChanged, this, [this] {
+        if (!m_hsbMain->isSliderDown())
+            hsbMain_Change();
+    });
+    connect(m_hsbMain, &QScrollBar::sliderReleased, this, [this] {
+        if (m_hsbMain->value() != m_hsbValueAtPress)
+            hsbMain_Change();
+    });
+
+    m_famQuery = makeFrame(m_client, QStringLiteral("famQuery"), tr("Query"));
+    m_cmdQuery[0] = makeButton(m_famQuery, QStringLiteral("cmdQuery(0)"), tr("&Query"),
+                               {130, 255, 855, 330});
+    m_cmdQuery[1] = makeButton(m_famQuery, QStringLiteral("cmdQuery(1)"), tr("&UnQuery"),
+                               {135, 660, 855, 330});
+
+    m_famGoTo = makeFrame(m_client, QStringLiteral("famGoTo"), tr("To Section..."));
+    m_cmbGoto = named(new QComboBox(m_famGoTo), QStringLiteral("cmbGoto"));
+    platform::setGeometryTwips(m_cmbGoto, {120, 255, 2070, 315});
+    m_cmdGoTo = makeButton(m_famGoTo, QStringLiteral("cmdGoTo"), tr("&Headers"),
+                           {90, 645, 975, 330});
+
+    m_cmdLocate = named(new QPushButton(m_client), QStringLiteral("cmdLocate"));
+    m_cmdLocate->setFocusPolicy(Qt::NoFocus);
+    m_cmdLocate->hide();
+}
+
+bool MainWindow::Form_Load()
+{
+    DisplaySettings& display = m_session.settings.display;
+
+    InitTables(m_session.tables, m_session.flags);
+    LoadDataBase();
+    if (!platform::FileExists(m_datMain->databaseName())) {
+        showMessage(m_session.platform.messageBox(), this, bookNotFoundMessage(),
+                    platform::MessageIcon::Critical);
+        return false;
+    }
+    m_sectionList->fill(m_session.tables.SectionTitles);
+    display.NoteHeight = 700;
+    m_menu->item(MainMenu::Array::View, 2)->setChecked(display.ViewNote);
+    m_hsbMain->setMinimum(reading::GotoDialog::FirstPage);
+    m_hsbMain->setMaximum(reading::GotoDialog::LastPage);
+    if (QAction* item = m_menu->item(MainMenu::Array::Para, display.ParagraphsPerPage))
+        item->setChecked(true);
+
+    const platform::Desktop& desktop = m_session.platform.desktop();
+    resize(platform::twipsToPixels(
+        QSize(int(0.98 * desktop.screenWidthTwips()), int(0.95 * desktop.screenHeightTwips()))));
+    move(0, 0);
+
+    applyDisplayStyle(*m_txtMain, display);
+    applyDisplayStyle(*m_txtNote, display);
+    return true;
+}
+
+void MainWindow::LoadDataBase()
+{
+    m_datMain->setDatabaseName(findBook(m_session.platform.locations()));
+}
+
+bool MainWindow::openBook()
+{
+    platform::BookOpenError error;
+    const bool opened = m_datMain->open(&error);
+    if (opened && m_datMain->Recordset()->database()->sections().empty())
+        error = {m_datMain->databaseName(), QStringLiteral("The book has no sections.")};
+    if (!opened || !error.reason.isEmpty()) {
+        showMessage(m_session.platform.messageBox(), this, bookUnreadableMessage(error),
+                    platform::MessageIcon::Critical);
+        return false;
+    }
+    platform::RecordSet* records = m_datMain->Recordset();
+    records->setRepositionHandler([this] { m_navigator->onReposition(); });
+    m_noteBox->bind();
+    records->refresh();
+    if (records->database()->isReadOnly())
+        showMessage(m_session.platform.messageBox(), this,
+                    readOnlyBookMessage(m_datMain->databaseName()));
+    return true;
+}
+
+void MainWindow::ApplyDisplaySettings()
+{
+    applyDisplayStyle(*m_txtMain, m_session.settings.display);
+    applyDisplayStyle(*m_txtNote, m_session.settings.display);
+    m_composer->WriteTextToScreen();
+}
+
+void MainWindow::resizeHandling()
+{
+    if (isMinimized())
+        return;
+    const QSize minimum = platform::twipsToPixels(QSize(MinimumOuterTwips, MinimumOuterTwips));
+    if (width() < minimum.width() || height() < minimum.height())
+        resize(qMax(width(), minimum.width()), qMax(height(), minimum.height()));
+    MainFormResize();
+}
+
+void MainWindow::MainFormResize()
+{
+    const QSize client = platform::pixelsToTwips(m_client->size());
+    const DisplaySettings& display = m_session.settings.display;
+    m_layout = ::MainFormResize(m_layout, client.width(), client.height(), display.ViewNote,
+                                display.NoteHeight);
+    placeControls();
+}
+
+void MainWindow::placeControls()
+{
+    const auto place = [](QWidget* widget, const TwipRect& r) {
+        platform::setGeometryTwips(widget, QRect(r.left, r.top, r.width, r.height));
+    };
+    place(m_famHidden, m_layout.famHidden);
+    place(m_txtMain, m_layout.txtMain);
+    place(m_cmdBar, m_layout.cmdBar);
+    place(m_txtNote, m_layout.txtNote);
+    place(m_famTextToLookFor,
+          bottomFrameRect(MainFormLayout::famTextToLookForDesign, m_layout.famTextToLookForTop));
+    place(m_famMove, bottomFrameRect(MainFormLayout::famMoveDesign, m_layout.famMoveTop));
+    place(m_famQuery, bottomFrameRect(MainFormLayout::famQueryDesign, m_layout.famQueryTop));
+    place(m_famGoTo, bottomFrameRect(MainFormLayout::famGoToDesign, m_layout.famGoToTop));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_client && event->type() == QEvent::Resize)
+        resizeHandling();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::cmdBar_MouseMove(Qt::MouseButtons buttons, int y)
+{
+    m_cmdBar->setCursor(Qt::SizeVerCursor);
+    if (buttons != Qt::LeftButton)
+        return;
+    m_txtMain->lower();
+    m_txtNote->lower();
+    m_cmdBar->raise();
+    m_layout.cmdBar.top += y;
+    platform::setGeometryTwips(m_cmdBar, QRect(m_layout.cmdBar.left, m_layout.cmdBar.top,
+                                               m_layout.cmdBar.width, m_layout.cmdBar.height));
+    m_session.settings.display.NoteHeight = noteHeightWhileDragging(
+        m_layout.famHidden.height, m_layout.txtMain.top, m_layout.cmdBar.top);
+}
+
+void MainWindow::cmdBar_MouseUp(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton) {
+        DisplaySettings& display = m_session.settings.display;
+        display.NoteHeight = noteHeightOnRelease(display.NoteHeight, m_layout.famHidden.height);
+        m_cmdBar->unsetCursor();
+        resizeHandling();
+    }
+    m_txtNote->setFocus();
+}
+
+void MainWindow::hsbMain_Scroll()
+{
+    const reading::PageTip tip =
+        reading::pageTipFor(MainFormLayout::famMoveDesign.left, m_layout.famMoveTop,
+                            hsbMainTopInFrame, m_hsbMain->sliderPosition(),
+                            m_hsbMain->maximum());
+    m_cmdLocate->setText(tip.caption);
+    platform::setGeometryTwips(m_cmdLocate, tip.geometry);
+    m_cmdLocate->show();
+    m_cmdLocate->raise();
+}
+
+void MainWindow::hsbMain_Change()
+{
+    m_cmdLocate->hide();
+    m_navigator->changePage(m_hsbMain->value());
+}
+
+void MainWindow::onMenu(MainMenu::Array array, int index)
+{
+    switch (array) {
+    case MainMenu::Array::File: mnuFile_Click(index); break;
+    case MainMenu::Array::View: mnuView_Click(index); break;
+    case MainMenu::Array::Para: mnuPara_Click(index); break;
+    case MainMenu::Array::Tools: mnuTools_Click(index); break;
+    case MainMenu::Array::Help: mnuHelp_Click(index); break;
+    case MainMenu::Array::Font: {
+        for (int i = 0; i < int(MenuFontSizes.size()); ++i)
+            m_menu->item(MainMenu::Array::Font, i)->setChecked(i == index);
+        m_session.settings.display.FontSize = MenuFontSizes.at(index);
+        ApplyDisplaySettings();
+        break;
+    }
+    case MainMenu::Array::Edit:
+    case MainMenu::Array::BookMark:
+        break;
+    }
+}
+
+void MainWindow::mnuFile_Click(int index)
+{
+    if (index == 4)
+        close();
+}
+
+void MainWindow::mnuView_Click(int index)
+{
+    if (index != 2)
+        return;
+    DisplaySettings& display = m_session.settings.display;
+    display.ViewNote = !display.ViewNote;
+    m_menu->item(MainMenu::Array::View, 2)->setChecked(display.ViewNote);
+    resizeHandling();
+}
+
+void MainWindow::mnuPara_Click(int index)
+{
+    for (int n = 1; n <= 10; ++n)
+        m_menu->item(MainMenu::Array::Para, n)->setChecked(n == index);
+    m_session.settings.display.ParagraphsPerPage = qint16(index);
+    ApplyDisplaySettings();
+}
+
+void MainWindow::mnuTools_Click(int index)
+{
+    switch (index) {
+    case 3:
+        if (!m_menu->item(MainMenu::Array::View, 2)->isChecked())
+            mnuView_Click(2);
+        annotations::showNoteSearch(readingContext(), *m_txtNote);
+        break;
+    case 4:
+        (new reading::GotoDialog(readingContext(), *m_navigator, this))->show();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::mnuHelp_Click(int)
+{
+    (new AboutWindow(m_session.platform.desktop(), this))->show();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_unloaded) {
+        if (!m_noteBox->storePendingNote()
+            && !askYesNo(m_session.platform.messageBox(), this, UnsavedNoteQuestion)) {
+            event->ignore();
+            return;
+        }
+        SaveSettings(m_session.platform.settings(), m_session.settings,
+                     m_session.platform.desktop());
+        m_unloaded = true;
+    }
+    event->accept();
+    QCoreApplication::quit();
+}

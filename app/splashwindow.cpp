@@ -1,0 +1,75 @@
+#include "splashwindow.h"
+
+#include "app/apptitle.h"
+#include "app/centerform.h"
+#include "app/displaystyle.h"
+
+#include "platform/twips.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+// The splash picture: a white panel with a thin rule above and below the
+// title.
+class SplashPicture : public QWidget {
+public:
+    explicit SplashPicture(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("Picture1"));
+        setAutoFillBackground(true);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, colorFromRgbValue(0xFFFFFF));
+        setPalette(palette);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+} // namespace
+
+void SplashPicture::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(QPen(colorFromRgbValue(0x8080FF), 2));
+    const int margin = platform::twipsToPixelsX(105);
+    const int upper = platform::twipsToPixelsY(420);
+    const int lower = platform::twipsToPixelsY(1530);
+    painter.drawLine(margin, upper, width() - margin, upper);
+    painter.drawLine(margin, lower, width() - margin, lower);
+}
+
+SplashWindow::SplashWindow(const platform::Desktop& desktop)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    platform::setFixedSizeTwips(this, {4635, 1815});
+
+    auto* cover = new QPushButton(this);
+    cover->setFocusPolicy(Qt::NoFocus);
+    platform::setGeometryTwips(cover, {0, 0, 4635, 1800});
+
+    auto* picture = new SplashPicture(this);
+    platform::setGeometryTwips(picture, {105, 105, 4425, 1590});
+
+    auto* title = new QLabel(picture);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setAttribute(Qt::WA_TranslucentBackground);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(18);
+    title->setFont(font);
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, colorFromRgbValue(0x8080FF));
+    title->setPalette(palette);
+    platform::setGeometryTwips(title, {105, 525, 4215, 960});
+
+    CenterForm(this, desktop);
+    // Kept above the other windows while the program starts.
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    title->setText(AppTitle);
+}

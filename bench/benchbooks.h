@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The two books the benchmarks read: the sample book and the same book
+// scaled up a hundredfold. Paths given on the command line are used as they
+// are; a book not given is written by the sample book generator into a
+// temporary folder that lives as long as this object.
+class BenchBooks {
+public:
+    static constexpr int ScaleFactor = 100;
+
+    // Takes "--book PATH" and "--scaled PATH" out of the arguments, leaving
+    // the rest for the benchmark library.
+    BenchBooks(int& argc, char** argv);
+
+    // Empty with a message on standard error when a book cannot be had.
+    QString sampleBook();
+    QString scaledBook();
+
+private:
+    QString generate(int scale, const QString& fileName);
+
+    QString m_sample;
+    QString m_scaled;
+    std::unique_ptr<QTemporaryDir> m_folder;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+// Calls `handler` whenever `window` loses activation to another window of
+// this program: not to another program, and not to a message box or popup
+// that belongs to `window` itself. The handler runs from the event loop,
+// after the other window has become active.
+void whenDeactivatedByOwnWindow(QWidget* window, std::function<void()> handler);
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#include "testdialogs.h"
+
+namespace platform {
+namespace {
+
+template <typename Answer>
+std::optional<Answer> takeNext(std::deque<std::optional<Answer>>& answers)
+{
+    if (answers.empty())
+        return std::nullopt;
+    std::optional<Answer> answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+} // namespace
+
+std::optional<QString> TestDialogs::saveFileName(QWidget*, const SaveFileRequest& request)
+{
+    m_saveRequests.append(request);
+    return takeNext(m_saveAnswers);
+}
+
+std::optional<PrintChoice> TestDialogs::choosePrinter(QWidget*, int copies)
+{
+    m_printRequests.append(copies);
+    return takeNext(m_printAnswers);
+}
+
+std::optional<FontChoice> TestDialogs::chooseFont(QWidget*, const FontChoice& initial)
+{
+    m_fontRequests.append(initial);
+    return takeNext(m_fontAnswers);
+}
+
+std::optional<qint32> TestDialogs::chooseColor(QWidget*, qint32 initial)
+{
+    m_colorRequests.append(initial);
+    return takeNext(m_colorAnswers);
+}
+
+} // namespace platform

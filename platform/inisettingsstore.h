@@ -1,0 +1,43 @@
+#pragma once
+
+#include "settingsstore.h"
+#include "settingstable.h"
+
+#include <map>
+
+namespace platform {
+
+// The settings store on disk: application A keeps its values in the INI file
+// <configFolder>/A/A.conf, one group per section. A file is read when its
+// application is first used; writes stay in memory until sync(), which
+// replaces the whole file atomically. A file that cannot be read or is
+// damaged reads as empty, so every read gives the caller's default, and it
+// is left as it is until sync() replaces it.
+class IniSettingsStore final : public SettingsStore {
+public:
+    explicit IniSettingsStore(QString configFolder);
+
+    // The per-user config folder ($XDG_CONFIG_HOME, by default ~/.config).
+    static QString userConfigFolder();
+
+    QString filePath(const QString& application) const;
+
+    QString ReadSetting(const QString& application, const QString& section, const QString& key,
+                        const QString& defaultValue) override;
+    void WriteSetting(const QString& application, const QString& section, const QString& key,
+                      const QString& value) override;
+    bool sync() override;
+
+private:
+    struct File {
+        SettingsTable table;
+        bool changed = false;
+    };
+
+    File& file(const QString& application);
+
+    QString m_configFolder;
+    std::map<QString, File> m_files; // by application
+};
+
+} // namespace platform

@@ -1,0 +1,57 @@
+#include "qtservices.h"
+
+#include "rgbvalue.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace platform {
+
+std::optional<QString> QtCommonDialogs::saveFileName(QWidget* parent,
+                                                     const SaveFileRequest& request)
+{
+    // The callers ask before replacing a file, so the dialog does not.
+    const QString name = QFileDialog::getSaveFileName(parent, request.title, request.initialFolder,
+                                                      request.filter, nullptr, {}); (void)(
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<PrintChoice> QtCommonDialogs::choosePrinter(QWidget* parent, int copies)
+{
+    QPrinter printer;
+    printer.setCopyCount(copies);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return PrintChoice{printer.printerName(), printer.copyCount(), printer.outputFileName()};
+}
+
+std::optional<FontChoice> QtCommonDialogs::chooseFont(QWidget* parent, const FontChoice& initial)
+{
+    QFont font(initial.face);
+    if (initial.size > 0)
+        font.setPointSizeF(initial.size);
+    font.setBold(initial.bold);
+    font.setItalic(initial.italic);
+    bool chosen = false;
+    const QFont picked = QFontDialog::getFont(&chosen, font, parent);
+    if (!chosen)
+        return std::nullopt;
+    return FontChoice{picked.family(), picked.pointSizeF(), picked.bold(), picked.italic()};
+}
+
+std::optional<qint32> QtCommonDialogs::chooseColor(QWidget* parent, qint32 initial)
+{
+    const QColor picked = QColorDialog::getColor(colorFromRgbValue(initial), parent);
+    if (!picked.isValid())
+        return std::nullopt;
+    return rgbValueFromColor(picked);
+}
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#include "qtservices.h"
+
+#include "twips.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace platform {
+namespace {
+
+QSize screenPixels()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize();
+}
+
+} // namespace
+
+void QtDesktop::clearClipboard()
+{
+    QGuiApplication::clipboard()->clear();
+}
+
+void QtDesktop::setClipboardText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+int QtDesktop::screenWidthTwips() const
+{
+    return pixelsToTwipsX(screenPixels().width());
+}
+
+int QtDesktop::screenHeightTwips() const
+{
+    return pixelsToTwipsY(screenPixels().height());
+}
+
+void QtDesktop::setBusyPointer(bool busy)
+{
+    // Qt keeps a stack of override cursors; the program has one pointer.
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void QtDesktop::beep()
+{
+    QApplication::beep();
+}
+
+void QtDesktop::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+QDate QtDesktop::today() const
+{
+    return QDate::currentDate();
+}
+
+} // namespace platform

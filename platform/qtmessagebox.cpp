@@ -1,0 +1,39 @@
+#include "qtservices.h"
+
+#include <QMessageBox>
+
+namespace platform {
+namespace {
+
+QMessageBox::Icon qtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Exclamation: return QMessageBox::Warning;
+    case MessageIcon::Critical: return QMessageBox::Critical;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+MessageAnswer QtMessageBox::show(QWidget* parent, const QString& title, const QString& text,
+                                 MessageIcon icon, MessageButtons buttons)
+{
+    const bool question = buttons == MessageButtons::YesNo;
+    QMessageBox box(qtIcon(icon), title, text,
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    // The text is the program's own, shown as written.
+    box.setTextFormat(Qt::PlainText);
+    if (question)
+        box.setDefaultButton(QMessageBox::Yes);
+    box.exec();
+    if (!question)
+        return MessageAnswer::Ok;
+    return box.clickedButton() == box.button(QMessageBox::Yes) ? MessageAnswer::Yes
+                                                                 : MessageAnswer::No;
+}
+
+} // namespace platform

@@ -1,0 +1,142 @@
+#include "sqlite.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace platform {
+
+SqliteConnection::~SqliteConnection()
+{
+    // Statements are finalised by their owners first; close_v2 also copes
+    // with any still open.
+    sqlite3_close_v2(m_db);
+}
+
+bool SqliteConnection::open(const QString& path, Access access)
+{
+    const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
+        | SQLITE_OPEN_NOMUTEX;
+    const int code = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+    if (code != SQLITE_OK) {
+        m_code = code;
+        m_message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    // Another program reading the book briefly holds a lock; wait for it
+    // rather than fail at once.
+    sqlite3_busy_timeout(m_db, 2000);
+    return true;
+}
+
+bool SqliteConnection::isReadOnly() const
+{
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+bool SqliteConnection::exec(const char* sql)
+{
+    return check(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr));
+}
+
+int SqliteConnection::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+bool SqliteConnection::check(int code)
+{
+    if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE)
+        return true;
+    m_code = code;
+    m_message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    return false;
+}
+
+SqliteStatement::SqliteStatement(SqliteConnection& connection, const char* sql)
+    : m_connection(connection)
+{
+    if (!m_connection.check(sqlite3_prepare_v2(connection.m_db, sql, -1, &m_stmt, nullptr))) {
+        m_stmt = nullptr;
+        m_failed = true;
+    }
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+bool SqliteStatement::bind(int index, const QVariant& value)
+{
+    if (!m_stmt)
+        return false;
+    int code = SQLITE_OK;
+    if (value.isNull())
+        code = sqlite3_bind_null(m_stmt, index);
+    else if (value.typeId() == QMetaType::QString) {
+        const QByteArray utf8 = value.toString().toUtf8();
+        code = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        code = sqlite3_bind_double(m_stmt, index, value.toDouble());
+    else
+        code = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+    return m_connection.check(code);
+}
+
+bool SqliteStatement::next()
+{
+    if (!m_stmt)
+        return false;
+    const int code = sqlite3_step(m_stmt);
+    if (code == SQLITE_ROW)
+        return true;
+    if (code != SQLITE_DONE) {
+        m_failed = true;
+        m_connection.check(code);
+    }
+    return false;
+}
+
+bool SqliteStatement::run()
+{
+    next();
+    return isValid() && !m_failed;
+}
+
+QVariant SqliteStatement::value(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(m_stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_stmt, column);
+    case SQLITE_TEXT: {
+        // Ask for the text before its length: the length is of the form
+        // last asked for.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+    }
+    case SQLITE_BLOB: {
+        const void* bytes = sqlite3_column_blob(m_stmt, column);
+        return QByteArray(static_cast<const char*>(bytes), sqlite3_column_bytes(m_stmt, column));
+    }
+    default:
+        return {};
+    }
+}
+
+qint64 SqliteStatement::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+bool SqliteStatement::isNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+} // namespace platform

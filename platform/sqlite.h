@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+class SqliteStatement;
+
+// One SQLite connection, closed when it goes out of scope. Every fallible
+// call returns false and keeps SQLite's result code and message for the
+// caller to word.
+class SqliteConnection {
+public:
+    enum class Access { ReadWrite, ReadOnly };
+
+    SqliteConnection() = default;
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Opens an existing database file; never creates one.
+    bool open(const QString& path, Access access);
+    bool isOpen() const { return m_db != nullptr; }
+    bool isReadOnly() const;
+
+    // Runs SQL text that takes no values (pragmas, BEGIN, COMMIT).
+    bool exec(const char* sql);
+
+    // Result code of the last failing call (SQLITE_OK when none failed), and
+    // its primary code without the extended bits.
+    int lastCode() const { return m_code; }
+    int lastPrimaryCode() const { return m_code & 0xff; }
+    QString lastMessage() const { return m_message; }
+    int changes() const;
+
+private:
+    friend class SqliteStatement;
+    bool check(int code);
+
+    sqlite3* m_db = nullptr;
+    int m_code = 0;
+    QString m_message;
+};
+
+// A prepared statement on a connection, finalised when it goes out of scope.
+// SQLite numbers bound values from 1 and result columns from 0.
+class SqliteStatement {
+public:
+    SqliteStatement(SqliteConnection& connection, const char* sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+
+    // A null QVariant binds NULL; strings bind as text, integers as
+    // integers, other numbers as reals.
+    bool bind(int index, const QVariant& value);
+
+    // Steps once: true with a row to read, false at the end or on an error
+    // (told apart by failed()).
+    bool next();
+    bool failed() const { return m_failed; }
+    // Runs a statement that returns no rows.
+    bool run();
+
+    // The column as stored: null, integer, real, text, or bytes for a blob.
+    QVariant value(int column) const;
+    qint64 integer(int column) const;
+    bool isNull(int column) const;
+
+private:
+    SqliteConnection& m_connection;
+    sqlite3_stmt* m_stmt = nullptr;
+    bool m_failed = false;
+};
+
+} // namespace platform

@@ -1,0 +1,73 @@
+#include "twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+namespace platform {
+namespace {
+
+qreal dpiX()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchX() : 96.0;
+}
+
+qreal dpiY()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+int scale(int value, qreal numerator, qreal denominator)
+{
+    return int(std::lround(value * numerator / denominator));
+}
+
+} // namespace
+
+int twipsToPixelsX(int twips) { return scale(twips, dpiX(), TwipsPerInch); }
+int twipsToPixelsY(int twips) { return scale(twips, dpiY(), TwipsPerInch); }
+int pixelsToTwipsX(int pixels) { return scale(pixels, TwipsPerInch, dpiX()); }
+int pixelsToTwipsY(int pixels) { return scale(pixels, TwipsPerInch, dpiY()); }
+
+QRect twipsToPixels(const QRect& twips)
+{
+    return {twipsToPixelsX(twips.x()), twipsToPixelsY(twips.y()), twipsToPixelsX(twips.width()),
+            twipsToPixelsY(twips.height())};
+}
+
+QSize twipsToPixels(const QSize& twips)
+{
+    return {twipsToPixelsX(twips.width()), twipsToPixelsY(twips.height())};
+}
+
+QPoint twipsToPixels(const QPoint& twips)
+{
+    return {twipsToPixelsX(twips.x()), twipsToPixelsY(twips.y())};
+}
+
+QRect pixelsToTwips(const QRect& pixels)
+{
+    return {pixelsToTwipsX(pixels.x()), pixelsToTwipsY(pixels.y()), pixelsToTwipsX(pixels.width()),
+            pixelsToTwipsY(pixels.height())};
+}
+
+QSize pixelsToTwips(const QSize& pixels)
+{
+    return {pixelsToTwipsX(pixels.width()), pixelsToTwipsY(pixels.height())};
+}
+
+void setGeometryTwips(QWidget* widget, const QRect& twips)
+{
+    widget->setGeometry(twipsToPixels(twips));
+}
+
+void setFixedSizeTwips(QWidget* window, const QSize& twips)
+{
+    window->setFixedSize(twipsToPixels(twips));
+}
+
+} // namespace platform

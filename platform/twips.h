@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace platform {
+
+// Window geometry is designed in twips, 1440 to the inch; these convert it
+// to pixels at the primary screen's logical DPI and back, rounding to the
+// nearest whole unit.
+inline constexpr int TwipsPerInch = 1440;
+
+int twipsToPixelsX(int twips);
+int twipsToPixelsY(int twips);
+int pixelsToTwipsX(int pixels);
+int pixelsToTwipsY(int pixels);
+
+// Each coordinate and extent converted on its own.
+QRect twipsToPixels(const QRect& twips);
+QSize twipsToPixels(const QSize& twips);
+QPoint twipsToPixels(const QPoint& twips);
+QRect pixelsToTwips(const QRect& pixels);
+QSize pixelsToTwips(const QSize& pixels);
+
+// Places a widget at a rectangle given in twips of its parent.
+void setGeometryTwips(QWidget* widget, const QRect& twips);
+// Gives a window a fixed client size in twips.
+void setFixedSizeTwips(QWidget* window, const QSize& twips);
+
+} // namespace platform

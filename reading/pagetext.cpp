@@ -1,0 +1,26 @@
+#include "pagetext.h"
+
+#include "platform/textmatch.h"
+
+namespace reading {
+
+QString pageTextForDisplay(const QString& pageText)
+{
+    if (pageText.size() <= DisplayLimit)
+        return pageText;
+    return pageText.left(DisplayLimit) + QStringLiteral("\r\n\r\n-----------------\r\n")
+           + QStringLiteral("WARNING: You requested more than 32,000 characters, which is more than "
+                            "can be displayed. This output has been truncated to 31500 characters.");
+}
+
+int findSelectionStart(const QString& pageText, const QString& findText)
+{
+    if (findText.size() <= 1)
+        return -1;
+    // An occurrence at the very first character is selected too, so that a
+    // page found by its first words shows them; the in-page find steps on
+    // from such a selection.
+    return int(platform::TextMatcher(findText).indexIn(pageText));
+}
+
+} // namespace reading

@@ -1,0 +1,412 @@
+#include "app/aboutwindow.h"
+#include "app/mainwindow.h"
+#include "app/session.h"
+#include "app/startup.h"
+
+#include "platform/doubles/testplatform.h"
+#include "platform/recordset.h"
+#include "platform/textbox.h"
+#include "platform/twips.h"
+#include "reading/datacontrol.h"
+#include "reading/gotodialog.h"
+#include "tests/support/bookfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using platform::MessageIcon;
+
+namespace {
+
+// Twelve sections, two per page from page 3, in two parts.
+QList<testsupport::Row> bookRows()
+{
+    QList<testsupport::Row> rows;
+    for (int id = 1; id <= 12; ++id)
+        rows.append({id, QStringLiteral("Section %1 text").arg(id), 3 + (id - 1) / 2,
+                     id <= 6 ? QStringLiteral("The Gate of Morning") : QStringLiteral("The Open Hand"),
+                     {}});
+    return rows;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void noBook_endsWithTheCriticalMessageAndSavesNothing();
+    void brokenBook_isReportedByNameAndSavesNothing_data();
+    void brokenBook_isReportedByNameAndSavesNothing();
+    void load_setsNoteHeightMenusSizeAndFirstPage();
+    void load_rangeChangeBeforeTheBookIsOpen_movesNothing();
+    void menuBar_matchesTheTable_data();
+    void menuBar_matchesTheTable();
+    void bookmarkEntries_existHidden();
+    void scrollBar_goesToTheTypedPageAndShowsTheTip();
+    void noteWindow_switchesThePaneAndItsMark();
+    void splitter_dragAndReleaseClamps();
+    void splitter_rightButtonOnlyMovesTheFocus();
+    void sectionsPerPageMenu_recomposesAndMarks();
+    void gotoPageMenu_opensTheDialog();
+    void about_showsTitleAndClosesOnDeactivation();
+    void closing_savesEverySettingOnce();
+
+private:
+    std::unique_ptr<MainWindow> loadedWindow();
+
+    QTemporaryDir m_dir;
+    QString m_bookPath;
+    std::unique_ptr<platform::TestPlatform> m_platform;
+    std::unique_ptr<Session> m_session;
+};
+
+void MainWindowTest::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_platform = std::make_unique<platform::TestPlatform>();
+    m_platform->setLocations({m_dir.filePath("user"), m_dir.filePath("program"), m_dir.path()});
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    m_bookPath = m_platform->locations().map(QStringLiteral("c:\\morvak\\morvak.mdb"));
+    QVERIFY(QDir().mkpath(QFileInfo(m_bookPath).absolutePath()));
+    testsupport::writeBook(m_bookPath, bookRows());
+    m_session = std::make_unique<Session>(*m_platform);
+}
+
+void MainWindowTest::cleanup()
+{
+    m_session.reset();
+    m_platform.reset();
+    QDir::setCurrent(QDir::tempPath());
+}
+
+std::unique_ptr<MainWindow> MainWindowTest::loadedWindow()
+{
+    LoadSettings(m_platform->settings(), m_session->settings);
+    auto window = std::make_unique<MainWindow>(*m_session);
+    if (!window->Form_Load() || !window->openBook())
+        return nullptr;
+    window->show();
+    return window;
+}
+
+void MainWindowTest::noBook_endsWithTheCriticalMessageAndSavesNothing()
+{
+    QVERIFY(QFile::remove(m_bookPath));
+    QCOMPARE(runVelmarin(*m_platform), 1);
+    const auto& shown = m_platform->messageBox().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].title, QStringLiteral("Velmarin"));
+    QCOMPARE(shown[0].icon, MessageIcon::Critical);
+    QCOMPARE(shown[0].text, QStringLiteral("Unable to find: morvak.mdb\r\n\r\nPlease make sure it "
+                                           "is in the same directory as this program."));
+    QVERIFY(m_platform->settings().writes().isEmpty());
+}
+
+void MainWindowTest::brokenBook_isReportedByNameAndSavesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a text file") << "text";
+    QTest::newRow("no tblMain") << "no table";
+    QTest::newRow("a field missing") << "no roman";
+    QTest::newRow("no sections") << "empty";
+}
+
+void MainWindowTest::brokenBook_isReportedByNameAndSavesNothing()
+{
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("text")) {
+        QFile file(m_bookPath);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("this is a text file, not a book\n");
+    } else if (kind == QLatin1String("no table")) {
+        testsupport::execSql(m_bookPath, QStringLiteral("ALTER TABLE tblMain RENAME TO other"));
+    } else if (kind == QLatin1String("no roman")) {
+        testsupport::execSql(m_bookPath, QStringLiteral("ALTER TABLE tblMain DROP COLUMN roman"));
+    } else {
+        testsupport::execSql(m_bookPath, QStringLiteral("DELETE FROM tblMain"));
+    }
+
+    QCOMPARE(runVelmarin(*m_platform), 1);
+    const auto& shown = m_platform->messageBox().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].icon, MessageIcon::Critical);
+    QVERIFY2(shown[0].text.contains(m_bookPath), qPrintable(shown[0].text));
+    QVERIFY(m_platform->settings().writes().isEmpty());
+}
+
+void MainWindowTest::load_setsNoteHeightMenusSizeAndFirstPage()
+{
+    m_platform->settings().preset("morvak", "Settings", "NoteHeight", "1200");
+    m_platform->settings().preset("morvak", "Settings", "ParagraphsPerPage", "5");
+    auto window = loadedWindow();
+    QVERIFY(window);
+
+    QCOMPARE(m_session->settings.display.NoteHeight, 700);
+    QCOMPARE(window->layoutTwips().txtNote.height, 700);
+    QVERIFY(window->menu().item(MainMenu::Array::Para, 5)->isChecked());
+    QVERIFY(!window->menu().item(MainMenu::Array::Para, 3)->isChecked());
+    QVERIFY(window->menu().item(MainMenu::Array::View, 2)->isChecked());
+    for (int i = 0; i <= 4; ++i)
+        QVERIFY(!window->menu().item(MainMenu::Array::Font, i)->isChecked());
+
+    QCOMPARE(window->txtMain().text().count(QStringLiteral("\r\n\r\n")), 5);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Velmarin - Section: The Gate of Morning  pp.3-5"));
+    QCOMPARE(window->txtNote().text(), QString());
+
+    const QSize expected = platform::twipsToPixels(QSize(int(0.98 * 28800), int(0.95 * 16200)));
+    QCOMPARE(window->size(), expected);
+    QCOMPARE(window->pos(), QPoint(0, 0));
+
+    auto* list = window->findChild<QComboBox*>(QStringLiteral("cmbGoto"));
+    QCOMPARE(list->count(), 15);
+    QCOMPARE(list->currentIndex(), 0);
+    QCOMPARE(window->datMain().Recordset()->id(), 1);
+}
+
+void MainWindowTest::load_rangeChangeBeforeTheBookIsOpen_movesNothing()
+{
+    LoadSettings(m_platform->settings(), m_session->settings);
+    MainWindow window(*m_session);
+    QVERIFY(window.Form_Load());
+    auto* bar = window.findChild<QScrollBar*>(QStringLiteral("hsbMain"));
+    QCOMPARE(bar->minimum(), 3);
+    QCOMPARE(bar->maximum(), 269);
+    QCOMPARE(bar->value(), 3);
+    QVERIFY(m_platform->messageBox().shown().isEmpty());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Ostrani Haverlyn Product"));
+}
+
+void MainWindowTest::menuBar_matchesTheTable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("shortcut");
+
+    const auto row = [](const char* name, const char* caption, QKeySequence key = {}) {
+        QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(caption) << key;
+    };
+    row("mnuFile(0)", "&Print", QKeySequence("Ctrl+P"));
+    row("mnuFile(1)", "");
+    row("mnuFile(2)", "&Export to Text File", QKeySequence("Ctrl+T"));
+    row("mnuFile(3)", "");
+    row("mnuFile(4)", "E&xit", QKeySequence("Ctrl+X"));
+    row("mnuEdit(0)", "&Copy", QKeySequence("Ctrl+C"));
+    row("mnuView(0)", "&This text in new window...", QKeySequence("Ctrl+N"));
+    row("mnuView(1)", "&Headers Index...", QKeySequence("Ctrl+H"));
+    row("mnuView(2)", "&Note Window");
+    row("mnuView(3)", "");
+    row("mnuView(4)", "&Sections per page");
+    row("mnuView(5)", "&Font Size");
+    for (int n = 1; n <= 9; ++n) {
+        const QByteArray name = "mnuPara(" + QByteArray::number(n) + ")";
+        QTest::newRow(name.constData()) << QString::fromLatin1(name) << QString::number(n)
+                                        << QKeySequence(QStringLiteral("Shift+F%1").arg(n));
+    }
+    row("mnuPara(10)", "10", QKeySequence("Shift+F11"));
+    row("mnuFont(0)", "&Small");
+    row("mnuFont(1)", "&Medium");
+    row("mnuFont(2)", "&Large");
+    row("mnuFont(3)", "&Extra Large");
+    row("mnuFont(4)", "&Really too large");
+    row("mnuTools(1)", "&Options...", QKeySequence("Ctrl+O"));
+    row("mnuTools(2)", "");
+    row("mnuTools(3)", "&Find Your Note...", QKeySequence("Ctrl+Y"));
+    row("mnuTools(4)", "&Goto Page...", QKeySequence("F5"));
+    row("mnuTools(5)", "");
+    row("mnuTools(6)", "&Feast Preparation Wizard...");
+    row("mnuBookMark(0)", "&Add Bookmark", QKeySequence("Ctrl+A"));
+    row("mnuBookMark(1)", "&Edit/Remove BookMarks");
+    row("mnuBookMark(2)", "");
+    row("mnuHelp(0)", "&About...");
+}
+
+void MainWindowTest::menuBar_matchesTheTable()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+    MainWindow window(*m_session);
+    auto* action = window.findChild<QAction*>(name);
+    QVERIFY2(action, qPrintable(name));
+    QCOMPARE(action->isSeparator(), caption.isEmpty());
+    if (!caption.isEmpty())
+        QCOMPARE(action->text(), caption);
+    QCOMPARE(action->shortcut(), shortcut);
+}
+
+void MainWindowTest::bookmarkEntries_existHidden()
+{
+    MainWindow window(*m_session);
+    for (int m = 3; m <= 11; ++m) {
+        auto* entry = window.findChild<QAction*>(QStringLiteral("mnuBookMark(%1)").arg(m));
+        QVERIFY(entry);
+        QVERIFY(!entry->isVisible());
+        QVERIFY(entry->text().isEmpty());
+    }
+    QVERIFY(!window.findChild<QAction*>(QStringLiteral("mnuTools(0)")));
+}
+
+void MainWindowTest::scrollBar_goesToTheTypedPageAndShowsTheTip()
+{
+    auto window = loadedWindow();
+    QVERIFY(window);
+    auto* bar = window->findChild<QScrollBar*>(QStringLiteral("hsbMain"));
+    auto* tip = window->findChild<QPushButton*>(QStringLiteral("cmdLocate"));
+
+    bar->setSliderDown(true);
+    bar->setSliderPosition(6);
+    QVERIFY(tip->isVisible());
+    QCOMPARE(tip->text(), QStringLiteral("Page  6"));
+    QCOMPARE(window->datMain().Recordset()->id(), 1);
+    bar->setSliderDown(false);
+    QVERIFY(!tip->isVisible());
+    // Page 6 begins with section 7.
+    QCOMPARE(window->datMain().Recordset()->id(), 7);
+
+    // The arrow keys move the bar when it has the focus.
+    bar->setFocus();
+    QCOMPARE(bar->value(), 6);
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(bar->value(), 7);
+    QCOMPARE(window->datMain().Recordset()->id(), 9);
+}
+
+void MainWindowTest::noteWindow_switchesThePaneAndItsMark()
+{
+    auto window = loadedWindow();
+    QVERIFY(window);
+    QAction* item = window->menu().item(MainMenu::Array::View, 2);
+    item->trigger();
+    QVERIFY(!m_session->settings.display.ViewNote);
+    QVERIFY(!item->isChecked());
+    QCOMPARE(window->layoutTwips().txtNote.left, -20000);
+    QCOMPARE(window->layoutTwips().cmdBar.left, -20000);
+    QCOMPARE(window->layoutTwips().txtMain.height, window->layoutTwips().famHidden.height - 225);
+
+    item->trigger();
+    QVERIFY(m_session->settings.display.ViewNote);
+    QVERIFY(item->isChecked());
+    QCOMPARE(window->layoutTwips().txtNote.left, 50);
+    QCOMPARE(window->layoutTwips().txtNote.height, 700);
+}
+
+void MainWindowTest::splitter_dragAndReleaseClamps()
+{
+    auto window = loadedWindow();
+    QVERIFY(window);
+    const int pane = window->layoutTwips().famHidden.height;
+    const int barTop = window->layoutTwips().cmdBar.top;
+
+    window->cmdBar_MouseMove(Qt::LeftButton, -1000);
+    QCOMPARE(window->layoutTwips().cmdBar.top, barTop - 1000);
+    QCOMPARE(int(m_session->settings.display.NoteHeight), pane - 150 - (barTop - 1000));
+    window->cmdBar_MouseUp(Qt::LeftButton);
+    const int noteHeight = m_session->settings.display.NoteHeight;
+    QCOMPARE(window->layoutTwips().txtNote.height, noteHeight);
+    // The bar ends 120 twips above where it was released.
+    QCOMPARE(window->layoutTwips().cmdBar.top, barTop - 1000 - 120);
+
+    // Dragged far below the pane: back to 500.
+    window->cmdBar_MouseMove(Qt::LeftButton, 20000);
+    window->cmdBar_MouseUp(Qt::LeftButton);
+    QCOMPARE(int(m_session->settings.display.NoteHeight), 500);
+
+    // Dragged above the pane's top: at most the pane height less 500.
+    window->cmdBar_MouseMove(Qt::LeftButton, -20000);
+    window->cmdBar_MouseUp(Qt::LeftButton);
+    QCOMPARE(int(m_session->settings.display.NoteHeight), pane - 500);
+}
+
+void MainWindowTest::splitter_rightButtonOnlyMovesTheFocus()
+{
+    auto window = loadedWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const MainFormLayout before = window->layoutTwips();
+    window->cmdBar_MouseMove(Qt::RightButton, -1000);
+    window->cmdBar_MouseUp(Qt::RightButton);
+    QCOMPARE(window->layoutTwips(), before);
+    QCOMPARE(int(m_session->settings.display.NoteHeight), 700);
+    QTRY_VERIFY(window->txtNote().hasFocus());
+}
+
+void MainWindowTest::sectionsPerPageMenu_recomposesAndMarks()
+{
+    auto window = loadedWindow();
+    QVERIFY(window);
+    window->menu().item(MainMenu::Array::Para, 10)->trigger();
+    QCOMPARE(window->txtMain().text().count(QStringLiteral("\r\n\r\n")), 10);
+    for (int n = 1; n <= 10; ++n)
+        QCOMPARE(window->menu().item(MainMenu::Array::Para, n)->isChecked(), n == 10);
+
+    window->menu().item(MainMenu::Array::Font, 4)->trigger();
+    QCOMPARE(window->txtMain().font().pointSize(), 30);
+    QCOMPARE(window->txtNote().font().pointSize(), 30);
+    QVERIFY(window->menu().item(MainMenu::Array::Font, 4)->isChecked());
+}
+
+void MainWindowTest::gotoPageMenu_opensTheDialog()
+{
+    auto window = loadedWindow();
+    QVERIFY(window);
+    window->menu().item(MainMenu::Array::Tools, 4)->trigger();
+    auto* dialog = window->findChild<reading::GotoDialog*>(QStringLiteral("frmGoto"));
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    dialog->findChild<QComboBox*>(QStringLiteral("cmbPage"))->setEditText(QStringLiteral("5"));
+    dialog->findChild<QPushButton*>(QStringLiteral("cmdGoto(0)"))->click();
+    QCOMPARE(window->datMain().Recordset()->id(), 5);
+}
+
+void MainWindowTest::about_showsTitleAndClosesOnDeactivation()
+{
+    auto window = loadedWindow();
+    QVERIFY(window);
+    window->menu().item(MainMenu::Array::Help, 0)->trigger();
+    QPointer<AboutWindow> about = window->findChild<AboutWindow*>(QStringLiteral("frmAbout"));
+    QVERIFY(about);
+    QCOMPARE(about->windowTitle(), QStringLiteral("About..."));
+    QCOMPARE(about->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(),
+             QStringLiteral("Velmarin: Study Tool"));
+    QCOMPARE(about->findChild<QPushButton*>(QStringLiteral("cmdClose"))->text(),
+             QStringLiteral("&Close"));
+    about->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(about));
+
+    window->activateWindow();
+    QTRY_VERIFY(!about);
+
+    // Esc closes it too.
+    window->menu().item(MainMenu::Array::Help, 0)->trigger();
+    about = window->findChild<AboutWindow*>(QStringLiteral("frmAbout"));
+    QVERIFY(about);
+    QTest::keyClick(about, Qt::Key_Escape);
+    QTRY_VERIFY(!about);
+}
+
+void MainWindowTest::closing_savesEverySettingOnce()
+{
+    auto window = loadedWindow();
+    QVERIFY(window);
+    window->menu().item(MainMenu::Array::File, 4)->trigger();
+    const QStringList keys = m_platform->settings().writtenKeys();
+    QCOMPARE(keys.size(), 10 + 4 * 10);
+    QCOMPARE(keys.first(), QStringLiteral("ForeColor"));
+    QCOMPARE(m_platform->settings().stored("morvak", "Settings", "NoteHeight"), QStringLiteral("700"));
+    window->close();
+    QCOMPARE(m_platform->settings().writtenKeys().size(), keys.size());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"

@@ -1,0 +1,353 @@
+#include "platform/inisettingsstore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using platform::IniSettingsStore;
+
+namespace {
+
+const QString App = QStringLiteral("morvak");
+const QString Section = QStringLiteral("Settings");
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Files of this process may grow to `bytes` at most while it lives; a write
+// beyond fails with EFBIG instead of raising SIGXFSZ. Works for root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class IniSettingsStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void read_afterSync_matchesKeyWithoutCase_data();
+    void read_afterSync_matchesKeyWithoutCase();
+    void value_roundTripsExactly_data();
+    void value_roundTripsExactly();
+    void read_missingKeyOrFile_givesCallerDefault();
+    void write_otherSpelling_replacesStoredKeyWithCallersSpelling();
+    void write_staysInMemoryUntilSync();
+    void sync_createsMissingFolders();
+    void sync_writeFails_leavesOldFileWhole();
+    void load_damagedFile_givesDefaultsAndKeepsFileUntilSync_data();
+    void load_damagedFile_givesDefaultsAndKeepsFileUntilSync();
+    void load_unreadableFile_givesDefaults();
+    void load_fileReplacedWithSameSizeAndTime_readsNewText();
+    void applications_keepSeparateFiles();
+    void sectionsAndKeys_unusualNames_roundTrip_data();
+    void sectionsAndKeys_unusualNames_roundTrip();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void IniSettingsStoreTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void IniSettingsStoreTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void IniSettingsStoreTest::read_afterSync_matchesKeyWithoutCase_data()
+{
+    QTest::addColumn<QString>("writtenKey");
+    QTest::addColumn<QString>("readKey");
+
+    QTest::newRow("written ForeColor, read Forecolor") << "ForeColor" << "Forecolor";
+    QTest::newRow("written Communityname, read CommunityName") << "Communityname" << "CommunityName";
+    QTest::newRow("all capitals") << "fontname" << "FONTNAME";
+    QTest::newRow("same spelling") << "BookMarkID9" << "BookMarkID9";
+}
+
+void IniSettingsStoreTest::read_afterSync_matchesKeyWithoutCase()
+{
+    QFETCH(QString, writtenKey);
+    QFETCH(QString, readKey);
+
+    IniSettingsStore writer(m_dir->path());
+    writer.WriteSetting(App, Section, writtenKey, QStringLiteral("16777215"));
+    QVERIFY(writer.sync());
+
+    IniSettingsStore reader(m_dir->path());
+    QCOMPARE(reader.ReadSetting(App, Section, readKey, QStringLiteral("default")),
+             QStringLiteral("16777215"));
+    QCOMPARE(reader.ReadSetting(App, QStringLiteral("SETTINGS"), readKey, {}),
+             QStringLiteral("16777215"));
+}
+
+void IniSettingsStoreTest::value_roundTripsExactly_data()
+{
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("trailing blank") << "The Local Spiritual Assembly of the Ostranis of ";
+    QTest::newRow("single blank") << " ";
+    QTest::newRow("empty") << "";
+    QTest::newRow("commas") << "Orm, Vell, and Tarn";
+    QTest::newRow("equals and semicolon") << "a=b; c";
+    QTest::newRow("leading at sign") << "@Variant(x)";
+    QTest::newRow("quotes and backslash") << "say \"hi\" \\ there";
+    QTest::newRow("accented") << "Éternité, façade";
+    QTest::newRow("line breaks and tab") << "one\r\ntwo\tthree";
+    QTest::newRow("control character before digits") << QStringLiteral("a") + QChar(1) + QStringLiteral("2b");
+    QTest::newRow("outside the basic plane") << QString::fromUcs4(U"\U0001F54A peace");
+    QTest::newRow("non-breaking space") << QStringLiteral("p.\u00A012");
+    QTest::newRow("negative number") << "-1";
+    QTest::newRow("boolean word") << "False";
+}
+
+void IniSettingsStoreTest::value_roundTripsExactly()
+{
+    QFETCH(QString, value);
+
+    IniSettingsStore writer(m_dir->path());
+    writer.WriteSetting(App, Section, QStringLiteral("BookMarkText0"), value);
+    QVERIFY(writer.sync());
+
+    IniSettingsStore reader(m_dir->path());
+    QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("BookMarkText0"),
+                                QStringLiteral("<absent>")),
+             value);
+}
+
+void IniSettingsStoreTest::read_missingKeyOrFile_givesCallerDefault()
+{
+    IniSettingsStore store(m_dir->path());
+    QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("FontName"),
+                               QStringLiteral("Times New Roman")),
+             QStringLiteral("Times New Roman"));
+    QVERIFY(!QFile::exists(store.filePath(App)));
+
+    store.WriteSetting(App, Section, QStringLiteral("FontSize"), QStringLiteral("14"));
+    QVERIFY(store.sync());
+    IniSettingsStore reader(m_dir->path());
+    QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("FontName"), QStringLiteral("Arial")),
+             QStringLiteral("Arial"));
+    QCOMPARE(reader.ReadSetting(App, QStringLiteral("Other"), QStringLiteral("FontSize"),
+                                QStringLiteral("12")),
+             QStringLiteral("12"));
+}
+
+void IniSettingsStoreTest::write_otherSpelling_replacesStoredKeyWithCallersSpelling()
+{
+    IniSettingsStore store(m_dir->path());
+    writeBytes(store.filePath(App), "[Settings]\nForecolor=255\nFORECOLOR=65280\nBackColor=1\n");
+
+    store.WriteSetting(App, Section, QStringLiteral("ForeColor"), QStringLiteral("16711680"));
+    QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("forecolor"), {}),
+             QStringLiteral("16711680"));
+    QVERIFY(store.sync());
+
+    const QByteArray text = fileBytes(store.filePath(App));
+    QVERIFY2(text.contains("\nForeColor=\"16711680\"\n"), text.constData());
+    QVERIFY2(!text.contains("Forecolor") && !text.contains("FORECOLOR"), text.constData());
+    QVERIFY2(text.contains("\nBackColor=\"1\"\n"), text.constData());
+}
+
+void IniSettingsStoreTest::write_staysInMemoryUntilSync()
+{
+    IniSettingsStore store(m_dir->path());
+    writeBytes(store.filePath(App), "[Settings]\nFontSize=12\n");
+    const QByteArray before = fileBytes(store.filePath(App));
+
+    store.WriteSetting(App, Section, QStringLiteral("FontSize"), QStringLiteral("30"));
+    QCoreApplication::processEvents();
+    QCOMPARE(fileBytes(store.filePath(App)), before);
+
+    QVERIFY(store.sync());
+    IniSettingsStore reader(m_dir->path());
+    QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("FontSize"), {}), QStringLiteral("30"));
+}
+
+void IniSettingsStoreTest::sync_createsMissingFolders()
+{
+    IniSettingsStore store(m_dir->filePath(QStringLiteral("not/yet")));
+    store.WriteSetting(App, Section, QStringLiteral("ViewNote"), QStringLiteral("True"));
+    QVERIFY(store.sync());
+    QCOMPARE(store.filePath(App), m_dir->filePath(QStringLiteral("not/yet/morvak/morvak.conf")));
+    QVERIFY(QFile::exists(store.filePath(App)));
+}
+
+void IniSettingsStoreTest::sync_writeFails_leavesOldFileWhole()
+{
+    IniSettingsStore store(m_dir->path());
+    store.WriteSetting(App, Section, QStringLiteral("FontName"), QStringLiteral("Arial"));
+    QVERIFY(store.sync());
+    const QByteArray before = fileBytes(store.filePath(App));
+
+    // A value far larger than the file may grow: the write stops part way.
+    const QString large(200000, u'x');
+    store.WriteSetting(App, Section, QStringLiteral("BookMarkText0"), large);
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(!store.sync());
+    }
+    QCOMPARE(fileBytes(store.filePath(App)), before);
+    QCOMPARE(QDir(QFileInfo(store.filePath(App)).absolutePath())
+                 .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("morvak.conf")});
+
+    // The failed write is still pending and goes out at the next sync.
+    QVERIFY(store.sync());
+    IniSettingsStore reader(m_dir->path());
+    QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("BookMarkText0"), {}), large);
+    QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("FontName"), {}),
+             QStringLiteral("Arial"));
+}
+
+void IniSettingsStoreTest::load_damagedFile_givesDefaultsAndKeepsFileUntilSync_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow("section header without bracket") << QByteArray("[Settings\nFontName=Arial\n");
+    QTest::newRow("cut in a header") << QByteArray("[Settings]\nFontName=Arial\n[Sett");
+}
+
+void IniSettingsStoreTest::load_damagedFile_givesDefaultsAndKeepsFileUntilSync()
+{
+    QFETCH(QByteArray, content);
+
+    IniSettingsStore store(m_dir->path());
+    writeBytes(store.filePath(App), content);
+
+    QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("FontName"),
+                               QStringLiteral("Times New Roman")),
+             QStringLiteral("Times New Roman"));
+    store.WriteSetting(App, Section, QStringLiteral("FontSize"), QStringLiteral("17"));
+    QCoreApplication::processEvents();
+    QCOMPARE(fileBytes(store.filePath(App)), content);
+
+    QVERIFY(store.sync());
+    IniSettingsStore reader(m_dir->path());
+    QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("FontSize"), {}), QStringLiteral("17"));
+    QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("FontName"), QStringLiteral("default")),
+             QStringLiteral("default"));
+}
+
+void IniSettingsStoreTest::load_unreadableFile_givesDefaults()
+{
+    if (geteuid() == 0)
+        QSKIP("root reads every file, so a file cannot be made unreadable");
+    IniSettingsStore store(m_dir->path());
+    writeBytes(store.filePath(App), "[Settings]\nFontName=Arial\n");
+    QVERIFY(QFile::setPermissions(store.filePath(App), QFileDevice::WriteOwner));
+
+    QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("FontName"), QStringLiteral("Times")),
+             QStringLiteral("Times"));
+}
+
+void IniSettingsStoreTest::load_fileReplacedWithSameSizeAndTime_readsNewText()
+{
+    const QString path = IniSettingsStore(m_dir->path()).filePath(App);
+    writeBytes(path, "[Settings]\nFontSize=12\n");
+    const QDateTime stamp = QFileInfo(path).lastModified();
+    QCOMPARE(IniSettingsStore(m_dir->path()).ReadSetting(App, Section, QStringLiteral("FontSize"), {}),
+             QStringLiteral("12"));
+
+    // Another run of the program rewrote the file within the same moment.
+    writeBytes(path, "[Settings]\nFontSize=30\n");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    file.close();
+
+    QCOMPARE(IniSettingsStore(m_dir->path()).ReadSetting(App, Section, QStringLiteral("FontSize"), {}),
+             QStringLiteral("30"));
+}
+
+void IniSettingsStoreTest::applications_keepSeparateFiles()
+{
+    IniSettingsStore store(m_dir->path());
+    store.WriteSetting(App, Section, QStringLiteral("FontName"), QStringLiteral("Arial"));
+    store.WriteSetting(QStringLiteral("other"), Section, QStringLiteral("FontName"),
+                       QStringLiteral("Courier"));
+    QVERIFY(store.sync());
+
+    IniSettingsStore reader(m_dir->path());
+    QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("FontName"), {}),
+             QStringLiteral("Arial"));
+    QCOMPARE(reader.ReadSetting(QStringLiteral("other"), Section, QStringLiteral("FontName"), {}),
+             QStringLiteral("Courier"));
+    QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("other/other.conf"))));
+}
+
+void IniSettingsStoreTest::sectionsAndKeys_unusualNames_roundTrip_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("blank and accent in key") << "Settings" << "Note Été";
+    QTest::newRow("percent in key") << "Settings" << "100%";
+    QTest::newRow("no section") << "" << "FontName";
+    QTest::newRow("section named General") << "General" << "FontName";
+    QTest::newRow("section with blank") << "My Settings" << "FontName";
+}
+
+void IniSettingsStoreTest::sectionsAndKeys_unusualNames_roundTrip()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+
+    IniSettingsStore writer(m_dir->path());
+    writer.WriteSetting(App, section, key, QStringLiteral("first"));
+    writer.WriteSetting(App, QStringLiteral("Settings"), QStringLiteral("Other"),
+                        QStringLiteral("second"));
+    QVERIFY(writer.sync());
+
+    IniSettingsStore reader(m_dir->path());
+    QCOMPARE(reader.ReadSetting(App, section, key, {}), QStringLiteral("first"));
+    QCOMPARE(reader.ReadSetting(App, QStringLiteral("Settings"), QStringLiteral("Other"), {}),
+             QStringLiteral("second"));
+}
+
+QTEST_GUILESS_MAIN(IniSettingsStoreTest)
+#include "inisettingsstore_test.moc"
