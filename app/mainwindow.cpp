@@ -87,7 +87,7 @@ MainWindow::MainWindow(Session& session)
     m_composer = std::make_unique<reading::PageComposer>(context, *m_txtMain, *m_txtFind);
     m_navigator = std::make_unique<reading::PageNavigator>(context, *m_composer);
     m_sectionList = std::make_unique<reading::SectionList>(context, *m_cmbGoto);
-    m_noteBox = std::make_unique<annotations::NoteBox>(context, *m_txtNote);
+    m_noteBox = new annotations::NoteBox(context, *m_txtNote);
 }
 
 MainWindow::~MainWindow()

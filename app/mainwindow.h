@@ -117,7 +117,7 @@ private:
     std::unique_ptr<reading::PageComposer> m_composer;
     std::unique_ptr<reading::PageNavigator> m_navigator;
     std::unique_ptr<reading::SectionList> m_sectionList;
-    std::unique_ptr<annotations::NoteBox> m_noteBox;
+    annotations::NoteBox* m_noteBox; // owned by the note box widget
 
     int m_hsbValueAtPress = 0;
     bool m_unloaded = false;

@@ -15,7 +15,7 @@ std::optional<QString> QtCommonDialogs::saveFileName(QWidget* parent,
 {
     // The callers ask before replacing a file, so the dialog does not.
     const QString name = QFileDialog::getSaveFileName(parent, request.title, request.initialFolder,
-                                                      request.filter, nullptr, {}); (void)(
+                                                      request.filter, nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty())
         return std::nullopt;

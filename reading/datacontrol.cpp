@@ -16,6 +16,9 @@ QToolButton* makeButton(QWidget* parent, const QString& name, const QString& gly
     button->setToolTip(tip);
     button->setAutoRaise(false);
     button->setFocusPolicy(Qt::NoFocus);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(glyph) + 8);
     return button;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/recordset.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 
 namespace reading {
@@ -21,6 +22,8 @@ void SectionList::fill(const QStringList& titles)
 {
     m_cmbGoto.clear();
     m_cmbGoto.addItems(titles);
+    // The list is narrower than the longest title; its drop-down is not.
+    m_cmbGoto.view()->setMinimumWidth(m_cmbGoto.view()->sizeHintForColumn(0) + 24);
     m_context.flags.SectionListFilling = true;
     m_cmbGoto.setCurrentIndex(0);
     m_context.flags.SectionListFilling = false;

@@ -7,6 +7,8 @@
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -37,14 +39,16 @@ void whenModalUp(std::function<void(QWidget*)> act)
     timer->start();
 }
 
-// Closes whatever modal window is still up a while after a dialog was
-// answered, and tells whether there was one.
-void closeLeftoverModal(bool* found)
+// A while after a dialog was answered, closes every modal window still up
+// (a question the dialog asked, then the dialog itself), and tells whether
+// there was one.
+void closeLeftoverModals(bool* found)
 {
     QTimer::singleShot(300, [found] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             *found = true;
             modal->close();
+            closeLeftoverModals(found);
         }
     });
 }
@@ -68,6 +72,8 @@ private slots:
     void chooseColor_packsRedGreenBlue();
     void chooseColor_cancelled_givesNothing();
     void chooseFont_offersInitialAndGivesChoice();
+    void choosePrinter_offersCopiesAndGivesCopies();
+    void choosePrinter_cancelled_givesNothing();
     void printPage_intoFile_writesPdf();
     void busyPointer_repeatedCalls_doNotStack();
     void screenSize_isInTwipsAtLogicalDpi();
@@ -168,7 +174,7 @@ void QtPlatformTest::saveFileName_existingFile_returnedWithoutAsking()
         folder = dialog->directory().absolutePath();
         filters = dialog->nameFilters();
         dialog->selectFile(existing);
-        closeLeftoverModal(&askedAgain);
+        closeLeftoverModals(&askedAgain);
         static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides its own accept()
     });
 
@@ -235,6 +241,28 @@ void QtPlatformTest::chooseFont_offersInitialAndGivesChoice()
     QVERIFY(offered.bold());
     QVERIFY(!offered.italic());
     QCOMPARE(*choice, (FontChoice{picked.family(), 17, picked.bold(), true}));
+}
+
+void QtPlatformTest::choosePrinter_offersCopiesAndGivesCopies()
+{
+    int offeredCopies = 0;
+    whenModalUp([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        QVERIFY(dialog);
+        offeredCopies = dialog->printer()->copyCount();
+        dialog->accept();
+    });
+
+    const std::optional<PrintChoice> choice = m_platform->dialogs().choosePrinter(nullptr, 3);
+    QCOMPARE(offeredCopies, 3);
+    QVERIFY(choice);
+    QCOMPARE(choice->copies, 3);
+}
+
+void QtPlatformTest::choosePrinter_cancelled_givesNothing()
+{
+    whenModalUp([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    QCOMPARE(m_platform->dialogs().choosePrinter(nullptr, 1), std::nullopt);
 }
 
 void QtPlatformTest::printPage_intoFile_writesPdf()
