@@ -13,20 +13,23 @@ NoteBox::NoteBox(reading::ReadingContext context, platform::TextBox& txtNote)
     : QObject(&txtNote)
     , m_context(context)
     , m_txtNote(txtNote)
-    , m_datMain(&context.datMain) {
+    , m_datMain(&context.datMain)
+{
     m_txtNote.setText(DesignText);
     connect(&m_txtNote, &platform::TextBox::focusLost, this, &NoteBox::applyBlankRule);
     connect(&m_txtNote, &platform::TextBox::mouseMoved, this, &NoteBox::applyBlankRule);
 }
 
-NoteBox::~NoteBox() {
+NoteBox::~NoteBox()
+{
     if (platform::RecordSet* records = boundRecords()) {
         records->bindNote(nullptr);
         records->setNoteWriteFailedHandler({});
     }
 }
 
-void NoteBox::bind() {
+void NoteBox::bind()
+{
     platform::RecordSet* records = m_context.datMain.Recordset();
     if (!records)
         return;
@@ -38,7 +41,8 @@ void NoteBox::bind() {
     m_bound = true;
 }
 
-bool NoteBox::storePendingNote() {
+bool NoteBox::storePendingNote()
+{
     platform::RecordSet* records = boundRecords();
     if (!records)
         return true;
@@ -48,25 +52,30 @@ bool NoteBox::storePendingNote() {
     return records->storePendingNote();
 }
 
-void NoteBox::showNote(const QString& note) {
+void NoteBox::showNote(const QString& note)
+{
     m_txtNote.setText(note);
     m_reportedEdit.reset();
 }
 
-bool NoteBox::isNoteEdited() const {
+bool NoteBox::isNoteEdited() const
+{
     return m_txtNote.isEdited();
 }
 
-QString NoteBox::editedNote() const {
+QString NoteBox::editedNote() const
+{
     return m_txtNote.text();
 }
 
-void NoteBox::noteStored() {
+void NoteBox::noteStored()
+{
     m_txtNote.clearEdited();
     m_reportedEdit.reset();
 }
 
-void NoteBox::applyBlankRule() {
+void NoteBox::applyBlankRule()
+{
     // A read-only book could never store the blank, and without a current
     // section there is no record for it.
     const platform::RecordSet* records = boundRecords();
@@ -76,7 +85,8 @@ void NoteBox::applyBlankRule() {
         m_txtNote.setEditedText(EmptyNote);
 }
 
-void NoteBox::reportStoreFailure(const QString& reason) {
+void NoteBox::reportStoreFailure(const QString& reason)
+{
     const QString edit = m_txtNote.text();
     if (m_reportedEdit == edit)
         return;
@@ -86,7 +96,8 @@ void NoteBox::reportStoreFailure(const QString& reason) {
                 platform::MessageIcon::Critical);
 }
 
-platform::RecordSet* NoteBox::boundRecords() const {
+platform::RecordSet* NoteBox::boundRecords() const
+{
     return m_bound && m_datMain ? m_datMain->Recordset() : nullptr;
 }
 

@@ -38,14 +38,12 @@ const std::array<ButtonDesign, 4> Buttons = {{
 constexpr std::array<int, 4> TabOrder = {NoteSearchDialog::FindFirst, NoteSearchDialog::FindNext,
                                          NoteSearchDialog::FindPrevious, NoteSearchDialog::Close};
 
-RecordSet::Direction directionOf(int index) {
+RecordSet::Direction directionOf(int index)
+{
     switch (index) {
-    case NoteSearchDialog::FindNext:
-        return RecordSet::Direction::Next;
-    case NoteSearchDialog::FindPrevious:
-        return RecordSet::Direction::Previous;
-    default:
-        return RecordSet::Direction::First;
+    case NoteSearchDialog::FindNext: return RecordSet::Direction::Next;
+    case NoteSearchDialog::FindPrevious: return RecordSet::Direction::Previous;
+    default: return RecordSet::Direction::First;
     }
 }
 
@@ -56,7 +54,8 @@ NoteSearchDialog::NoteSearchDialog(reading::ReadingContext context, platform::Te
     , m_context(context)
     , m_txtNote(txtNote)
     , m_lblNoteSearch(new QLabel(tr("Find what:"), this))
-    , m_txtNoteSearch(new QLineEdit(this)) {
+    , m_txtNoteSearch(new QLineEdit(this))
+{
     setObjectName(QStringLiteral("frmNoteSearch"));
     setWindowTitle(tr("Search Notes"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -85,7 +84,8 @@ NoteSearchDialog::NoteSearchDialog(reading::ReadingContext context, platform::Te
     m_txtNoteSearch->setFocus();
 }
 
-void NoteSearchDialog::cmdNoteSearch_Click(int index) {
+void NoteSearchDialog::cmdNoteSearch_Click(int index)
+{
     if (index == Close) {
         close();
         return;
@@ -105,7 +105,8 @@ void NoteSearchDialog::cmdNoteSearch_Click(int index) {
     }
 }
 
-QString NoteSearchDialog::findNote(int index, const QString& text) {
+QString NoteSearchDialog::findNote(int index, const QString& text)
+{
     RecordSet* records = m_context.datMain.Recordset();
     if (!records)
         return tr("The book is not open.");
@@ -129,7 +130,8 @@ QString NoteSearchDialog::findNote(int index, const QString& text) {
     return {};
 }
 
-void NoteSearchDialog::selectInNote(const QString& text) {
+void NoteSearchDialog::selectInNote(const QString& text)
+{
     m_context.window.activateWindow();
     m_txtNote.setFocus();
     // The search ignored case; the selection prefers the exact-case text
@@ -138,7 +140,8 @@ void NoteSearchDialog::selectInNote(const QString& text) {
     m_txtNote.select(exact < 0 ? 0 : int(exact), int(text.size()));
 }
 
-NoteSearchDialog* showNoteSearch(reading::ReadingContext context, platform::TextBox& txtNote) {
+NoteSearchDialog* showNoteSearch(reading::ReadingContext context, platform::TextBox& txtNote)
+{
     // A window that was closed is hidden until its deletion runs.
     NoteSearchDialog* dialog = nullptr;
     for (NoteSearchDialog* open :

@@ -2,17 +2,17 @@
 
 #include "app/apptitle.h"
 #include "app/centerform.h"
-#include "app/displaystyle.h"
 
 #include "platform/deactivation.h"
+#include "platform/rgbvalue.h"
 #include "platform/twips.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 AboutWindow::AboutWindow(const platform::Desktop& desktop, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(tr("About..."));
@@ -27,7 +27,7 @@ AboutWindow::AboutWindow(const platform::Desktop& desktop, QWidget* parent)
     font.setPointSizeF(15.75);
     title->setFont(font);
     QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, colorFromRgbValue(0xFF0000));
+    palette.setColor(QPalette::WindowText, platform::colorFromRgbValue(0xFF0000));
     title->setPalette(palette);
     platform::setGeometryTwips(title, {420, 0, 4080, 840});
 

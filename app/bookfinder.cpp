@@ -33,8 +33,8 @@ QString findBook(const platform::Locations& locations)
 
 QString bookNotFoundMessage()
 {
-    return QStringLiteral("Unable to find: ") + BookFileName
-           + QStringLiteral("\r\n\r\nPlease make sure it is in the same directory as this program.");
+    return QStringLiteral("Unable to find: ") + BookFileName +
+           QStringLiteral("\r\n\r\nPlease make sure it is in the same directory as this program.");
 }
 
 QString bookUnreadableMessage(const platform::BookOpenError& error)
@@ -44,6 +44,6 @@ QString bookUnreadableMessage(const platform::BookOpenError& error)
 
 QString readOnlyBookMessage(const QString& fileName)
 {
-    return QStringLiteral("The book can be read but not changed: ") + fileName
-           + QStringLiteral("\r\n\r\nNotes you type cannot be kept.");
+    return QStringLiteral("The book can be read but not changed: ") + fileName +
+           QStringLiteral("\r\n\r\nNotes you type cannot be kept.");
 }

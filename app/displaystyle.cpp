@@ -2,19 +2,10 @@
 
 #include "usersettings.h"
 
+#include "platform/rgbvalue.h"
+
 #include <QPalette>
 #include <QWidget>
-
-QColor colorFromRgbValue(qint32 value)
-{
-    const auto v = quint32(value);
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
-
-qint32 rgbValueFromColor(const QColor& color)
-{
-    return qint32(color.red() + 256 * color.green() + 65536 * color.blue());
-}
 
 void applyDisplayStyle(QWidget& box, const DisplaySettings& display)
 {
@@ -27,7 +18,7 @@ void applyDisplayStyle(QWidget& box, const DisplaySettings& display)
     box.setFont(font);
 
     QPalette palette = box.palette();
-    palette.setColor(QPalette::Text, colorFromRgbValue(display.ForeColor));
-    palette.setColor(QPalette::Base, colorFromRgbValue(display.BackColor));
+    palette.setColor(QPalette::Text, platform::colorFromRgbValue(display.ForeColor));
+    palette.setColor(QPalette::Base, platform::colorFromRgbValue(display.BackColor));
     box.setPalette(palette);
 }

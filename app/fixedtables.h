@@ -15,8 +15,8 @@ struct Feast {
 
 // The tables fixed for the whole run.
 struct FixedTables {
-    QStringList SectionTitles;            // the 15 titles of the parts of the book, in order
-    std::array<Feast, 19> FeastTable;     // feasts 1 to 19 at indices 0 to 18
+    QStringList SectionTitles;        // the 15 titles of the parts of the book, in order
+    std::array<Feast, 19> FeastTable; // feasts 1 to 19 at indices 0 to 18
 };
 
 // Fills the fixed tables and clears the section-list and page-search flags.

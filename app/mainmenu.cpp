@@ -39,8 +39,8 @@ MainMenu::MainMenu(QMenuBar* bar)
     const auto addItems = [this](QMenu* menu, Array array, std::initializer_list<ItemSpec> specs) {
         for (const ItemSpec& spec : specs) {
             const QString caption = QString::fromUtf8(spec.caption);
-            QAction* action = caption == QLatin1String("-") ? menu->addSeparator()
-                                                            : menu->addAction(caption);
+            QAction* action =
+                caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
             action->setObjectName(arrayName(array) + QStringLiteral("(%1)").arg(spec.index));
             action->setShortcut(spec.shortcut);
             m_items[{array, spec.index}] = action;
@@ -51,7 +51,8 @@ MainMenu::MainMenu(QMenuBar* bar)
     };
     const auto addSubmenu = [this](QMenu* menu, int index, const char* caption) {
         QMenu* submenu = menu->addMenu(QString::fromUtf8(caption));
-        submenu->menuAction()->setObjectName(arrayName(Array::View) + QStringLiteral("(%1)").arg(index));
+        submenu->menuAction()->setObjectName(arrayName(Array::View) +
+                                             QStringLiteral("(%1)").arg(index));
         m_items[{Array::View, index}] = submenu->menuAction();
         return submenu;
     };
@@ -88,7 +89,10 @@ MainMenu::MainMenu(QMenuBar* bar)
     }
     QMenu* font = addSubmenu(view, 5, "&Font Size");
     addItems(font, Array::Font,
-             {{0, "&Small"}, {1, "&Medium"}, {2, "&Large"}, {3, "&Extra Large"},
+             {{0, "&Small"},
+              {1, "&Medium"},
+              {2, "&Large"},
+              {3, "&Extra Large"},
               {4, "&Really too large"}});
     for (int i = 0; i <= 4; ++i)
         item(Array::Font, i)->setCheckable(true);

@@ -60,9 +60,9 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
     return button;
 }
 
-const QString UnsavedNoteQuestion = QStringLiteral(
-    "The note you typed could not be stored in the book.\r\n\r\n"
-    "Close Velmarin anyway? The note will be lost.");
+const QString UnsavedNoteQuestion =
+    QStringLiteral("The note you typed could not be stored in the book.\r\n\r\n"
+                   "Close Velmarin anyway? The note will be lost.");
 
 QFont designTextFont()
 {
@@ -124,7 +124,8 @@ void MainWindow::buildControls()
     });
     connect(m_cmdBar, &SplitterBar::buttonReleased, this, &MainWindow::cmdBar_MouseUp);
 
-    m_famTextToLookFor = makeFrame(m_client, QStringLiteral("famTextToLookFor"), tr("Text to look for"));
+    m_famTextToLookFor =
+        makeFrame(m_client, QStringLiteral("famTextToLookFor"), tr("Text to look for"));
     m_txtFind = named(new QLineEdit(m_famTextToLookFor), QStringLiteral("txtFind"));
     platform::setGeometryTwips(m_txtFind, {120, 240, 2175, 285});
     const std::array<QString, 2> optionCaptions = {tr("Whole Word"), tr("Any Part")};
@@ -166,16 +167,16 @@ void MainWindow::buildControls()
     });
 
     m_famQuery = makeFrame(m_client, QStringLiteral("famQuery"), tr("Query"));
-    m_cmdQuery[0] = makeButton(m_famQuery, QStringLiteral("cmdQuery(0)"), tr("&Query"),
-                               {130, 255, 855, 330});
-    m_cmdQuery[1] = makeButton(m_famQuery, QStringLiteral("cmdQuery(1)"), tr("&UnQuery"),
-                               {135, 660, 855, 330});
+    m_cmdQuery[0] =
+        makeButton(m_famQuery, QStringLiteral("cmdQuery(0)"), tr("&Query"), {130, 255, 855, 330});
+    m_cmdQuery[1] =
+        makeButton(m_famQuery, QStringLiteral("cmdQuery(1)"), tr("&UnQuery"), {135, 660, 855, 330});
 
     m_famGoTo = makeFrame(m_client, QStringLiteral("famGoTo"), tr("To Section..."));
     m_cmbGoto = named(new QComboBox(m_famGoTo), QStringLiteral("cmbGoto"));
     platform::setGeometryTwips(m_cmbGoto, {120, 255, 2070, 315});
-    m_cmdGoTo = makeButton(m_famGoTo, QStringLiteral("cmdGoTo"), tr("&Headers"),
-                           {90, 645, 975, 330});
+    m_cmdGoTo =
+        makeButton(m_famGoTo, QStringLiteral("cmdGoTo"), tr("&Headers"), {90, 645, 975, 330});
 
     m_cmdLocate = named(new QPushButton(m_client), QStringLiteral("cmdLocate"));
     m_cmdLocate->setFocusPolicy(Qt::NoFocus);
@@ -316,8 +317,7 @@ void MainWindow::hsbMain_Scroll()
 {
     const reading::PageTip tip =
         reading::pageTipFor(MainFormLayout::famMoveDesign.left, m_layout.famMoveTop,
-                            hsbMainTopInFrame, m_hsbMain->sliderPosition(),
-                            m_hsbMain->maximum());
+                            hsbMainTopInFrame, m_hsbMain->sliderPosition(), m_hsbMain->maximum());
     m_cmdLocate->setText(tip.caption);
     platform::setGeometryTwips(m_cmdLocate, tip.geometry);
     m_cmdLocate->show();
@@ -346,8 +346,7 @@ void MainWindow::onMenu(MainMenu::Array array, int index)
         break;
     }
     case MainMenu::Array::Edit:
-    case MainMenu::Array::BookMark:
-        break;
+    case MainMenu::Array::BookMark: break;
     }
 }
 
@@ -383,11 +382,8 @@ void MainWindow::mnuTools_Click(int index)
             mnuView_Click(2);
         annotations::showNoteSearch(readingContext(), *m_txtNote);
         break;
-    case 4:
-        (new reading::GotoDialog(readingContext(), *m_navigator, this))->show();
-        break;
-    default:
-        break;
+    case 4: (new reading::GotoDialog(readingContext(), *m_navigator, this))->show(); break;
+    default: break;
     }
 }
 
@@ -399,8 +395,8 @@ void MainWindow::mnuHelp_Click(int)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_unloaded) {
-        if (!m_noteBox->storePendingNote()
-            && !askYesNo(m_session.platform.messageBox(), this, UnsavedNoteQuestion)) {
+        if (!m_noteBox->storePendingNote() &&
+            !askYesNo(m_session.platform.messageBox(), this, UnsavedNoteQuestion)) {
             event->ignore();
             return;
         }

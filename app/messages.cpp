@@ -11,6 +11,5 @@ void showMessage(platform::MessageBox& box, QWidget* parent, const QString& text
 bool askYesNo(platform::MessageBox& box, QWidget* parent, const QString& text)
 {
     return box.show(parent, AppTitle, text, platform::MessageIcon::Question,
-                    platform::MessageButtons::YesNo)
-           == platform::MessageAnswer::Yes;
+                    platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
 }

@@ -2,8 +2,8 @@
 
 #include "app/apptitle.h"
 #include "app/centerform.h"
-#include "app/displaystyle.h"
 
+#include "platform/rgbvalue.h"
 #include "platform/twips.h"
 
 #include <QLabel>
@@ -22,7 +22,7 @@ public:
         setObjectName(QStringLiteral("Picture1"));
         setAutoFillBackground(true);
         QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, colorFromRgbValue(0xFFFFFF));
+        palette.setColor(QPalette::Window, platform::colorFromRgbValue(0xFFFFFF));
         setPalette(palette);
     }
 
@@ -35,7 +35,7 @@ protected:
 void SplashPicture::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setPen(QPen(colorFromRgbValue(0x8080FF), 2));
+    painter.setPen(QPen(platform::colorFromRgbValue(0x8080FF), 2));
     const int margin = platform::twipsToPixelsX(105);
     const int upper = platform::twipsToPixelsY(420);
     const int lower = platform::twipsToPixelsY(1530);
@@ -64,7 +64,7 @@ SplashWindow::SplashWindow(const platform::Desktop& desktop)
     font.setPointSize(18);
     title->setFont(font);
     QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, colorFromRgbValue(0x8080FF));
+    palette.setColor(QPalette::WindowText, platform::colorFromRgbValue(0x8080FF));
     title->setPalette(palette);
     platform::setGeometryTwips(title, {105, 525, 4215, 960});
 

@@ -65,7 +65,10 @@ std::optional<bool> parseBoolean(const QString& text)
 // key is absent or its text does not make a value for the field.
 class SettingsReader {
 public:
-    explicit SettingsReader(platform::SettingsStore& store) : m_store(store) {}
+    explicit SettingsReader(platform::SettingsStore& store)
+        : m_store(store)
+    {
+    }
 
     QString text(const QString& key, const QString& fallback)
     {
@@ -77,8 +80,7 @@ public:
                     Integer lowest = std::numeric_limits<Integer>::min(),
                     Integer highest = std::numeric_limits<Integer>::max())
     {
-        const std::optional<qint64> value =
-            parseWholeNumber(text(key, QString::number(fallback)));
+        const std::optional<qint64> value = parseWholeNumber(text(key, QString::number(fallback)));
         if (!value || *value < lowest || *value > highest)
             return fallback;
         return static_cast<Integer>(*value);

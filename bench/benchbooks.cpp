@@ -24,8 +24,8 @@ QString BenchBooks::sampleBook()
 {
     if (m_sample.isEmpty())
         m_sample = QFileInfo::exists(QStringLiteral(VELMARIN_SAMPLE_BOOK))
-            ? QStringLiteral(VELMARIN_SAMPLE_BOOK)
-            : generate(1, QStringLiteral("morvak.mdb"));
+                       ? QStringLiteral(VELMARIN_SAMPLE_BOOK)
+                       : generate(1, QStringLiteral("morvak.mdb"));
     return m_sample;
 }
 
@@ -45,8 +45,8 @@ QString BenchBooks::generate(int scale, const QString& fileName)
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
     tool.start(QStringLiteral(VELMARIN_MAKEBOOK),
                {QStringLiteral("--scale"), QString::number(scale), path});
-    if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit
-        || tool.exitCode() != 0) {
+    if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0) {
         std::fprintf(stderr, "velmarin_bench: could not write %s with %s\n", qPrintable(path),
                      VELMARIN_MAKEBOOK);
         return {};

@@ -146,8 +146,8 @@ void readRows(benchmark::State& state, const QString& path)
         SqliteStatement rows(sql, "SELECT ID, body, note, page, roman FROM tblMain ORDER BY ID");
         std::vector<platform::Section> sections;
         while (rows.next())
-            sections.push_back({rows.integer(0), rows.value(3), rows.value(1), rows.value(2),
-                                rows.value(4)});
+            sections.push_back(
+                {rows.integer(0), rows.value(3), rows.value(1), rows.value(2), rows.value(4)});
         benchmark::DoNotOptimize(sections.data());
     }
 }
@@ -196,8 +196,8 @@ void printEngineRatios(const RatioSummary& summary, const QString& label)
     summary.printRatio("SQLite seven LIKEs / seven-text query", name("sqlite_like_seven", label),
                        name("query_seven", label));
     summary.printRatio("open / reading the rows", name("open", label), name("read_rows", label));
-    summary.printRatio("folding for the first find / reading the rows",
-                       name("fold_bodies", label), name("read_rows", label));
+    summary.printRatio("folding for the first find / reading the rows", name("fold_bodies", label),
+                       name("read_rows", label));
 }
 
 void printOpenGoal(const RatioSummary& summary, const QString& label, double limitMs)

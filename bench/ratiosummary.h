@@ -18,8 +18,7 @@ public:
     // Prints "label: a / b = ratio" when both ran.
     void printRatio(const std::string& label, const std::string& numerator,
                     const std::string& denominator) const;
-    void printMilliseconds(const std::string& label, const std::string& name,
-                           double limitMs) const;
+    void printMilliseconds(const std::string& label, const std::string& name, double limitMs) const;
 
 private:
     std::map<std::string, double> m_seconds;

@@ -19,19 +19,14 @@ constexpr std::array<const char*, 5> RequiredFields = {"ID", "body", "note", "pa
 QString readFailureReason(const SqliteConnection& db)
 {
     switch (db.lastPrimaryCode()) {
-    case SQLITE_NOTADB:
-        return QStringLiteral("This file is not a book database.");
-    case SQLITE_CORRUPT:
-        return QStringLiteral("The book file is damaged.");
+    case SQLITE_NOTADB: return QStringLiteral("This file is not a book database.");
+    case SQLITE_CORRUPT: return QStringLiteral("The book file is damaged.");
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("The book is in use by another program.");
+    case SQLITE_LOCKED: return QStringLiteral("The book is in use by another program.");
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return QStringLiteral("The file cannot be read.");
-    default:
-        return QStringLiteral("The book cannot be read: %1").arg(db.lastMessage());
+    case SQLITE_AUTH: return QStringLiteral("The file cannot be read.");
+    default: return QStringLiteral("The book cannot be read: %1").arg(db.lastMessage());
     }
 }
 
@@ -40,16 +35,15 @@ QString writeFailureReason(const SqliteConnection& db)
     switch (db.lastPrimaryCode()) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("The note could not be stored: the book is in use by another program.");
+        return QStringLiteral(
+            "The note could not be stored: the book is in use by another program.");
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_IOERR:
         return QStringLiteral("The note could not be stored: the book file cannot be written.");
-    case SQLITE_FULL:
-        return QStringLiteral("The note could not be stored: the disk is full.");
-    default:
-        return QStringLiteral("The note could not be stored: %1").arg(db.lastMessage());
+    case SQLITE_FULL: return QStringLiteral("The note could not be stored: the disk is full.");
+    default: return QStringLiteral("The note could not be stored: %1").arg(db.lastMessage());
     }
 }
 
@@ -108,7 +102,8 @@ bool BookDatabase::Impl::loadSections()
 {
     SqliteStatement rows(db, "SELECT ID, body, note, page, roman FROM tblMain ORDER BY ID");
     while (rows.next())
-        sections.push_back({rows.integer(0), rows.value(3), rows.value(1), rows.value(2), rows.value(4)});
+        sections.push_back(
+            {rows.integer(0), rows.value(3), rows.value(1), rows.value(2), rows.value(4)});
     return !rows.failed();
 }
 
@@ -204,7 +199,8 @@ bool BookDatabase::writeNote(std::size_t index, const QVariant& note, QString* e
         return false;
     };
     if (index >= d->sections.size())
-        return fail(QStringLiteral("The note could not be stored: the section is not in the book."));
+        return fail(
+            QStringLiteral("The note could not be stored: the section is not in the book."));
     if (d->readOnly)
         return fail(QStringLiteral("The note could not be stored: the book is open read-only."));
 
@@ -213,12 +209,13 @@ bool BookDatabase::writeNote(std::size_t index, const QVariant& note, QString* e
     if (!db.exec("BEGIN IMMEDIATE"))
         return fail(writeFailureReason(db));
     SqliteStatement update(db, "UPDATE tblMain SET note = ? WHERE ID = ?");
-    const bool updated = update.bind(1, stored) && update.bind(2, d->sections[index].id)
-        && update.run();
+    const bool updated =
+        update.bind(1, stored) && update.bind(2, d->sections[index].id) && update.run();
     if (!updated || db.changes() == 0) {
-        const QString reason = updated
-            ? QStringLiteral("The note could not be stored: the section is no longer in the book.")
-            : writeFailureReason(db);
+        const QString reason =
+            updated ? QStringLiteral(
+                          "The note could not be stored: the section is no longer in the book.")
+                    : writeFailureReason(db);
         db.exec("ROLLBACK");
         return fail(reason);
     }

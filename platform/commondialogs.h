@@ -41,7 +41,8 @@ public:
     virtual ~CommonDialogs() = default;
     // The file name as the reader typed or picked it: no extension is added
     // and an existing file is not questioned here (the caller asks).
-    virtual std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) = 0;
+    virtual std::optional<QString> saveFileName(QWidget* parent,
+                                                const SaveFileRequest& request) = 0;
     // Offers `copies` as the number of copies.
     virtual std::optional<PrintChoice> choosePrinter(QWidget* parent, int copies) = 0;
     virtual std::optional<FontChoice> chooseFont(QWidget* parent, const FontChoice& initial) = 0;

@@ -15,8 +15,8 @@ namespace {
 
 bool hasDrivePrefix(const QString& place)
 {
-    return place.size() >= 3 && place[0].isLetter() && place[0].unicode() < 128
-        && place[1] == u':' && (place[2] == u'\\' || place[2] == u'/');
+    return place.size() >= 3 && place[0].isLetter() && place[0].unicode() < 128 &&
+           place[1] == u':' && (place[2] == u'\\' || place[2] == u'/');
 }
 
 bool isFolder(const QByteArray& path)

@@ -14,9 +14,9 @@ std::optional<QString> QtCommonDialogs::saveFileName(QWidget* parent,
                                                      const SaveFileRequest& request)
 {
     // The callers ask before replacing a file, so the dialog does not.
-    const QString name = QFileDialog::getSaveFileName(parent, request.title, request.initialFolder,
-                                                      request.filter, nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+    const QString name =
+        QFileDialog::getSaveFileName(parent, request.title, request.initialFolder, request.filter,
+                                     nullptr, QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty())
         return std::nullopt;
     return name;

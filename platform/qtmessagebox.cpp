@@ -33,7 +33,7 @@ MessageAnswer QtMessageBox::show(QWidget* parent, const QString& title, const QS
     if (!question)
         return MessageAnswer::Ok;
     return box.clickedButton() == box.button(QMessageBox::Yes) ? MessageAnswer::Yes
-                                                                 : MessageAnswer::No;
+                                                               : MessageAnswer::No;
 }
 
 } // namespace platform

@@ -13,8 +13,8 @@ namespace platform {
 class QtMessageBox final : public MessageBox {
 public:
     // Escape or closing the box answers No to a question, Ok otherwise.
-    MessageAnswer show(QWidget* parent, const QString& title, const QString& text,
-                       MessageIcon icon, MessageButtons buttons) override;
+    MessageAnswer show(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
+                       MessageButtons buttons) override;
 };
 
 class QtCommonDialogs final : public CommonDialogs {

@@ -65,7 +65,7 @@ struct RecordSet::Impl {
     void notify(bool failedFind);
     bool moveTo(qsizetype target);
 
-    template<typename Matches>
+    template <typename Matches>
     qsizetype search(qsizetype start, qsizetype step, Matches matches) const
     {
         for (qsizetype i = start; i >= 0 && i < count(); i += step) {
@@ -157,7 +157,8 @@ qsizetype RecordSet::Impl::search(qsizetype start, qsizetype step, const Criteri
             return numberEquals(sections[i].page, criterion.number);
         });
     case Criterion::Kind::IdEquals:
-        return search(start, step, [&](std::size_t i) { return sections[i].id == criterion.number; });
+        return search(start, step,
+                      [&](std::size_t i) { return sections[i].id == criterion.number; });
     case Criterion::Kind::RomanEquals: {
         const QString wanted = foldCase(criterion.text);
         return search(start, step, [&](std::size_t i) {
@@ -317,10 +318,9 @@ bool RecordSet::setBookmark(Bookmark bm)
 {
     // The rows are in ID order, so the bookmark is found by halving.
     const std::vector<Section>& sections = d->db->sections();
-    const auto found = std::lower_bound(d->rows.begin(), d->rows.end(), bm,
-                                        [&](std::size_t row, Bookmark id) {
-                                            return sections[row].id < id;
-                                        });
+    const auto found =
+        std::lower_bound(d->rows.begin(), d->rows.end(), bm,
+                         [&](std::size_t row, Bookmark id) { return sections[row].id < id; });
     if (found == d->rows.end() || sections[*found].id != bm)
         return false;
     return d->moveTo(found - d->rows.begin());
@@ -332,18 +332,10 @@ bool RecordSet::find(Direction direction, const Criterion& criterion)
         return false;
     qsizetype found = -1;
     switch (direction) {
-    case Direction::First:
-        found = d->search(0, 1, criterion);
-        break;
-    case Direction::Next:
-        found = d->search(d->position + 1, 1, criterion);
-        break;
-    case Direction::Previous:
-        found = d->search(d->position - 1, -1, criterion);
-        break;
-    case Direction::Last:
-        found = d->search(d->count() - 1, -1, criterion);
-        break;
+    case Direction::First: found = d->search(0, 1, criterion); break;
+    case Direction::Next: found = d->search(d->position + 1, 1, criterion); break;
+    case Direction::Previous: found = d->search(d->position - 1, -1, criterion); break;
+    case Direction::Last: found = d->search(d->count() - 1, -1, criterion); break;
     }
     d->noMatch = found < 0;
     if (!d->noMatch)

@@ -70,11 +70,11 @@ public:
     // ("ID", "body", "note", "page", "roman"). Null for NULL, for an unknown
     // name or when there is no current record.
     QVariant field(QStringView name) const;
-    qint64 id() const;        // 0 without a current record
-    QVariant page() const;    // as field("page")
-    QString body() const;     // "" for NULL
-    QString roman() const;    // "" for NULL
-    QVariant note() const;    // as field("note")
+    qint64 id() const;     // 0 without a current record
+    QVariant page() const; // as field("page")
+    QString body() const;  // "" for NULL
+    QString roman() const; // "" for NULL
+    QVariant note() const; // as field("note")
 
     // Record count of the set. (Counts are always complete here.)
     int recordCount() const;

@@ -15,12 +15,13 @@ SqliteConnection::~SqliteConnection()
 
 bool SqliteConnection::open(const QString& path, Access access)
 {
-    const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
-        | SQLITE_OPEN_NOMUTEX;
+    const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                      SQLITE_OPEN_NOMUTEX;
     const int code = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
     if (code != SQLITE_OK) {
         m_code = code;
-        m_message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
+        m_message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                         : QString::fromUtf8(sqlite3_errstr(code));
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         return false;
@@ -79,7 +80,8 @@ bool SqliteStatement::bind(int index, const QVariant& value)
         code = sqlite3_bind_null(m_stmt, index);
     else if (value.typeId() == QMetaType::QString) {
         const QByteArray utf8 = value.toString().toUtf8();
-        code = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        code =
+            sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
         code = sqlite3_bind_double(m_stmt, index, value.toDouble());
     else
@@ -110,10 +112,8 @@ bool SqliteStatement::run()
 QVariant SqliteStatement::value(int column) const
 {
     switch (sqlite3_column_type(m_stmt, column)) {
-    case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(m_stmt, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(m_stmt, column);
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(m_stmt, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(m_stmt, column);
     case SQLITE_TEXT: {
         // Ask for the text before its length: the length is of the form
         // last asked for.
@@ -124,8 +124,7 @@ QVariant SqliteStatement::value(int column) const
         const void* bytes = sqlite3_column_blob(m_stmt, column);
         return QByteArray(static_cast<const char*>(bytes), sqlite3_column_bytes(m_stmt, column));
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 

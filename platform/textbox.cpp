@@ -85,8 +85,8 @@ int TextBox::toWidgetPosition(int textPosition) const
 {
     // Every CR LF pair wholly before the position is one character fewer in
     // the widget; a position between CR and LF lands on the line break.
-    const auto pairsBefore = std::ranges::lower_bound(m_crlfPositions, textPosition)
-        - m_crlfPositions.begin();
+    const auto pairsBefore =
+        std::ranges::lower_bound(m_crlfPositions, textPosition) - m_crlfPositions.begin();
     return textPosition - int(pairsBefore);
 }
 
@@ -96,9 +96,8 @@ int TextBox::toTextPosition(int widgetPosition) const
     // m_crlfPositions[k] - k, which grows with k: count the pairs shown
     // before the position.
     const auto indices = std::views::iota(0, int(m_crlfPositions.size()));
-    const auto firstAfter = std::ranges::partition_point(indices, [&](int k) {
-        return m_crlfPositions[size_t(k)] - k < widgetPosition;
-    });
+    const auto firstAfter = std::ranges::partition_point(
+        indices, [&](int k) { return m_crlfPositions[size_t(k)] - k < widgetPosition; });
     return widgetPosition + int(firstAfter - indices.begin());
 }
 

@@ -11,7 +11,8 @@ namespace platform {
 // breaks, as the program composes and stores it. The widget shows each CR LF
 // pair as one line break; text(), the selection and every position the
 // program reads or sets are positions in the exact string, so a CR LF never
-// shifts a selection.
+// shifts a selection. A lone CR or LF shows as a line break too and counts
+// one character on both sides.
 class TextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -25,9 +26,9 @@ public:
 
     // Selection in positions of text(), 0-based.
     int selStart() const;
-    void setSelStart(int start);      // collapses the selection to a caret
+    void setSelStart(int start); // collapses the selection to a caret
     int selLength() const;
-    void setSelLength(int length);    // extends from selStart()
+    void setSelLength(int length); // extends from selStart()
     void select(int start, int length);
     QString selText() const;
 

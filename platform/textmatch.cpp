@@ -52,8 +52,8 @@ std::size_t findBytes(std::string_view haystack, std::string_view needle)
     }
 #endif
     for (; i < candidates; ++i) {
-        if (text[i] == first && text[i + n - 1] == last
-            && std::memcmp(text + i + 1, needle.data() + 1, n - 2) == 0)
+        if (text[i] == first && text[i + n - 1] == last &&
+            std::memcmp(text + i + 1, needle.data() + 1, n - 2) == 0)
             return i;
     }
     return std::string_view::npos;

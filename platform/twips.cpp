@@ -28,10 +28,22 @@ int scale(int value, qreal numerator, qreal denominator)
 
 } // namespace
 
-int twipsToPixelsX(int twips) { return scale(twips, dpiX(), TwipsPerInch); }
-int twipsToPixelsY(int twips) { return scale(twips, dpiY(), TwipsPerInch); }
-int pixelsToTwipsX(int pixels) { return scale(pixels, TwipsPerInch, dpiX()); }
-int pixelsToTwipsY(int pixels) { return scale(pixels, TwipsPerInch, dpiY()); }
+int twipsToPixelsX(int twips)
+{
+    return scale(twips, dpiX(), TwipsPerInch);
+}
+int twipsToPixelsY(int twips)
+{
+    return scale(twips, dpiY(), TwipsPerInch);
+}
+int pixelsToTwipsX(int pixels)
+{
+    return scale(pixels, TwipsPerInch, dpiX());
+}
+int pixelsToTwipsY(int pixels)
+{
+    return scale(pixels, TwipsPerInch, dpiY());
+}
 
 QRect twipsToPixels(const QRect& twips)
 {

@@ -36,10 +36,10 @@ DataControl::DataControl(QWidget* parent)
                              tr("First section"));
     auto* previous = makeButton(this, QStringLiteral("cmdPreviousRecord"), QStringLiteral("◀"),
                                 tr("Previous section"));
-    auto* next = makeButton(this, QStringLiteral("cmdNextRecord"), QStringLiteral("▶"),
-                            tr("Next section"));
-    auto* last = makeButton(this, QStringLiteral("cmdLastRecord"), QStringLiteral("▶|"),
-                            tr("Last section"));
+    auto* next =
+        makeButton(this, QStringLiteral("cmdNextRecord"), QStringLiteral("▶"), tr("Next section"));
+    auto* last =
+        makeButton(this, QStringLiteral("cmdLastRecord"), QStringLiteral("▶|"), tr("Last section"));
     connect(first, &QToolButton::clicked, this, &DataControl::moveFirst);
     connect(previous, &QToolButton::clicked, this, &DataControl::movePrevious);
     connect(next, &QToolButton::clicked, this, &DataControl::moveNext);

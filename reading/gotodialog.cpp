@@ -15,8 +15,8 @@
 namespace reading {
 
 GotoDialog::GotoDialog(ReadingContext context, PageNavigator& navigator, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
     , m_context(context)
     , m_navigator(navigator)
     , m_cmbPage(new QComboBox(this))
@@ -60,9 +60,9 @@ void GotoDialog::cmdGoto_Click(int index)
     const qint64 page = leadingNumber(m_cmbPage->currentText());
     if (page < FirstPage || page > LastPage) {
         showMessage(m_context.platform.messageBox(), this,
-                    QStringLiteral("Please enter or choose a number between ")
-                        + QString::number(FirstPage) + QStringLiteral(" and ")
-                        + QString::number(LastPage));
+                    QStringLiteral("Please enter or choose a number between ") +
+                        QString::number(FirstPage) + QStringLiteral(" and ") +
+                        QString::number(LastPage));
         m_cmbPage->setFocus();
         return;
     }

@@ -8,9 +8,9 @@ QString pageTextForDisplay(const QString& pageText)
 {
     if (pageText.size() <= DisplayLimit)
         return pageText;
-    return pageText.left(DisplayLimit) + QStringLiteral("\r\n\r\n-----------------\r\n")
-           + QStringLiteral("WARNING: You requested more than 32,000 characters, which is more than "
-                            "can be displayed. This output has been truncated to 31500 characters.");
+    return pageText.left(DisplayLimit) + QStringLiteral("\r\n\r\n-----------------\r\n") +
+           QStringLiteral("WARNING: You requested more than 32,000 characters, which is more than "
+                          "can be displayed. This output has been truncated to 31500 characters.");
 }
 
 int findSelectionStart(const QString& pageText, const QString& findText)

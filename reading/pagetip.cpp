@@ -9,8 +9,7 @@ QString numberWithSign(qint64 value)
     return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);
 }
 
-PageTip pageTipFor(int famMoveLeft, int famMoveTop, int scrollBarTopInFrame, int value,
-                   int maximum)
+PageTip pageTipFor(int famMoveLeft, int famMoveTop, int scrollBarTopInFrame, int value, int maximum)
 {
     const double offset = maximum == 0 ? 0.0 : PageTipWidth * 1.15 * value / maximum;
     const int left = famMoveLeft + int(std::lround(offset));

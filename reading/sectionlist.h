@@ -21,8 +21,8 @@ public:
     // The reader picked entry `index`.
     void cmbGoto_Click(int index);
 
-    static inline const QString QueryRefusal = QStringLiteral(
-        "You can't use this tool in a query. Press the UnQuery button if need be.");
+    static inline const QString QueryRefusal =
+        QStringLiteral("You can't use this tool in a query. Press the UnQuery button if need be.");
 
 private:
     ReadingContext m_context;

@@ -6,10 +6,11 @@ namespace {
 template <typename Answer>
 std::optional<Answer> takeNext(std::deque<std::optional<Answer>>& answers)
 {
-    if (answers.empty())
-        return std::nullopt;
-    std::optional<Answer> answer = answers.front();
-    answers.pop_front();
+    std::optional<Answer> answer;
+    if (!answers.empty()) {
+        answer.swap(answers.front());
+        answers.pop_front();
+    }
     return answer;
 }
 

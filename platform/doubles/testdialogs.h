@@ -25,9 +25,9 @@ public:
     void answerColor(std::optional<qint32> color) { m_colorAnswers.push_back(color); }
 
     const QList<SaveFileRequest>& saveFileRequests() const { return m_saveRequests; }
-    const QList<int>& printerRequests() const { return m_printRequests; } // copies offered
+    const QList<int>& printerRequests() const { return m_printRequests; }    // copies offered
     const QList<FontChoice>& fontRequests() const { return m_fontRequests; } // font offered
-    const QList<qint32>& colorRequests() const { return m_colorRequests; } // colour offered
+    const QList<qint32>& colorRequests() const { return m_colorRequests; }   // colour offered
 
 private:
     QList<SaveFileRequest> m_saveRequests;

@@ -24,8 +24,8 @@ public:
         MessageButtons buttons = MessageButtons::Ok;
     };
 
-    MessageAnswer show(QWidget* parent, const QString& title, const QString& text,
-                       MessageIcon icon, MessageButtons buttons) override;
+    MessageAnswer show(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
+                       MessageButtons buttons) override;
 
     // Queues the answer (Yes or No) of the next question not yet answered.
     void answerNextQuestion(MessageAnswer answer);

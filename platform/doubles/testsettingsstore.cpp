@@ -28,8 +28,8 @@ void TestSettingsStore::preset(const QString& application, const QString& sectio
     m_applications[application].setValue(section, key, value);
 }
 
-std::optional<QString> TestSettingsStore::stored(const QString& application,
-                                                 const QString& section, const QString& key) const
+std::optional<QString> TestSettingsStore::stored(const QString& application, const QString& section,
+                                                 const QString& key) const
 {
     const auto found = m_applications.find(application);
     if (found == m_applications.end())

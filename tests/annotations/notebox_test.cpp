@@ -20,7 +20,8 @@ Q_DECLARE_METATYPE(ViewAction)
 
 namespace {
 
-QList<testsupport::Row> noteRows() {
+QList<testsupport::Row> noteRows()
+{
     return {
         {1, QStringLiteral("Section one"), 3, QStringLiteral("Part A"), {}},
         {2, QStringLiteral("Section two grace"), 3, QStringLiteral("Part A"),
@@ -32,22 +33,26 @@ QList<testsupport::Row> noteRows() {
     };
 }
 
-BodyQuery graceQuery() {
+BodyQuery graceQuery()
+{
     return {{{BodyQuery::Join::And, QStringLiteral("grace")}}};
 }
 
 // Types into the note box as the reader would, replacing what it shows.
-void typeNote(platform::TextBox& box, const QString& text) {
+void typeNote(platform::TextBox& box, const QString& text)
+{
     box.selectAll();
     QTest::keyClicks(&box, text);
 }
 
-void loseFocus(platform::TextBox& box) {
+void loseFocus(platform::TextBox& box)
+{
     QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(&box, &event);
 }
 
-void moveMouseOver(platform::TextBox& box) {
+void moveMouseOver(platform::TextBox& box)
+{
     const QPointF inside(5, 5);
     QMouseEvent event(QEvent::MouseMove, inside, box.viewport()->mapToGlobal(inside), Qt::NoButton,
                       Qt::NoButton, Qt::NoModifier);
@@ -87,13 +92,15 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void NoteBoxTest::init() {
+void NoteBoxTest::init()
+{
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     testsupport::writeBook(bookPath(), noteRows());
 }
 
-void NoteBoxTest::designText_replacedWhenBookOpens() {
+void NoteBoxTest::designText_replacedWhenBookOpens()
+{
     NotesView notes;
     QCOMPARE(notes.txtNote.text(), NoteBox::DesignText);
     QVERIFY(notes.open(bookPath()));
@@ -101,7 +108,8 @@ void NoteBoxTest::designText_replacedWhenBookOpens() {
     QVERIFY(!notes.txtNote.isEdited());
 }
 
-void NoteBoxTest::threeSectionPage_showsOnlyFirstSectionNote_data() {
+void NoteBoxTest::threeSectionPage_showsOnlyFirstSectionNote_data()
+{
     QTest::addColumn<qint64>("firstSection");
     QTest::addColumn<QString>("shownNote");
 
@@ -109,7 +117,8 @@ void NoteBoxTest::threeSectionPage_showsOnlyFirstSectionNote_data() {
     QTest::newRow("first has one, third has none") << qint64(2) << QStringLiteral("second note");
 }
 
-void NoteBoxTest::threeSectionPage_showsOnlyFirstSectionNote() {
+void NoteBoxTest::threeSectionPage_showsOnlyFirstSectionNote()
+{
     QFETCH(qint64, firstSection);
     QFETCH(QString, shownNote);
 
@@ -123,7 +132,8 @@ void NoteBoxTest::threeSectionPage_showsOnlyFirstSectionNote() {
     QVERIFY(!notes.txtNote.isEdited());
 }
 
-void NoteBoxTest::typedNote_storedInSectionLeft_data() {
+void NoteBoxTest::typedNote_storedInSectionLeft_data()
+{
     QTest::addColumn<ViewAction>("move");
     QTest::addColumn<qint64>("landsOn");
 
@@ -155,7 +165,8 @@ void NoteBoxTest::typedNote_storedInSectionLeft_data() {
     }) << qint64(2);
 }
 
-void NoteBoxTest::typedNote_storedInSectionLeft() {
+void NoteBoxTest::typedNote_storedInSectionLeft()
+{
     QFETCH(ViewAction, move);
     QFETCH(qint64, landsOn);
 
@@ -179,7 +190,8 @@ void NoteBoxTest::typedNote_storedInSectionLeft() {
         QVERIFY(!message.startsWith(NoteBox::StoreFailedMessage));
 }
 
-void NoteBoxTest::queryMode_noteStoredInQuerySection() {
+void NoteBoxTest::queryMode_noteStoredInQuerySection()
+{
     NotesView notes(1);
     QVERIFY(notes.open(bookPath()));
     notes.records().setQuerySource(graceQuery());
@@ -199,7 +211,8 @@ void NoteBoxTest::queryMode_noteStoredInQuerySection() {
     QCOMPARE(notes.records().id(), qint64(1));
 }
 
-void NoteBoxTest::blankRule_data() {
+void NoteBoxTest::blankRule_data()
+{
     QTest::addColumn<ViewAction>("trigger");
     QTest::addColumn<qint64>("section");
     QTest::addColumn<QVariant>("storedAfterMove");
@@ -214,7 +227,8 @@ void NoteBoxTest::blankRule_data() {
     QTest::newRow("mouse moved, a note") << mouseMoved << qint64(4) << QVariant("fourth");
 }
 
-void NoteBoxTest::blankRule() {
+void NoteBoxTest::blankRule()
+{
     QFETCH(ViewAction, trigger);
     QFETCH(qint64, section);
     QFETCH(QVariant, storedAfterMove);
@@ -230,7 +244,8 @@ void NoteBoxTest::blankRule() {
     QCOMPARE(storedNote(bookPath(), section), storedAfterMove);
 }
 
-void NoteBoxTest::storePendingNote_storesWithoutMoving() {
+void NoteBoxTest::storePendingNote_storesWithoutMoving()
+{
     NotesView notes(1);
     QVERIFY(notes.open(bookPath()));
     QVERIFY(notes.records().setBookmark(4));
@@ -245,7 +260,8 @@ void NoteBoxTest::storePendingNote_storesWithoutMoving() {
 
 // A note whose section has gone from the file (another program deleted it)
 // cannot be stored: the move is refused and the note kept.
-void NoteBoxTest::failedStore_reportedOnceAndKept() {
+void NoteBoxTest::failedStore_reportedOnceAndKept()
+{
     NotesView notes(1);
     QVERIFY(notes.open(bookPath()));
     QVERIFY(notes.records().setBookmark(2));
@@ -275,7 +291,8 @@ void NoteBoxTest::failedStore_reportedOnceAndKept() {
     QCOMPARE(shown.size(), 1);
 }
 
-void NoteBoxTest::failedStore_changedEditReportedAgain() {
+void NoteBoxTest::failedStore_changedEditReportedAgain()
+{
     NotesView notes(1);
     QVERIFY(notes.open(bookPath()));
     QVERIFY(notes.records().setBookmark(2));
@@ -292,7 +309,8 @@ void NoteBoxTest::failedStore_changedEditReportedAgain() {
 
 // At the window's close the reader must learn why it stays open, even for
 // an edit already reported; moves in between do not repeat it.
-void NoteBoxTest::failedStorePending_reportedEachTimeAndKept() {
+void NoteBoxTest::failedStorePending_reportedEachTimeAndKept()
+{
     NotesView notes(1);
     QVERIFY(notes.open(bookPath()));
     QVERIFY(notes.records().setBookmark(4));
@@ -309,7 +327,8 @@ void NoteBoxTest::failedStorePending_reportedEachTimeAndKept() {
     QCOMPARE(notes.records().id(), qint64(4));
 }
 
-void NoteBoxTest::readOnlyBook_boxReadOnlyAndBlankRuleIdle() {
+void NoteBoxTest::readOnlyBook_boxReadOnlyAndBlankRuleIdle()
+{
     NotesView notes(1);
     QVERIFY(notes.open(bookPath(), platform::BookDatabase::OpenMode::ReadOnly));
     QVERIFY(notes.txtNote.isReadOnly());
@@ -328,7 +347,8 @@ void NoteBoxTest::readOnlyBook_boxReadOnlyAndBlankRuleIdle() {
     QCOMPARE(notes.messages(), QStringList());
 }
 
-void NoteBoxTest::noteBoxGone_recordSetMovesOn() {
+void NoteBoxTest::noteBoxGone_recordSetMovesOn()
+{
     ReadingView view(1);
     QVERIFY(view.open(bookPath()));
     auto* txtNote = new platform::TextBox(&view.window);

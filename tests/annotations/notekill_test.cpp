@@ -24,7 +24,8 @@ struct BookState {
     QMap<qint64, QVariant> notes;
 };
 
-BookState inspect(const QString& path) {
+BookState inspect(const QString& path)
+{
     BookState state;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
@@ -54,7 +55,8 @@ BookState inspect(const QString& path) {
 
 // The stores the child reported, "<step> <section ID>" a line; a line the
 // kill cut short was not reported.
-QList<std::pair<int, qint64>> reportedStores(const QByteArray& output) {
+QList<std::pair<int, qint64>> reportedStores(const QByteArray& output)
+{
     QList<QByteArray> lines = output.split('\n');
     lines.removeLast(); // after the last line break: empty or cut short
     QList<std::pair<int, qint64>> stores;
@@ -75,7 +77,8 @@ private slots:
     void killedDuringMoves_bookIntactAndStoredNotesKept();
 };
 
-void NoteKillTest::killedDuringMoves_bookIntactAndStoredNotesKept() {
+void NoteKillTest::killedDuringMoves_bookIntactAndStoredNotesKept()
+{
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("morvak.mdb"));

@@ -19,7 +19,8 @@ using platform::MessageIcon;
 namespace {
 
 // Section n has the body "Section n ..." and the note below.
-QList<testsupport::Row> searchRows() {
+QList<testsupport::Row> searchRows()
+{
     return {
         {1, QStringLiteral("Section 1"), 3, QStringLiteral("Part A"), {}},
         {2, QStringLiteral("Section 2 grace"), 3, QStringLiteral("Part A"),
@@ -38,11 +39,13 @@ QList<testsupport::Row> searchRows() {
     };
 }
 
-QPushButton* button(QWidget* dialog, int index) {
+QPushButton* button(QWidget* dialog, int index)
+{
     return dialog->findChild<QPushButton*>(QStringLiteral("cmdNoteSearch(%1)").arg(index));
 }
 
-QLineEdit* searchBox(QWidget* dialog) {
+QLineEdit* searchBox(QWidget* dialog)
+{
     return dialog->findChild<QLineEdit*>(QStringLiteral("txtNoteSearch"));
 }
 
@@ -83,13 +86,15 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void NoteSearchTest::init() {
+void NoteSearchTest::init()
+{
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     testsupport::writeBook(bookPath(), searchRows());
 }
 
-NoteSearchDialog* NoteSearchTest::openAt(NotesView& notes, qint64 section, const QString& text) {
+NoteSearchDialog* NoteSearchTest::openAt(NotesView& notes, qint64 section, const QString& text)
+{
     if (!notes.open(bookPath()) || !notes.records().setBookmark(section))
         return nullptr;
     NoteSearchDialog* dialog = annotations::showNoteSearch(notes.context(), notes.txtNote);
@@ -97,7 +102,8 @@ NoteSearchDialog* NoteSearchTest::openAt(NotesView& notes, qint64 section, const
     return dialog;
 }
 
-void NoteSearchTest::window_isFixedToolWindowAtTopRight() {
+void NoteSearchTest::window_isFixedToolWindowAtTopRight()
+{
     NotesView notes;
     notes.view.platform.desktop().setScreenSizeTwips(20000, 15000);
     NoteSearchDialog dialog(notes.context(), notes.txtNote);
@@ -113,7 +119,8 @@ void NoteSearchTest::window_isFixedToolWindowAtTopRight() {
     QCOMPARE(dialog.parentWidget(), &notes.view.window);
 }
 
-void NoteSearchTest::controls_haveTheirNamesCaptionsAndPlaces_data() {
+void NoteSearchTest::controls_haveTheirNamesCaptionsAndPlaces_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("placeTwips");
@@ -132,7 +139,8 @@ void NoteSearchTest::controls_haveTheirNamesCaptionsAndPlaces_data() {
                                    << "Find &Previous" << QRect(3360, 105, 1110, 375);
 }
 
-void NoteSearchTest::controls_haveTheirNamesCaptionsAndPlaces() {
+void NoteSearchTest::controls_haveTheirNamesCaptionsAndPlaces()
+{
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QRect, placeTwips);
@@ -157,7 +165,8 @@ void NoteSearchTest::controls_haveTheirNamesCaptionsAndPlaces() {
     }
 }
 
-void NoteSearchTest::find_showsSectionAndSelectsText_data() {
+void NoteSearchTest::find_showsSectionAndSelectsText_data()
+{
     QTest::addColumn<qint64>("start");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("text");
@@ -187,7 +196,8 @@ void NoteSearchTest::find_showsSectionAndSelectsText_data() {
         << qint64(4) << next << " " << qint64(5) << 0 << " ";
 }
 
-void NoteSearchTest::find_showsSectionAndSelectsText() {
+void NoteSearchTest::find_showsSectionAndSelectsText()
+{
     QFETCH(qint64, start);
     QFETCH(int, index);
     QFETCH(QString, text);
@@ -212,7 +222,8 @@ void NoteSearchTest::find_showsSectionAndSelectsText() {
     QVERIFY(dialog->isVisible());
 }
 
-void NoteSearchTest::noMatch_reportsAndRestoresSection_data() {
+void NoteSearchTest::noMatch_reportsAndRestoresSection_data()
+{
     QTest::addColumn<qint64>("start");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("text");
@@ -228,7 +239,8 @@ void NoteSearchTest::noMatch_reportsAndRestoresSection_data() {
     QTest::newRow("in no note") << qint64(3) << int(NoteSearchDialog::FindFirst) << "absent";
 }
 
-void NoteSearchTest::noMatch_reportsAndRestoresSection() {
+void NoteSearchTest::noMatch_reportsAndRestoresSection()
+{
     QFETCH(qint64, start);
     QFETCH(int, index);
     QFETCH(QString, text);
@@ -254,14 +266,16 @@ void NoteSearchTest::noMatch_reportsAndRestoresSection() {
     QVERIFY(dialog->isVisible());
 }
 
-void NoteSearchTest::emptyText_asksForTextAndMovesNothing_data() {
+void NoteSearchTest::emptyText_asksForTextAndMovesNothing_data()
+{
     QTest::addColumn<int>("index");
     QTest::newRow("find first") << int(NoteSearchDialog::FindFirst);
     QTest::newRow("find next") << int(NoteSearchDialog::FindNext);
     QTest::newRow("find previous") << int(NoteSearchDialog::FindPrevious);
 }
 
-void NoteSearchTest::emptyText_asksForTextAndMovesNothing() {
+void NoteSearchTest::emptyText_asksForTextAndMovesNothing()
+{
     QFETCH(int, index);
 
     NotesView notes;
@@ -277,7 +291,8 @@ void NoteSearchTest::emptyText_asksForTextAndMovesNothing() {
     QVERIFY(dialog->isVisible());
 }
 
-void NoteSearchTest::queryMode_searchesOnlyQuerySections() {
+void NoteSearchTest::queryMode_searchesOnlyQuerySections()
+{
     NotesView notes(1);
     QVERIFY(notes.open(bookPath()));
     notes.records().setQuerySource({{{BodyQuery::Join::And, QStringLiteral("grace")}}});
@@ -296,7 +311,8 @@ void NoteSearchTest::queryMode_searchesOnlyQuerySections() {
     QVERIFY(!notes.records().isTableSource());
 }
 
-void NoteSearchTest::enterKey_alwaysFindsFirst() {
+void NoteSearchTest::enterKey_alwaysFindsFirst()
+{
     NotesView notes;
     NoteSearchDialog* dialog = openAt(notes, 6, QStringLiteral("Fast"));
     QVERIFY(dialog);
@@ -310,7 +326,8 @@ void NoteSearchTest::enterKey_alwaysFindsFirst() {
     QCOMPARE(notes.messages(), QStringList());
 }
 
-void NoteSearchTest::pendingNote_storedBeforeSearching() {
+void NoteSearchTest::pendingNote_storedBeforeSearching()
+{
     NotesView notes;
     NoteSearchDialog* dialog = openAt(notes, 8, QStringLiteral("fresh"));
     QVERIFY(dialog);
@@ -324,7 +341,8 @@ void NoteSearchTest::pendingNote_storedBeforeSearching() {
     QCOMPARE(notes.txtNote.selText(), QStringLiteral("fresh"));
 }
 
-void NoteSearchTest::pendingNoteNotStorable_searchMovesNothing() {
+void NoteSearchTest::pendingNoteNotStorable_searchMovesNothing()
+{
     NotesView notes;
     NoteSearchDialog* dialog = openAt(notes, 8, QStringLiteral("Fast"));
     QVERIFY(dialog);
@@ -343,7 +361,8 @@ void NoteSearchTest::pendingNoteNotStorable_searchMovesNothing() {
     QVERIFY(dialog->isVisible());
 }
 
-void NoteSearchTest::failure_reportedAndWindowClosed_data() {
+void NoteSearchTest::failure_reportedAndWindowClosed_data()
+{
     QTest::addColumn<bool>("openEmptyBook");
     QTest::addColumn<QString>("description");
 
@@ -351,7 +370,8 @@ void NoteSearchTest::failure_reportedAndWindowClosed_data() {
     QTest::newRow("book without sections") << true << "There is no current section to search from.";
 }
 
-void NoteSearchTest::failure_reportedAndWindowClosed() {
+void NoteSearchTest::failure_reportedAndWindowClosed()
+{
     QFETCH(bool, openEmptyBook);
     QFETCH(QString, description);
 
@@ -374,13 +394,15 @@ void NoteSearchTest::failure_reportedAndWindowClosed() {
     QVERIFY(!dialog || !dialog->isVisible());
 }
 
-void NoteSearchTest::closeOrEscape_closesWindowAndKeepsSection_data() {
+void NoteSearchTest::closeOrEscape_closesWindowAndKeepsSection_data()
+{
     QTest::addColumn<bool>("escape");
     QTest::newRow("close button") << false;
     QTest::newRow("escape key") << true;
 }
 
-void NoteSearchTest::closeOrEscape_closesWindowAndKeepsSection() {
+void NoteSearchTest::closeOrEscape_closesWindowAndKeepsSection()
+{
     QFETCH(bool, escape);
 
     NotesView notes;
@@ -403,7 +425,8 @@ void NoteSearchTest::closeOrEscape_closesWindowAndKeepsSection() {
     QCOMPARE(searchBox(next)->text(), QString());
 }
 
-void NoteSearchTest::showNoteSearch_reusesOpenWindow() {
+void NoteSearchTest::showNoteSearch_reusesOpenWindow()
+{
     NotesView notes;
     NoteSearchDialog* dialog = openAt(notes, 1, QStringLiteral("kept"));
     QVERIFY(dialog);

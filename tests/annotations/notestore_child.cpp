@@ -20,7 +20,8 @@ namespace {
 // A note box that the script types into.
 class ScriptedNoteEditor : public platform::NoteEditor {
 public:
-    void showNote(const QString& note) override {
+    void showNote(const QString& note) override
+    {
         m_text = note;
         m_edited = false;
     }
@@ -28,7 +29,8 @@ public:
     QString editedNote() const override { return m_text; }
     void noteStored() override { m_edited = false; }
 
-    void type(const QString& text) {
+    void type(const QString& text)
+    {
         m_text = text;
         m_edited = true;
     }
@@ -40,28 +42,29 @@ private:
 
 // Moves on to the following section, wrapping at the end, by a move, a
 // bookmark or a find in turn: each kind stores the note on its own path.
-bool moveOn(RecordSet& records, int step) {
+bool moveOn(RecordSet& records, int step)
+{
     const qint64 nextId = records.id() % notescript::SectionCount + 1;
     switch (step % 3) {
     case 0:
         if (!records.moveNext())
             return false;
         return !records.eof() || records.moveFirst();
-    case 1:
-        return records.setBookmark(nextId);
-    default:
-        return records.findFirst(Criterion::idEquals(nextId));
+    case 1: return records.setBookmark(nextId);
+    default: return records.findFirst(Criterion::idEquals(nextId));
     }
 }
 
-void say(const char* line) {
+void say(const char* line)
+{
     std::fputs(line, stdout);
     std::fflush(stdout);
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::fputs("usage: notestore_child <book file> <round>\n", stderr);
         return 2;

@@ -10,11 +10,14 @@
 
 struct NotesView {
     explicit NotesView(int paragraphsPerPage = 3)
-        : view(paragraphsPerPage) {}
+        : view(paragraphsPerPage)
+    {
+    }
 
     // Opens the book, binds the note box and composes the first page.
     bool open(const QString& path,
-              platform::BookDatabase::OpenMode mode = platform::BookDatabase::OpenMode::Normal) {
+              platform::BookDatabase::OpenMode mode = platform::BookDatabase::OpenMode::Normal)
+    {
         auto database = platform::BookDatabase::open(path, nullptr, mode);
         if (!database)
             return false;

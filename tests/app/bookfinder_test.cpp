@@ -73,8 +73,7 @@ void BookFinderTest::firstPlaceHoldingTheBookWins()
 void BookFinderTest::noBookAnywhere_givesNoName()
 {
     QTemporaryDir dir;
-    const platform::Locations locations{dir.filePath("user"), dir.filePath("program"),
-                                        dir.path()};
+    const platform::Locations locations{dir.filePath("user"), dir.filePath("program"), dir.path()};
     QVERIFY(QDir::setCurrent(dir.path()));
     QCOMPARE(findBook(locations), QString());
     QCOMPARE(bookPlaces(locations).size(), 10);

@@ -10,9 +10,9 @@ namespace {
 
 char* toString(const TwipRect& r)
 {
-    return qstrdup(QByteArray("(" + QByteArray::number(r.left) + ", " + QByteArray::number(r.top)
-                              + "; " + QByteArray::number(r.width) + " x "
-                              + QByteArray::number(r.height) + ")"));
+    return qstrdup(QByteArray("(" + QByteArray::number(r.left) + ", " + QByteArray::number(r.top) +
+                              "; " + QByteArray::number(r.width) + " x " +
+                              QByteArray::number(r.height) + ")"));
 }
 
 } // namespace
@@ -20,13 +20,12 @@ char* toString(const TwipRect& r)
 // Shown field by field when a comparison fails.
 char* toString(const MainFormLayout& l)
 {
-    QByteArray text = "frames top " + QByteArray::number(l.famTextToLookForTop) + "/"
-        + QByteArray::number(l.famMoveTop) + "/" + QByteArray::number(l.famQueryTop) + "/"
-        + QByteArray::number(l.famGoToTop);
-    for (const auto& [name, rect] : {std::pair{"famHidden", &l.famHidden},
-                                     std::pair{"txtMain", &l.txtMain},
-                                     std::pair{"cmdBar", &l.cmdBar},
-                                     std::pair{"txtNote", &l.txtNote}}) {
+    QByteArray text = "frames top " + QByteArray::number(l.famTextToLookForTop) + "/" +
+                      QByteArray::number(l.famMoveTop) + "/" + QByteArray::number(l.famQueryTop) +
+                      "/" + QByteArray::number(l.famGoToTop);
+    for (const auto& [name, rect] :
+         {std::pair{"famHidden", &l.famHidden}, std::pair{"txtMain", &l.txtMain},
+          std::pair{"cmdBar", &l.cmdBar}, std::pair{"txtNote", &l.txtNote}}) {
         char* part = toString(*rect);
         text += QByteArray(" ") + name + " " + part;
         delete[] part;

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using platform::MessageIcon;
 
 namespace {
@@ -31,9 +33,12 @@ QList<testsupport::Row> bookRows()
 {
     QList<testsupport::Row> rows;
     for (int id = 1; id <= 12; ++id)
-        rows.append({id, QStringLiteral("Section %1 text").arg(id), 3 + (id - 1) / 2,
-                     id <= 6 ? QStringLiteral("The Gate of Morning") : QStringLiteral("The Open Hand"),
-                     {}});
+        rows.append(
+            {id,
+             QStringLiteral("Section %1 text").arg(id),
+             3 + (id - 1) / 2,
+             id <= 6 ? QStringLiteral("The Gate of Morning") : QStringLiteral("The Open Hand"),
+             {}});
     return rows;
 }
 
@@ -61,6 +66,11 @@ private slots:
     void gotoPageMenu_opensTheDialog();
     void about_showsTitleAndClosesOnDeactivation();
     void closing_savesEverySettingOnce();
+    void closing_storesTheNoteStillBeingTyped();
+    void closing_withANoteThatCannotBeStored_asksFirst();
+    void splash_isShownUntilTheMainWindowHasLoaded();
+    void readOnlyBook_opensAndTellsTheReaderOnce();
+    void findYourNote_showsTheNotePaneFirst();
 
 private:
     std::unique_ptr<MainWindow> loadedWindow();
@@ -161,7 +171,8 @@ void MainWindowTest::load_setsNoteHeightMenusSizeAndFirstPage()
         QVERIFY(!window->menu().item(MainMenu::Array::Font, i)->isChecked());
 
     QCOMPARE(window->txtMain().text().count(QStringLiteral("\r\n\r\n")), 5);
-    QCOMPARE(window->windowTitle(), QStringLiteral("Velmarin - Section: The Gate of Morning  pp.3-5"));
+    QCOMPARE(window->windowTitle(),
+             QStringLiteral("Velmarin - Section: The Gate of Morning  pp.3-5"));
     QCOMPARE(window->txtNote().text(), QString());
 
     const QSize expected = platform::twipsToPixels(QSize(int(0.98 * 28800), int(0.95 * 16200)));
@@ -403,9 +414,91 @@ void MainWindowTest::closing_savesEverySettingOnce()
     const QStringList keys = m_platform->settings().writtenKeys();
     QCOMPARE(keys.size(), 10 + 4 * 10);
     QCOMPARE(keys.first(), QStringLiteral("ForeColor"));
-    QCOMPARE(m_platform->settings().stored("morvak", "Settings", "NoteHeight"), QStringLiteral("700"));
+    QCOMPARE(m_platform->settings().stored("morvak", "Settings", "NoteHeight"),
+             QStringLiteral("700"));
     window->close();
     QCOMPARE(m_platform->settings().writtenKeys().size(), keys.size());
+}
+
+void MainWindowTest::closing_storesTheNoteStillBeingTyped()
+{
+    auto window = loadedWindow();
+    QVERIFY(window);
+    window->txtNote().setEditedText(QStringLiteral("Read again\r\nat dawn"));
+    window->close();
+    QCOMPARE(testsupport::storedNote(m_bookPath, 1),
+             QVariant(QStringLiteral("Read again\r\nat dawn")));
+    QVERIFY(!m_platform->settings().writes().isEmpty());
+}
+
+void MainWindowTest::closing_withANoteThatCannotBeStored_asksFirst()
+{
+    auto window = loadedWindow();
+    QVERIFY(window);
+    window->txtNote().setEditedText(QStringLiteral("a note with nowhere to go"));
+    // The section is gone from the file, so the note cannot be stored.
+    testsupport::execSql(m_bookPath, QStringLiteral("DELETE FROM tblMain WHERE ID = 1"));
+
+    m_platform->messageBox().answerNextQuestion(platform::MessageAnswer::No);
+    window->close();
+    QVERIFY(window->isVisible());
+    QVERIFY(m_platform->settings().writes().isEmpty());
+    QCOMPARE(window->txtNote().text(), QStringLiteral("a note with nowhere to go"));
+    const auto& shown = m_platform->messageBox().shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].icon, MessageIcon::Critical);
+    QCOMPARE(shown[1].icon, MessageIcon::Question);
+
+    m_platform->messageBox().answerNextQuestion(platform::MessageAnswer::Yes);
+    window->close();
+    QVERIFY(!window->isVisible());
+    QVERIFY(!m_platform->settings().writes().isEmpty());
+}
+
+void MainWindowTest::splash_isShownUntilTheMainWindowHasLoaded()
+{
+    QVERIFY(QFile::remove(m_bookPath));
+    bool splashShown = false;
+    m_platform->desktop().onProcessEvents = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            splashShown |= w->objectName() == QLatin1String("frmSplash") && w->isVisible();
+    };
+    QCOMPARE(runVelmarin(*m_platform), 1);
+    QVERIFY(splashShown);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(w->objectName() != QLatin1String("frmSplash"));
+}
+
+void MainWindowTest::readOnlyBook_opensAndTellsTheReaderOnce()
+{
+    if (::geteuid() == 0)
+        QSKIP("File permissions do not stop root from writing");
+    QVERIFY(QFile::setPermissions(m_bookPath, QFile::ReadOwner | QFile::ReadGroup));
+    auto window = loadedWindow();
+    QVERIFY(window);
+    QVERIFY(window->txtNote().isReadOnly());
+    QCOMPARE(m_platform->messageBox().shown().size(), 1);
+    QVERIFY(m_platform->messageBox().shown()[0].text.contains(QStringLiteral("cannot be kept")));
+    window->datMain().moveNext();
+    QCOMPARE(m_platform->messageBox().shown().size(), 1);
+}
+
+void MainWindowTest::findYourNote_showsTheNotePaneFirst()
+{
+    m_platform->settings().preset("morvak", "Settings", "ViewNote", "False");
+    auto window = loadedWindow();
+    QVERIFY(window);
+    QCOMPARE(window->layoutTwips().txtNote.left, -20000);
+    window->menu().item(MainMenu::Array::Tools, 3)->trigger();
+    QVERIFY(m_session->settings.display.ViewNote);
+    QVERIFY(window->menu().item(MainMenu::Array::View, 2)->isChecked());
+    QCOMPARE(window->layoutTwips().txtNote.left, 50);
+    QWidget* search = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmNoteSearch") && w->isVisible())
+            search = w;
+    QVERIFY(search);
+    delete search;
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -33,8 +33,8 @@ QStringList keysAndValues(const QList<TestSettingsStore::Access>& accesses)
 UserSettings firstRunSettings()
 {
     UserSettings settings;
-    settings.display = {QStringLiteral("Times New Roman"), 12, 0, 0, 3, 16777215, 16711680, 500,
-                        true};
+    settings.display = {
+        QStringLiteral("Times New Roman"), 12, 0, 0, 3, 16777215, 16711680, 500, true};
     settings.CommunityName = QStringLiteral("The Local Spiritual Assembly of the Ostranis of ");
     return settings;
 }
@@ -69,13 +69,20 @@ UserSettings sampleSettings()
 qint64 numericField(const DisplaySettings& d, const QString& key)
 {
     const QString k = key.toLower();
-    if (k == QLatin1String("fontsize")) return d.FontSize;
-    if (k == QLatin1String("fontbold")) return d.FontBold;
-    if (k == QLatin1String("fontitalic")) return d.FontItalic;
-    if (k == QLatin1String("paragraphsperpage")) return d.ParagraphsPerPage;
-    if (k == QLatin1String("forecolor")) return d.ForeColor;
-    if (k == QLatin1String("backcolor")) return d.BackColor;
-    if (k == QLatin1String("noteheight")) return d.NoteHeight;
+    if (k == QLatin1String("fontsize"))
+        return d.FontSize;
+    if (k == QLatin1String("fontbold"))
+        return d.FontBold;
+    if (k == QLatin1String("fontitalic"))
+        return d.FontItalic;
+    if (k == QLatin1String("paragraphsperpage"))
+        return d.ParagraphsPerPage;
+    if (k == QLatin1String("forecolor"))
+        return d.ForeColor;
+    if (k == QLatin1String("backcolor"))
+        return d.BackColor;
+    if (k == QLatin1String("noteheight"))
+        return d.NoteHeight;
     qFatal("no numeric field for key %s", qPrintable(key));
 }
 
@@ -138,39 +145,56 @@ void UserSettingsTest::load_numberValue_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<qint64>("expected");
 
-    QTest::newRow("font size") << "FontSize" << "24" << qint64(24);
-    QTest::newRow("blanks around a number") << "FontSize" << "  14 " << qint64(14);
-    QTest::newRow("explicit plus sign") << "FontSize" << "+10" << qint64(10);
-    QTest::newRow("trailing letters give the default") << "FontSize" << "12abc" << qint64(12);
-    QTest::newRow("a fraction gives the default") << "FontSize" << "14.5" << qint64(12);
-    QTest::newRow("empty text gives the default") << "FontSize" << "" << qint64(12);
-    QTest::newRow("a lone sign gives the default") << "FontSize" << "-" << qint64(12);
-    QTest::newRow("blank inside gives the default") << "FontSize" << "1 4" << qint64(12);
-    QTest::newRow("beyond 16 bits gives the default") << "FontSize" << "32768" << qint64(12);
-    QTest::newRow("beyond 64 bits gives the default")
-        << "FontSize" << "99999999999999999999" << qint64(12);
-    QTest::newRow("bold as -1") << "FontBold" << "-1" << qint64(-1);
-    QTest::newRow("bold, 16-bit lowest") << "FontBold" << "-32768" << qint64(-32768);
-    QTest::newRow("italic below 16 bits gives the default")
-        << "FontItalic" << "-32769" << qint64(0);
-    QTest::newRow("one section per page") << "ParagraphsPerPage" << "1" << qint64(1);
-    QTest::newRow("ten sections per page") << "ParagraphsPerPage" << "10" << qint64(10);
-    QTest::newRow("no sections per page gives the default")
-        << "ParagraphsPerPage" << "0" << qint64(3);
-    QTest::newRow("eleven sections per page gives the default")
-        << "ParagraphsPerPage" << "11" << qint64(3);
-    QTest::newRow("negative sections per page give the default")
-        << "ParagraphsPerPage" << "-5" << qint64(3);
-    QTest::newRow("text colour") << "Forecolor" << "255" << qint64(255);
-    QTest::newRow("colour, 32-bit highest") << "BackColor" << "2147483647" << qint64(2147483647);
-    QTest::newRow("colour beyond 32 bits gives the default")
-        << "BackColor" << "2147483648" << qint64(16711680);
-    QTest::newRow("colour as a name gives the default")
-        << "Forecolor" << "red" << qint64(16777215);
-    QTest::newRow("note height") << "NoteHeight" << "1200" << qint64(1200);
-    QTest::newRow("group separator gives the default") << "NoteHeight" << "1,000" << qint64(500);
-    QTest::newRow("note height beyond 16 bits gives the default")
-        << "NoteHeight" << "40000" << qint64(500);
+    QTest::newRow("font size") << "FontSize"
+                               << "24" << qint64(24);
+    QTest::newRow("blanks around a number") << "FontSize"
+                                            << "  14 " << qint64(14);
+    QTest::newRow("explicit plus sign") << "FontSize"
+                                        << "+10" << qint64(10);
+    QTest::newRow("trailing letters give the default") << "FontSize"
+                                                       << "12abc" << qint64(12);
+    QTest::newRow("a fraction gives the default") << "FontSize"
+                                                  << "14.5" << qint64(12);
+    QTest::newRow("empty text gives the default") << "FontSize"
+                                                  << "" << qint64(12);
+    QTest::newRow("a lone sign gives the default") << "FontSize"
+                                                   << "-" << qint64(12);
+    QTest::newRow("blank inside gives the default") << "FontSize"
+                                                    << "1 4" << qint64(12);
+    QTest::newRow("beyond 16 bits gives the default") << "FontSize"
+                                                      << "32768" << qint64(12);
+    QTest::newRow("beyond 64 bits gives the default") << "FontSize"
+                                                      << "99999999999999999999" << qint64(12);
+    QTest::newRow("bold as -1") << "FontBold"
+                                << "-1" << qint64(-1);
+    QTest::newRow("bold, 16-bit lowest") << "FontBold"
+                                         << "-32768" << qint64(-32768);
+    QTest::newRow("italic below 16 bits gives the default") << "FontItalic"
+                                                            << "-32769" << qint64(0);
+    QTest::newRow("one section per page") << "ParagraphsPerPage"
+                                          << "1" << qint64(1);
+    QTest::newRow("ten sections per page") << "ParagraphsPerPage"
+                                           << "10" << qint64(10);
+    QTest::newRow("no sections per page gives the default") << "ParagraphsPerPage"
+                                                            << "0" << qint64(3);
+    QTest::newRow("eleven sections per page gives the default") << "ParagraphsPerPage"
+                                                                << "11" << qint64(3);
+    QTest::newRow("negative sections per page give the default") << "ParagraphsPerPage"
+                                                                 << "-5" << qint64(3);
+    QTest::newRow("text colour") << "Forecolor"
+                                 << "255" << qint64(255);
+    QTest::newRow("colour, 32-bit highest") << "BackColor"
+                                            << "2147483647" << qint64(2147483647);
+    QTest::newRow("colour beyond 32 bits gives the default") << "BackColor"
+                                                             << "2147483648" << qint64(16711680);
+    QTest::newRow("colour as a name gives the default") << "Forecolor"
+                                                        << "red" << qint64(16777215);
+    QTest::newRow("note height") << "NoteHeight"
+                                 << "1200" << qint64(1200);
+    QTest::newRow("group separator gives the default") << "NoteHeight"
+                                                       << "1,000" << qint64(500);
+    QTest::newRow("note height beyond 16 bits gives the default") << "NoteHeight"
+                                                                  << "40000" << qint64(500);
 }
 
 void UserSettingsTest::load_numberValue()

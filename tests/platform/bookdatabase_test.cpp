@@ -67,10 +67,14 @@ void BookDatabaseTest::open_brokenFile_failsWithReason_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("text file") << "text" << "This file is not a book database.";
-    QTest::newRow("empty file") << "empty" << "This file is not a book database.";
-    QTest::newRow("folder") << "folder" << "This file is not a book database.";
-    QTest::newRow("missing file") << "missing" << "The file does not exist.";
+    QTest::newRow("text file") << "text"
+                               << "This file is not a book database.";
+    QTest::newRow("empty file") << "empty"
+                                << "This file is not a book database.";
+    QTest::newRow("folder") << "folder"
+                            << "This file is not a book database.";
+    QTest::newRow("missing file") << "missing"
+                                  << "The file does not exist.";
     QTest::newRow("no tblMain") << "CREATE TABLE other (ID INTEGER)"
                                 << "The book has no table tblMain.";
     QTest::newRow("tblMain is a view") << "CREATE TABLE t (ID, body, note, page, roman);"
@@ -250,8 +254,8 @@ void BookDatabaseTest::writeNote_deletedSection_failsAndKeepsSnapshot()
 
 void BookDatabaseTest::foldedBodies_areFoldedBodies()
 {
-    testsupport::writeBook(bookPath(), {{1, QStringLiteral("ÉTÉ Grace"), 3, {}, {}},
-                                        {2, QVariant(), 3, {}, {}}});
+    testsupport::writeBook(
+        bookPath(), {{1, QStringLiteral("ÉTÉ Grace"), 3, {}, {}}, {2, QVariant(), 3, {}, {}}});
     const auto db = BookDatabase::open(bookPath(), nullptr);
     const platform::FoldedBodies& folded = db->foldedBodies();
     QCOMPARE(folded.body(0), std::string_view("été grace"));

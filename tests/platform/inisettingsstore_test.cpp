@@ -103,10 +103,14 @@ void IniSettingsStoreTest::read_afterSync_matchesKeyWithoutCase_data()
     QTest::addColumn<QString>("writtenKey");
     QTest::addColumn<QString>("readKey");
 
-    QTest::newRow("written ForeColor, read Forecolor") << "ForeColor" << "Forecolor";
-    QTest::newRow("written Communityname, read CommunityName") << "Communityname" << "CommunityName";
-    QTest::newRow("all capitals") << "fontname" << "FONTNAME";
-    QTest::newRow("same spelling") << "BookMarkID9" << "BookMarkID9";
+    QTest::newRow("written ForeColor, read Forecolor") << "ForeColor"
+                                                       << "Forecolor";
+    QTest::newRow("written Communityname, read CommunityName") << "Communityname"
+                                                               << "CommunityName";
+    QTest::newRow("all capitals") << "fontname"
+                                  << "FONTNAME";
+    QTest::newRow("same spelling") << "BookMarkID9"
+                                   << "BookMarkID9";
 }
 
 void IniSettingsStoreTest::read_afterSync_matchesKeyWithoutCase()
@@ -138,7 +142,8 @@ void IniSettingsStoreTest::value_roundTripsExactly_data()
     QTest::newRow("quotes and backslash") << "say \"hi\" \\ there";
     QTest::newRow("accented") << "Éternité, façade";
     QTest::newRow("line breaks and tab") << "one\r\ntwo\tthree";
-    QTest::newRow("control character before digits") << QStringLiteral("a") + QChar(1) + QStringLiteral("2b");
+    QTest::newRow("control character before digits")
+        << QStringLiteral("a") + QChar(1) + QStringLiteral("2b");
     QTest::newRow("outside the basic plane") << QString::fromUcs4(U"\U0001F54A peace");
     QTest::newRow("non-breaking space") << QStringLiteral("p.\u00A012");
     QTest::newRow("negative number") << "-1";
@@ -205,7 +210,8 @@ void IniSettingsStoreTest::write_staysInMemoryUntilSync()
 
     QVERIFY(store.sync());
     IniSettingsStore reader(m_dir->path());
-    QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("FontSize"), {}), QStringLiteral("30"));
+    QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("FontSize"), {}),
+             QStringLiteral("30"));
 }
 
 void IniSettingsStoreTest::sync_createsMissingFolders()
@@ -268,9 +274,11 @@ void IniSettingsStoreTest::load_damagedFile_givesDefaultsAndKeepsFileUntilSync()
 
     QVERIFY(store.sync());
     IniSettingsStore reader(m_dir->path());
-    QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("FontSize"), {}), QStringLiteral("17"));
-    QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("FontName"), QStringLiteral("default")),
-             QStringLiteral("default"));
+    QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("FontSize"), {}),
+             QStringLiteral("17"));
+    QCOMPARE(
+        reader.ReadSetting(App, Section, QStringLiteral("FontName"), QStringLiteral("default")),
+        QStringLiteral("default"));
 }
 
 void IniSettingsStoreTest::load_unreadableFile_givesDefaults()
@@ -290,8 +298,9 @@ void IniSettingsStoreTest::load_fileReplacedWithSameSizeAndTime_readsNewText()
     const QString path = IniSettingsStore(m_dir->path()).filePath(App);
     writeBytes(path, "[Settings]\nFontSize=12\n");
     const QDateTime stamp = QFileInfo(path).lastModified();
-    QCOMPARE(IniSettingsStore(m_dir->path()).ReadSetting(App, Section, QStringLiteral("FontSize"), {}),
-             QStringLiteral("12"));
+    QCOMPARE(
+        IniSettingsStore(m_dir->path()).ReadSetting(App, Section, QStringLiteral("FontSize"), {}),
+        QStringLiteral("12"));
 
     // Another run of the program rewrote the file within the same moment.
     writeBytes(path, "[Settings]\nFontSize=30\n");
@@ -300,8 +309,9 @@ void IniSettingsStoreTest::load_fileReplacedWithSameSizeAndTime_readsNewText()
     QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
     file.close();
 
-    QCOMPARE(IniSettingsStore(m_dir->path()).ReadSetting(App, Section, QStringLiteral("FontSize"), {}),
-             QStringLiteral("30"));
+    QCOMPARE(
+        IniSettingsStore(m_dir->path()).ReadSetting(App, Section, QStringLiteral("FontSize"), {}),
+        QStringLiteral("30"));
 }
 
 void IniSettingsStoreTest::applications_keepSeparateFiles()
@@ -325,11 +335,16 @@ void IniSettingsStoreTest::sectionsAndKeys_unusualNames_roundTrip_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
 
-    QTest::newRow("blank and accent in key") << "Settings" << "Note Été";
-    QTest::newRow("percent in key") << "Settings" << "100%";
-    QTest::newRow("no section") << "" << "FontName";
-    QTest::newRow("section named General") << "General" << "FontName";
-    QTest::newRow("section with blank") << "My Settings" << "FontName";
+    QTest::newRow("blank and accent in key") << "Settings"
+                                             << "Note Été";
+    QTest::newRow("percent in key") << "Settings"
+                                    << "100%";
+    QTest::newRow("no section") << ""
+                                << "FontName";
+    QTest::newRow("section named General") << "General"
+                                           << "FontName";
+    QTest::newRow("section with blank") << "My Settings"
+                                        << "FontName";
 }
 
 void IniSettingsStoreTest::sectionsAndKeys_unusualNames_roundTrip()

@@ -46,19 +46,28 @@ void LocationsTest::map_givesPathHere_data()
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("path");
 
-    QTest::newRow("c drive") << "c:\\morvak\\morvak.mdb" << "/home/reader/.local/share/morvak/morvak.mdb";
+    QTest::newRow("c drive") << "c:\\morvak\\morvak.mdb"
+                             << "/home/reader/.local/share/morvak/morvak.mdb";
     QTest::newRow("c drive, deeper") << "c:\\hvlyn\\morvak\\morvak.mdb"
                                      << "/home/reader/.local/share/hvlyn/morvak/morvak.mdb";
     QTest::newRow("capital drive letter") << "C:\\mosvar\\morvak\\morvak.mdb"
                                           << "/home/reader/.local/share/mosvar/morvak/morvak.mdb";
-    QTest::newRow("d drive") << "d:\\ovrant\\morvak\\morvak.mdb" << "/opt/velmarin/share/ovrant/morvak/morvak.mdb";
-    QTest::newRow("capital d") << "D:\\morvak\\morvak.mdb" << "/opt/velmarin/share/morvak/morvak.mdb";
-    QTest::newRow("drive root") << "c:\\" << "/home/reader/.local/share";
-    QTest::newRow("relative stays relative") << "morvak.mdb" << "morvak.mdb";
-    QTest::newRow("current directory and backslash") << "/work/books\\morvak.mdb" << "/work/books/morvak.mdb";
-    QTest::newRow("current directory is the root") << "/\\morvak.mdb" << "/morvak.mdb";
-    QTest::newRow("drive without a root here") << "e:\\morvak\\morvak.mdb" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("d drive") << "d:\\ovrant\\morvak\\morvak.mdb"
+                             << "/opt/velmarin/share/ovrant/morvak/morvak.mdb";
+    QTest::newRow("capital d") << "D:\\morvak\\morvak.mdb"
+                               << "/opt/velmarin/share/morvak/morvak.mdb";
+    QTest::newRow("drive root") << "c:\\"
+                                << "/home/reader/.local/share";
+    QTest::newRow("relative stays relative") << "morvak.mdb"
+                                             << "morvak.mdb";
+    QTest::newRow("current directory and backslash") << "/work/books\\morvak.mdb"
+                                                     << "/work/books/morvak.mdb";
+    QTest::newRow("current directory is the root") << "/\\morvak.mdb"
+                                                   << "/morvak.mdb";
+    QTest::newRow("drive without a root here") << "e:\\morvak\\morvak.mdb"
+                                               << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void LocationsTest::map_givesPathHere()

@@ -124,18 +124,27 @@ void NoteBindingTest::editedNote_storedInRecordLeft()
     const qint64 left = set.id();
     QCOMPARE(left, queryMode ? 3 : 2);
     QVariant noteSeenByHandler;
-    set.setRepositionHandler([&] { noteSeenByHandler = testsupport::storedNote(bookPath(), left); });
+    set.setRepositionHandler(
+        [&] { noteSeenByHandler = testsupport::storedNote(bookPath(), left); });
 
     editor.type(QStringLiteral("my 'own' note"));
     bool done = true;
-    if (operation == "moveNext") done = set.moveNext();
-    else if (operation == "movePrevious") done = set.movePrevious();
-    else if (operation == "moveFirst") done = set.moveFirst();
-    else if (operation == "moveLast") done = set.moveLast();
-    else if (operation == "find") done = set.findFirst(Criterion::bodyContains("grace"));
-    else if (operation == "failed find") set.findFirst(Criterion::bodyContains("nowhere"));
-    else if (operation == "setBookmark") done = set.setBookmark(1);
-    else if (operation == "refresh") set.refresh();
+    if (operation == "moveNext")
+        done = set.moveNext();
+    else if (operation == "movePrevious")
+        done = set.movePrevious();
+    else if (operation == "moveFirst")
+        done = set.moveFirst();
+    else if (operation == "moveLast")
+        done = set.moveLast();
+    else if (operation == "find")
+        done = set.findFirst(Criterion::bodyContains("grace"));
+    else if (operation == "failed find")
+        set.findFirst(Criterion::bodyContains("nowhere"));
+    else if (operation == "setBookmark")
+        done = set.setBookmark(1);
+    else if (operation == "refresh")
+        set.refresh();
     QVERIFY(done);
 
     QCOMPARE(testsupport::storedNote(bookPath(), left).toString(), "my 'own' note");
@@ -184,8 +193,8 @@ void NoteBindingTest::storePendingNote_storesNow()
 void NoteBindingTest::failedWrite_refusesMoveAndKeepsEdit_data()
 {
     QTest::addColumn<QString>("operation");
-    for (const char* op : {"moveNext", "moveLast", "find", "setBookmark", "refresh",
-                           "storePendingNote"})
+    for (const char* op :
+         {"moveNext", "moveLast", "find", "setBookmark", "refresh", "storePendingNote"})
         QTest::newRow(op) << op;
 }
 
@@ -204,12 +213,18 @@ void NoteBindingTest::failedWrite_refusesMoveAndKeepsEdit()
 
     editor.type(QStringLiteral("unsaved thought"));
     bool done = true;
-    if (operation == "moveNext") done = set.moveNext();
-    else if (operation == "moveLast") done = set.moveLast();
-    else if (operation == "find") done = set.findNext(Criterion::bodyContains("grace"));
-    else if (operation == "setBookmark") done = set.setBookmark(4);
-    else if (operation == "refresh") set.refresh();
-    else if (operation == "storePendingNote") done = set.storePendingNote();
+    if (operation == "moveNext")
+        done = set.moveNext();
+    else if (operation == "moveLast")
+        done = set.moveLast();
+    else if (operation == "find")
+        done = set.findNext(Criterion::bodyContains("grace"));
+    else if (operation == "setBookmark")
+        done = set.setBookmark(4);
+    else if (operation == "refresh")
+        set.refresh();
+    else if (operation == "storePendingNote")
+        done = set.storePendingNote();
     QVERIFY(!done || operation == "refresh");
 
     QCOMPARE(failures, QStringList({"The note could not be stored: the book is open read-only."}));

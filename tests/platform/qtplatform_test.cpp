@@ -148,9 +148,9 @@ void QtPlatformTest::messageBox_showsAndAnswers()
     });
 
     const QString message = QStringLiteral("File Exists. Overwrite it?\r\n\r\n<b>as typed</b>");
-    QCOMPARE(m_platform->messageBox().show(nullptr, QStringLiteral("Velmarin"), message, icon,
-                                           buttons),
-             answer);
+    QCOMPARE(
+        m_platform->messageBox().show(nullptr, QStringLiteral("Velmarin"), message, icon, buttons),
+        answer);
     QCOMPARE(title, QStringLiteral("Velmarin"));
     QCOMPARE(text, message);
     QCOMPARE(shownIcon, qtIcon);
@@ -192,8 +192,9 @@ void QtPlatformTest::saveFileName_existingFile_returnedWithoutAsking()
 void QtPlatformTest::saveFileName_cancelled_givesNothing()
 {
     whenModalUp([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-    QCOMPARE(m_platform->dialogs().saveFileName(nullptr, {QStringLiteral("Save"), m_dir.path(), {}}),
-             std::nullopt);
+    QCOMPARE(
+        m_platform->dialogs().saveFileName(nullptr, {QStringLiteral("Save"), m_dir.path(), {}}),
+        std::nullopt);
 }
 
 void QtPlatformTest::chooseColor_packsRedGreenBlue()

@@ -113,10 +113,14 @@ void RecordSetTest::moves_followCursorModel_data()
     QTest::addColumn<QString>("moves"); // F first, N next, P previous, L last
     QTest::addColumn<QString>("places");
 
-    QTest::newRow("empty set") << 0 << "FNPLNP" << "BE BE BE BE BE BE";
-    QTest::newRow("one record") << 1 << "FNNPPPL" << "1 E E 1 B B 1";
-    QTest::newRow("many records") << 4 << "FNNNNPLPPPP" << "1 2 3 4 E 4 4 3 2 1 B";
-    QTest::newRow("from BOF and EOF") << 3 << "LNPFPN" << "3 E 3 1 B 1";
+    QTest::newRow("empty set") << 0 << "FNPLNP"
+                               << "BE BE BE BE BE BE";
+    QTest::newRow("one record") << 1 << "FNNPPPL"
+                                << "1 E E 1 B B 1";
+    QTest::newRow("many records") << 4 << "FNNNNPLPPPP"
+                                  << "1 2 3 4 E 4 4 3 2 1 B";
+    QTest::newRow("from BOF and EOF") << 3 << "LNPFPN"
+                                      << "3 E 3 1 B 1";
 }
 
 void RecordSetTest::moves_followCursorModel()
@@ -195,11 +199,16 @@ void RecordSetTest::find_eachCriterionAndDirection_data()
     QTest::newRow("body previous before first match") << grace << D::Previous << 1LL << 0LL;
     QTest::newRow("body last") << grace << D::Last << 1LL << 6LL;
     QTest::newRow("body accented") << Criterion::bodyContains("café") << D::First << 1LL << 2LL;
-    QTest::newRow("body percent literal") << Criterion::bodyContains("0% s") << D::First << 1LL << 2LL;
-    QTest::newRow("body percent not a pattern") << Criterion::bodyContains("light%sure") << D::First << 1LL << 0LL;
-    QTest::newRow("body quotes and brackets") << Criterion::bodyContains("'quoted' [text] a_b") << D::First << 1LL << 5LL;
-    QTest::newRow("body underscore not a pattern") << Criterion::bodyContains("a_") << D::Last << 1LL << 5LL;
-    QTest::newRow("body null never matches") << Criterion::bodyContains("") << D::Previous << 5LL << 3LL;
+    QTest::newRow("body percent literal")
+        << Criterion::bodyContains("0% s") << D::First << 1LL << 2LL;
+    QTest::newRow("body percent not a pattern")
+        << Criterion::bodyContains("light%sure") << D::First << 1LL << 0LL;
+    QTest::newRow("body quotes and brackets")
+        << Criterion::bodyContains("'quoted' [text] a_b") << D::First << 1LL << 5LL;
+    QTest::newRow("body underscore not a pattern")
+        << Criterion::bodyContains("a_") << D::Last << 1LL << 5LL;
+    QTest::newRow("body null never matches")
+        << Criterion::bodyContains("") << D::Previous << 5LL << 3LL;
 
     QTest::newRow("page first") << Criterion::pageEquals(6) << D::First << 1LL << 4LL;
     QTest::newRow("page last") << Criterion::pageEquals(6) << D::Last << 1LL << 5LL;
@@ -210,15 +219,20 @@ void RecordSetTest::find_eachCriterionAndDirection_data()
     QTest::newRow("id previous behind") << Criterion::idEquals(5) << D::Previous << 3LL << 0LL;
     QTest::newRow("id missing") << Criterion::idEquals(99) << D::Last << 3LL << 0LL;
 
-    QTest::newRow("roman ignores case") << Criterion::romanEquals("PART B") << D::First << 1LL << 3LL;
+    QTest::newRow("roman ignores case")
+        << Criterion::romanEquals("PART B") << D::First << 1LL << 3LL;
     QTest::newRow("roman last") << Criterion::romanEquals("part b") << D::Last << 1LL << 6LL;
-    QTest::newRow("roman is whole value") << Criterion::romanEquals("Part") << D::First << 1LL << 0LL;
-    QTest::newRow("roman empty is not null") << Criterion::romanEquals("") << D::First << 1LL << 5LL;
+    QTest::newRow("roman is whole value")
+        << Criterion::romanEquals("Part") << D::First << 1LL << 0LL;
+    QTest::newRow("roman empty is not null")
+        << Criterion::romanEquals("") << D::First << 1LL << 5LL;
 
-    QTest::newRow("note first ignores case") << Criterion::noteContains("FAST") << D::First << 6LL << 2LL;
+    QTest::newRow("note first ignores case")
+        << Criterion::noteContains("FAST") << D::First << 6LL << 2LL;
     QTest::newRow("note next") << Criterion::noteContains("fast") << D::Next << 2LL << 4LL;
     QTest::newRow("note previous") << Criterion::noteContains("fast") << D::Previous << 4LL << 2LL;
-    QTest::newRow("note empty text skips null") << Criterion::noteContains("") << D::Last << 1LL << 6LL;
+    QTest::newRow("note empty text skips null")
+        << Criterion::noteContains("") << D::Last << 1LL << 6LL;
     QTest::newRow("note missing") << Criterion::noteContains("feast") << D::First << 1LL << 0LL;
 }
 
@@ -309,15 +323,24 @@ void RecordSetTest::everyReposition_notifiesInsideTheCall()
     int notices = 0;
     set.setRepositionHandler([&] { ++notices; });
 
-    if (operation == "moveFirst") set.moveFirst();
-    else if (operation == "moveNext") set.moveNext();
-    else if (operation == "movePrevious") set.movePrevious();
-    else if (operation == "moveLast") set.moveLast();
-    else if (operation == "setBookmark") set.setBookmark(5);
-    else if (operation == "refresh") set.refresh();
-    else if (operation == "find") set.findNext(Criterion::bodyContains("grace"));
-    else if (operation == "failed find") set.findNext(Criterion::bodyContains("zzz"));
-    else if (operation == "move at EOF") set.moveNext();
+    if (operation == "moveFirst")
+        set.moveFirst();
+    else if (operation == "moveNext")
+        set.moveNext();
+    else if (operation == "movePrevious")
+        set.movePrevious();
+    else if (operation == "moveLast")
+        set.moveLast();
+    else if (operation == "setBookmark")
+        set.setBookmark(5);
+    else if (operation == "refresh")
+        set.refresh();
+    else if (operation == "find")
+        set.findNext(Criterion::bodyContains("grace"));
+    else if (operation == "failed find")
+        set.findNext(Criterion::bodyContains("zzz"));
+    else if (operation == "move at EOF")
+        set.moveNext();
     QCOMPARE(notices, 1);
 }
 
@@ -408,14 +431,22 @@ void RecordSetTest::query_andBindsTighterThanOr_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("ids");
 
-    QTest::newRow("grace AND mercy OR light") << "grace AND mercy OR light" << "1 3 4";
-    QTest::newRow("light OR grace AND mercy") << "light OR grace AND mercy" << "1 3 4";
-    QTest::newRow("P OR Q AND R") << "{P} OR {Q} AND {R}" << "5 6";
-    QTest::newRow("P AND Q OR R") << "{P} AND {Q} OR {R}" << "6 7";
-    QTest::newRow("single text ignores case") << "GRACE" << "1 2 3";
-    QTest::newRow("nothing matches") << "grace AND light" << "";
-    QTest::newRow("seven texts") << "{a} AND {b} AND {c} OR {d} AND {e} OR {f} AND {g}" << "8 9";
-    QTest::newRow("pattern characters literal") << "100% OR a_b" << "10";
+    QTest::newRow("grace AND mercy OR light") << "grace AND mercy OR light"
+                                              << "1 3 4";
+    QTest::newRow("light OR grace AND mercy") << "light OR grace AND mercy"
+                                              << "1 3 4";
+    QTest::newRow("P OR Q AND R") << "{P} OR {Q} AND {R}"
+                                  << "5 6";
+    QTest::newRow("P AND Q OR R") << "{P} AND {Q} OR {R}"
+                                  << "6 7";
+    QTest::newRow("single text ignores case") << "GRACE"
+                                              << "1 2 3";
+    QTest::newRow("nothing matches") << "grace AND light"
+                                     << "";
+    QTest::newRow("seven texts") << "{a} AND {b} AND {c} OR {d} AND {e} OR {f} AND {g}"
+                                 << "8 9";
+    QTest::newRow("pattern characters literal") << "100% OR a_b"
+                                                << "10";
 }
 
 void RecordSetTest::query_andBindsTighterThanOr()

@@ -23,12 +23,11 @@ public:
         layout->addWidget(m_state);
         connect(button, &QPushButton::clicked, this, [this, &platform] {
             platform.messageBox().show(this, QStringLiteral("Velmarin"),
-                                       QStringLiteral("A notice first."),
-                                       MessageIcon::Information, MessageButtons::Ok);
+                                       QStringLiteral("A notice first."), MessageIcon::Information,
+                                       MessageButtons::Ok);
             if (platform.messageBox().show(this, QStringLiteral("Velmarin"),
                                            QStringLiteral("Remove it?"), MessageIcon::Question,
-                                           MessageButtons::YesNo)
-                == MessageAnswer::Yes)
+                                           MessageButtons::YesNo) == MessageAnswer::Yes)
                 m_state->setText(QStringLiteral("removed"));
         });
     }

@@ -49,14 +49,14 @@ void TextBoxTest::setText_keepsExactTextAndShowsOneBreakPerPair_data()
     QTest::addColumn<QStringList>("lines");
 
     QTest::newRow("one CR LF") << "first\r\nsecond" << QStringList{"first", "second"};
-    QTest::newRow("empty line between")
-        << "title\r\n\r\nbody" << QStringList{"title", "", "body"};
+    QTest::newRow("empty line between") << "title\r\n\r\nbody" << QStringList{"title", "", "body"};
     QTest::newRow("trailing CR LF") << "end\r\n" << QStringList{"end", ""};
     QTest::newRow("lone LF") << "a\nb" << QStringList{"a", "b"};
     QTest::newRow("lone CR") << "a\rb" << QStringList{"a", "b"};
     QTest::newRow("LF CR is two breaks") << "a\n\rb" << QStringList{"a", "", "b"};
     QTest::newRow("non-breaking space")
-        << QStringLiteral("p.") + Nbsp + QStringLiteral("12") << QStringList{QStringLiteral("p.") + Nbsp + QStringLiteral("12")};
+        << QStringLiteral("p.") + Nbsp + QStringLiteral("12")
+        << QStringList{QStringLiteral("p.") + Nbsp + QStringLiteral("12")};
     QTest::newRow("empty") << "" << QStringList{""};
 }
 
@@ -81,15 +81,20 @@ void TextBoxTest::select_acrossLineBreaks_keepsExactPositions_data()
     QTest::addColumn<QString>("shownSelection");
 
     const QString page = QStringLiteral("Alpha\r\n\r\nBeta gamma\r\nDelta");
-    QTest::newRow("word after two pairs") << page << 9 << 4 << "Beta" << "Beta";
-    QTest::newRow("word after three pairs") << page << 21 << 5 << "Delta" << "Delta";
-    QTest::newRow("over two pairs")
-        << page << 3 << 8 << "ha\r\n\r\nBe" << QStringLiteral("ha") + QChar::ParagraphSeparator
-               + QChar::ParagraphSeparator + QStringLiteral("Be");
-    QTest::newRow("just the pair") << page << 5 << 2 << "\r\n" << QString(QChar::ParagraphSeparator);
-    QTest::newRow("lone LF counts one") << "a\nbc" << 2 << 2 << "bc" << "bc";
+    QTest::newRow("word after two pairs") << page << 9 << 4 << "Beta"
+                                          << "Beta";
+    QTest::newRow("word after three pairs") << page << 21 << 5 << "Delta"
+                                            << "Delta";
+    QTest::newRow("over two pairs") << page << 3 << 8 << "ha\r\n\r\nBe"
+                                    << QStringLiteral("ha") + QChar::ParagraphSeparator +
+                                           QChar::ParagraphSeparator + QStringLiteral("Be");
+    QTest::newRow("just the pair") << page << 5 << 2 << "\r\n"
+                                   << QString(QChar::ParagraphSeparator);
+    QTest::newRow("lone LF counts one") << "a\nbc" << 2 << 2 << "bc"
+                                        << "bc";
     QTest::newRow("mixed breaks") << "a\r\nb\nc\rd" << 5 << 3 << "c\rd"
-                                  << QStringLiteral("c") + QChar::ParagraphSeparator + QStringLiteral("d");
+                                  << QStringLiteral("c") + QChar::ParagraphSeparator +
+                                         QStringLiteral("d");
     QTest::newRow("whole text") << page << 0 << 26 << page
                                 << QString(page).replace(CrLf, QString(QChar::ParagraphSeparator));
 }
@@ -119,8 +124,8 @@ void TextBoxTest::positions_mapBothWaysAroundEveryBreak()
 
     // Positions outside a pair map to the same character both ways.
     for (int position = 0; position <= text.size(); ++position) {
-        const bool insidePair = position > 0 && text[position - 1] == u'\r'
-            && position < text.size() && text[position] == u'\n';
+        const bool insidePair = position > 0 && text[position - 1] == u'\r' &&
+                                position < text.size() && text[position] == u'\n';
         if (insidePair) {
             // Between CR and LF: on the line break itself.
             QCOMPARE(box.toTextPosition(box.toWidgetPosition(position)), position - 1);

@@ -22,17 +22,26 @@ void TextMatchTest::foldCase_foldsWithoutShifting_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("folded");
 
-    QTest::newRow("ascii") << "Grace AND Mercy 19" << "grace and mercy 19";
-    QTest::newRow("latin accents") << "ÉCOLE Über ESPAÑA" << "école über españa";
-    QTest::newRow("greek sigma") << "ΣΟΦΙΑ" << "σοφια";
-    QTest::newRow("capital sharp s folds to one letter") << "STRAẞE" << "straße";
-    QTest::newRow("sharp s is not widened") << "Straße" << "straße";
-    QTest::newRow("dotted I has no simple fold") << "İzmir" << "İzmir";
-    QTest::newRow("kelvin sign") << "\u212A" << "k";
+    QTest::newRow("ascii") << "Grace AND Mercy 19"
+                           << "grace and mercy 19";
+    QTest::newRow("latin accents") << "ÉCOLE Über ESPAÑA"
+                                   << "école über españa";
+    QTest::newRow("greek sigma") << "ΣΟΦΙΑ"
+                                 << "σοφια";
+    QTest::newRow("capital sharp s folds to one letter") << "STRAẞE"
+                                                         << "straße";
+    QTest::newRow("sharp s is not widened") << "Straße"
+                                            << "straße";
+    QTest::newRow("dotted I has no simple fold") << "İzmir"
+                                                 << "İzmir";
+    QTest::newRow("kelvin sign") << "\u212A"
+                                 << "k";
     QTest::newRow("surrogate pair folds as one letter")
         << QString::fromUcs4(U"\U00010400x") << QString::fromUcs4(U"\U00010428x");
-    QTest::newRow("lone surrogate kept") << QString(QChar(0xD801)) + "A" << QString(QChar(0xD801)) + "a";
-    QTest::newRow("pattern characters") << "%_*?#[]'\"" << "%_*?#[]'\"";
+    QTest::newRow("lone surrogate kept")
+        << QString(QChar(0xD801)) + "A" << QString(QChar(0xD801)) + "a";
+    QTest::newRow("pattern characters") << "%_*?#[]'\""
+                                        << "%_*?#[]'\"";
 }
 
 void TextMatchTest::foldCase_foldsWithoutShifting()
@@ -50,30 +59,52 @@ void TextMatchTest::indexIn_matchesLiterallyIgnoringCase_data()
     QTest::addColumn<QString>("haystack");
     QTest::addColumn<int>("position");
 
-    QTest::newRow("case ignored") << "mercy" << "Grace and MERCY" << 10;
-    QTest::newRow("e acute finds capital") << "é" << "CAFÉ" << 3;
-    QTest::newRow("capital finds e acute") << "É" << "café" << 3;
-    QTest::newRow("u umlaut") << "über" << "Das ÜBER" << 4;
-    QTest::newRow("n tilde") << "ñ" << "ESPAÑA" << 4;
-    QTest::newRow("accent is not the plain letter") << "e" << "CAFÉ" << -1;
-    QTest::newRow("after a sharp s") << "grace" << "Straße Grace" << 7;
-    QTest::newRow("after a dotted I") << "stan" << "İstanbul" << 1;
-    QTest::newRow("surrogate pair") << QString::fromUcs4(U"\U00010428")
-                                    << QString::fromUcs4(U"ab\U00010400") << 2;
-    QTest::newRow("percent is literal") << "100%" << "give 100% now" << 5;
-    QTest::newRow("percent matches nothing else") << "a%c" << "abc" << -1;
-    QTest::newRow("underscore is literal") << "a_c" << "abc a_c" << 4;
-    QTest::newRow("underscore matches nothing else") << "a_c" << "abc" << -1;
-    QTest::newRow("star is literal") << "a*" << "abc" << -1;
-    QTest::newRow("star found") << "a*" << "xa*" << 1;
-    QTest::newRow("question mark is literal") << "a?c" << "abc" << -1;
-    QTest::newRow("hash is literal") << "#1" << "11 #1" << 3;
-    QTest::newRow("hash matches no digit") << "#" << "123" << -1;
-    QTest::newRow("brackets are literal") << "[ab]" << "a b" << -1;
-    QTest::newRow("brackets found") << "[AB]" << "see [ab]" << 4;
-    QTest::newRow("single quote") << "o'er" << "O'ER the" << 0;
-    QTest::newRow("double quote") << "\"light\"" << "the \"LIGHT\" shone" << 4;
-    QTest::newRow("blanks are text") << "  " << "a b  c" << 3;
+    QTest::newRow("case ignored") << "mercy"
+                                  << "Grace and MERCY" << 10;
+    QTest::newRow("e acute finds capital") << "é"
+                                           << "CAFÉ" << 3;
+    QTest::newRow("capital finds e acute") << "É"
+                                           << "café" << 3;
+    QTest::newRow("u umlaut") << "über"
+                              << "Das ÜBER" << 4;
+    QTest::newRow("n tilde") << "ñ"
+                             << "ESPAÑA" << 4;
+    QTest::newRow("accent is not the plain letter") << "e"
+                                                    << "CAFÉ" << -1;
+    QTest::newRow("after a sharp s") << "grace"
+                                     << "Straße Grace" << 7;
+    QTest::newRow("after a dotted I") << "stan"
+                                      << "İstanbul" << 1;
+    QTest::newRow("surrogate pair")
+        << QString::fromUcs4(U"\U00010428") << QString::fromUcs4(U"ab\U00010400") << 2;
+    QTest::newRow("percent is literal") << "100%"
+                                        << "give 100% now" << 5;
+    QTest::newRow("percent matches nothing else") << "a%c"
+                                                  << "abc" << -1;
+    QTest::newRow("underscore is literal") << "a_c"
+                                           << "abc a_c" << 4;
+    QTest::newRow("underscore matches nothing else") << "a_c"
+                                                     << "abc" << -1;
+    QTest::newRow("star is literal") << "a*"
+                                     << "abc" << -1;
+    QTest::newRow("star found") << "a*"
+                                << "xa*" << 1;
+    QTest::newRow("question mark is literal") << "a?c"
+                                              << "abc" << -1;
+    QTest::newRow("hash is literal") << "#1"
+                                     << "11 #1" << 3;
+    QTest::newRow("hash matches no digit") << "#"
+                                           << "123" << -1;
+    QTest::newRow("brackets are literal") << "[ab]"
+                                          << "a b" << -1;
+    QTest::newRow("brackets found") << "[AB]"
+                                    << "see [ab]" << 4;
+    QTest::newRow("single quote") << "o'er"
+                                  << "O'ER the" << 0;
+    QTest::newRow("double quote") << "\"light\""
+                                  << "the \"LIGHT\" shone" << 4;
+    QTest::newRow("blanks are text") << "  "
+                                     << "a b  c" << 3;
 }
 
 void TextMatchTest::indexIn_matchesLiterallyIgnoringCase()

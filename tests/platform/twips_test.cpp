@@ -11,8 +11,14 @@ using namespace platform;
 
 namespace {
 
-qreal dpiX() { return QGuiApplication::primaryScreen()->logicalDotsPerInchX(); }
-qreal dpiY() { return QGuiApplication::primaryScreen()->logicalDotsPerInchY(); }
+qreal dpiX()
+{
+    return QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+}
+qreal dpiY()
+{
+    return QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+}
 
 } // namespace
 

@@ -25,16 +25,27 @@ void CaptionTest::caption_data()
     QTest::addColumn<bool>("queryActive");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("page range") << "12" << "13" << "The Open Hand" << false
+    QTest::newRow("page range") << "12"
+                                << "13"
+                                << "The Open Hand" << false
                                 << "Velmarin - Section: The Open Hand  pp.12-13";
-    QTest::newRow("one page") << "12" << "12" << "The Open Hand" << false
+    QTest::newRow("one page") << "12"
+                              << "12"
+                              << "The Open Hand" << false
                               << "Velmarin - Section: The Open Hand  p.12";
-    QTest::newRow("no part title, range") << "3" << "5" << "" << false << "Velmarin  pp.3-5";
-    QTest::newRow("no part title, one page") << "3" << "3" << "" << false << "Velmarin  p.3";
+    QTest::newRow("no part title, range") << "3"
+                                          << "5"
+                                          << "" << false << "Velmarin  pp.3-5";
+    QTest::newRow("no part title, one page") << "3"
+                                             << "3"
+                                             << "" << false << "Velmarin  p.3";
     QTest::newRow("query mode shows the first page only")
-        << "40" << "44" << "Of Prayer and Stillness" << true
-        << "Velmarin - Section: Of Prayer and Stillness  p.40";
-    QTest::newRow("pages compared as text") << "7" << "07" << "" << false << "Velmarin  pp.7-07";
+        << "40"
+        << "44"
+        << "Of Prayer and Stillness" << true << "Velmarin - Section: Of Prayer and Stillness  p.40";
+    QTest::newRow("pages compared as text") << "7"
+                                            << "07"
+                                            << "" << false << "Velmarin  pp.7-07";
 }
 
 void CaptionTest::caption()
@@ -78,15 +89,22 @@ void CaptionTest::findSelection_data()
     QTest::addColumn<QString>("find");
     QTest::addColumn<int>("start");
 
-    QTest::newRow("later occurrence") << "The grace of God" << "grace" << 4;
-    QTest::newRow("other case") << "The Grace of God" << "gRACE" << 4;
-    QTest::newRow("accented other case") << "Il était une fois" << "ÉTAIT" << 3;
-    QTest::newRow("at the first character") << "Grace abounds" << "grace" << 0;
-    QTest::newRow("one character selects nothing") << "a b c" << "b" << -1;
-    QTest::newRow("empty selects nothing") << "a b c" << "" << -1;
-    QTest::newRow("absent") << "a b c" << "zz" << -1;
-    QTest::newRow("after CR LF, position in the exact text") << "ab\r\n\r\ncd grace" << "grace"
-                                                             << 9;
+    QTest::newRow("later occurrence") << "The grace of God"
+                                      << "grace" << 4;
+    QTest::newRow("other case") << "The Grace of God"
+                                << "gRACE" << 4;
+    QTest::newRow("accented other case") << "Il était une fois"
+                                         << "ÉTAIT" << 3;
+    QTest::newRow("at the first character") << "Grace abounds"
+                                            << "grace" << 0;
+    QTest::newRow("one character selects nothing") << "a b c"
+                                                   << "b" << -1;
+    QTest::newRow("empty selects nothing") << "a b c"
+                                           << "" << -1;
+    QTest::newRow("absent") << "a b c"
+                            << "zz" << -1;
+    QTest::newRow("after CR LF, position in the exact text") << "ab\r\n\r\ncd grace"
+                                                             << "grace" << 9;
 }
 
 void CaptionTest::findSelection()

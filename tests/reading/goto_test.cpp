@@ -20,13 +20,15 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_path = m_dir.filePath(QStringLiteral("morvak.mdb"));
-        testsupport::writeBook(m_path, {
-            {1, QStringLiteral("front"), 3, QVariant(), {}},
-            {2, QStringLiteral("gate one"), 3, QStringLiteral("The Gate of Morning"), {}},
-            {3, QStringLiteral("gate two"), 12, QStringLiteral("The Gate of Morning"), {}},
-            {4, QStringLiteral("hand one"), 20, QStringLiteral("the open hand"), {}},
-            {5, QStringLiteral("hand two"), 269, QStringLiteral("The Open Hand"), {}},
-        });
+        testsupport::writeBook(
+            m_path,
+            {
+                {1, QStringLiteral("front"), 3, QVariant(), {}},
+                {2, QStringLiteral("gate one"), 3, QStringLiteral("The Gate of Morning"), {}},
+                {3, QStringLiteral("gate two"), 12, QStringLiteral("The Gate of Morning"), {}},
+                {4, QStringLiteral("hand one"), 20, QStringLiteral("the open hand"), {}},
+                {5, QStringLiteral("hand two"), 269, QStringLiteral("The Open Hand"), {}},
+            });
     }
 
     void leadingNumber_data();
@@ -89,8 +91,8 @@ void GotoTest::go()
 
     ReadingView view(1);
     QVERIFY(view.open(m_path));
-    QPointer<reading::GotoDialog> dialog = new reading::GotoDialog(view.context(), view.navigator,
-                                                                   &view.window);
+    QPointer<reading::GotoDialog> dialog =
+        new reading::GotoDialog(view.context(), view.navigator, &view.window);
     dialog->show();
     auto* pages = dialog->findChild<QComboBox*>(QStringLiteral("cmbPage"));
     QVERIFY(pages);

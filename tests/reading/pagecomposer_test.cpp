@@ -17,7 +17,11 @@ QList<Row> fiveSections()
     return {
         {1, QStringLiteral("Front matter"), 3, QVariant(), {}},
         {2, QStringLiteral("A preface\r\nin two lines"), 3, QStringLiteral(""), {}},
-        {3, QStringLiteral("The grace of the morning"), 4, QStringLiteral("The Gate of Morning"), {}},
+        {3,
+         QStringLiteral("The grace of the morning"),
+         4,
+         QStringLiteral("The Gate of Morning"),
+         {}},
         {4, QStringLiteral("Grace upon grace"), 6, QStringLiteral("The Gate of Morning"), {}},
         {5, QStringLiteral("The last word"), 6, QStringLiteral("The Open Hand"), {}},
     };
@@ -57,9 +61,9 @@ void PageComposerTest::firstPage_isThreeSectionsWithCaptionRange()
 {
     ReadingView view(3);
     QVERIFY(view.open(book(fiveSections())));
-    QCOMPARE(view.txtMain.text(), QStringLiteral("Front matter") + Break
-                                      + QStringLiteral("A preface\r\nin two lines") + Break
-                                      + QStringLiteral("The grace of the morning") + Break);
+    QCOMPARE(view.txtMain.text(), QStringLiteral("Front matter") + Break +
+                                      QStringLiteral("A preface\r\nin two lines") + Break +
+                                      QStringLiteral("The grace of the morning") + Break);
     // The page ends before section 4, which begins on page 6; no part title.
     QCOMPARE(view.caption(), QStringLiteral("Velmarin  pp.3-6"));
     QCOMPARE(view.records().id(), 1);
@@ -115,7 +119,8 @@ void PageComposerTest::displayLimitBoundary()
     const QString text = view.txtMain.text();
     if (cut) {
         QVERIFY(text.startsWith(QString(first, QLatin1Char('a'))));
-        QVERIFY(text.endsWith(QStringLiteral("This output has been truncated to 31500 characters.")));
+        QVERIFY(
+            text.endsWith(QStringLiteral("This output has been truncated to 31500 characters.")));
         QVERIFY(text.contains(QStringLiteral("\r\n\r\n-----------------\r\nWARNING: ")));
         QCOMPARE(text.indexOf(QStringLiteral("\r\n\r\n-----------------")), 31500);
     } else {

@@ -150,7 +150,8 @@ void PageNavigatorTest::dataControlSteps_keepTheEndsCurrent()
     view.datMain.moveNext();
     QCOMPARE(view.records().id(), 2);
     // Successive pages overlap: the new page starts one section later.
-    QCOMPARE(view.txtMain.text(), QStringLiteral("two\r\n\r\nthree\r\n\r\nfour, a long one\r\n\r\n"));
+    QCOMPARE(view.txtMain.text(),
+             QStringLiteral("two\r\n\r\nthree\r\n\r\nfour, a long one\r\n\r\n"));
     view.datMain.moveLast();
     view.datMain.moveNext();
     QCOMPARE(view.records().id(), 6);

@@ -69,8 +69,11 @@ QList<Row> simpleRows(int count)
 {
     QList<Row> rows;
     for (int id = 1; id <= count; ++id)
-        rows.append({id, QStringLiteral("Section %1").arg(id), 3 + id / 2,
-                     id <= count / 2 ? QStringLiteral("Part A") : QStringLiteral("Part B"), {}});
+        rows.append({id,
+                     QStringLiteral("Section %1").arg(id),
+                     3 + id / 2,
+                     id <= count / 2 ? QStringLiteral("Part A") : QStringLiteral("Part B"),
+                     {}});
     return rows;
 }
 

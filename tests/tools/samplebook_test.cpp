@@ -38,10 +38,8 @@ struct FinalizeStatement {
 QVariant column(sqlite3_stmt* statement, int index)
 {
     switch (sqlite3_column_type(statement, index)) {
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(statement, index));
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(statement, index));
     default:
         return QString::fromUtf8(
             reinterpret_cast<const char*>(sqlite3_column_text(statement, index)),
@@ -53,8 +51,8 @@ QVariant column(sqlite3_stmt* statement, int index)
 QList<QVariantList> query(const QString& path, const char* sql)
 {
     sqlite3* handle = nullptr;
-    const int opened =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
+                                       SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, CloseDatabase> db(handle);
     if (opened != SQLITE_OK)
         qFatal("cannot open %s: %s", qPrintable(path), sqlite3_errmsg(handle));
@@ -291,10 +289,9 @@ void SampleBookTest::themeWords_appearInEveryPlacing_data()
         const QString lower = QString::fromLatin1(word);
         const QString capital = lower.left(1).toUpper() + lower.mid(1);
         for (const auto& [placing, pattern] : placings)
-            QTest::addRow("%s %s", word, placing)
-                << QString(pattern)
-                       .replace(QStringLiteral("word"), lower)
-                       .replace(QStringLiteral("Word"), capital);
+            QTest::addRow("%s %s", word, placing) << QString(pattern)
+                                                         .replace(QStringLiteral("word"), lower)
+                                                         .replace(QStringLiteral("Word"), capital);
     }
 }
 
@@ -348,10 +345,10 @@ void SampleBookTest::generator_scaleRepeatsTheBookWithRisingIds()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QCOMPARE(runGenerator({QStringLiteral("once.mdb")}, folder.path()), 0);
-    QCOMPARE(runGenerator({QStringLiteral("--scale"), QStringLiteral("3"),
-                           QStringLiteral("thrice.mdb")},
-                          folder.path()),
-             0);
+    QCOMPARE(
+        runGenerator({QStringLiteral("--scale"), QStringLiteral("3"), QStringLiteral("thrice.mdb")},
+                     folder.path()),
+        0);
     const auto once = readSections(folder.filePath(QStringLiteral("once.mdb")));
     const auto thrice = readSections(folder.filePath(QStringLiteral("thrice.mdb")));
 

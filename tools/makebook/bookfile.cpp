@@ -28,7 +28,11 @@ using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 // the book was completed and renamed.
 class TemporaryBook {
 public:
-    explicit TemporaryBook(std::filesystem::path path) : path_(std::move(path)) { remove(); }
+    explicit TemporaryBook(std::filesystem::path path)
+        : path_(std::move(path))
+    {
+        remove();
+    }
     ~TemporaryBook()
     {
         if (!kept_)
@@ -95,8 +99,8 @@ void writeDatabase(const std::filesystem::path& path, const std::vector<BookSect
                    int copies)
 {
     sqlite3* handle = nullptr;
-    const int opened = sqlite3_open_v2(path.c_str(), &handle,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int opened =
+        sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Database db(handle);
     if (opened != SQLITE_OK)
         fail(handle, "cannot create " + path.string());

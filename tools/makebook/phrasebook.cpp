@@ -11,104 +11,133 @@ namespace {
 // Words and phrases of the book's vocabulary.
 
 constexpr std::string_view theme[] = {
-    "grace", "mercy", "light", "unity", "fasting", "prayer", "justice", "detachment",
-    "service", "patience", "humility", "love", "faith", "hope", "truth", "kindness",
-    "forgiveness", "stillness", "gratitude", "courage", "wisdom", "peace",
+    "grace",     "mercy",      "light",   "unity",    "fasting",     "prayer",
+    "justice",   "detachment", "service", "patience", "humility",    "love",
+    "faith",     "hope",       "truth",   "kindness", "forgiveness", "stillness",
+    "gratitude", "courage",    "wisdom",  "peace",
 };
 constexpr std::string_view heart[] = {
     "heart", "soul", "spirit", "mind", "conscience", "inner eye",
 };
 constexpr std::string_view seeker[] = {
-    "the seeker", "the pilgrim", "the servant", "the wayfarer", "the believer",
-    "the faithful one", "the lover of truth", "the poor man", "the widow", "the child",
-    "the traveller", "the watchman", "the gardener", "the student",
+    "the seeker",       "the pilgrim",        "the servant",  "the wayfarer", "the believer",
+    "the faithful one", "the lover of truth", "the poor man", "the widow",    "the child",
+    "the traveller",    "the watchman",       "the gardener", "the student",
 };
 constexpr std::string_view verbs[] = {
-    "seeks", "loves", "follows", "remembers", "serves", "guards", "holds fast to",
-    "walks in", "longs for", "gives thanks for", "waits upon", "chooses",
+    "seeks",         "loves",    "follows",   "remembers",        "serves",     "guards",
+    "holds fast to", "walks in", "longs for", "gives thanks for", "waits upon", "chooses",
 };
 constexpr std::string_view verb[] = {
-    "seek", "cherish", "practise", "remember", "guard", "hold fast to", "walk in",
-    "turn towards", "labour for", "rest in", "choose", "ask for",
+    "seek",    "cherish",      "practise",   "remember", "guard",  "hold fast to",
+    "walk in", "turn towards", "labour for", "rest in",  "choose", "ask for",
 };
 constexpr std::string_view nounOf[] = {
-    "doorway", "lamp", "garment", "bread", "healing", "crown", "root", "breath", "home",
-    "shelter", "compass", "treasure",
+    "doorway", "lamp",   "garment", "bread",   "healing", "crown",
+    "root",    "breath", "home",    "shelter", "compass", "treasure",
 };
 constexpr std::string_view image[] = {
-    "a lamp set upon a hill", "a spring in the desert", "a seed waiting in winter soil",
-    "a river that has found the sea", "a mirror turned toward the sun",
-    "a bird that sings before the dawn", "a tree heavy with fruit", "a candle in a dark room",
-    "a field after rain", "a well that never runs dry", "a ship that keeps its course",
+    "a lamp set upon a hill",
+    "a spring in the desert",
+    "a seed waiting in winter soil",
+    "a river that has found the sea",
+    "a mirror turned toward the sun",
+    "a bird that sings before the dawn",
+    "a tree heavy with fruit",
+    "a candle in a dark room",
+    "a field after rain",
+    "a well that never runs dry",
+    "a ship that keeps its course",
     "a house built upon rock",
 };
 constexpr std::string_view when[] = {
-    "at dawn", "in the evening", "in the watches of the night", "at the turning of the year",
-    "in the hour of need", "in youth and in old age", "day by day", "when the house is quiet",
+    "at dawn",
+    "in the evening",
+    "in the watches of the night",
+    "at the turning of the year",
+    "in the hour of need",
+    "in youth and in old age",
+    "day by day",
+    "when the house is quiet",
     "before the day's work begins",
 };
 constexpr std::string_view gift[] = {
-    "a quiet joy", "new strength", "a peace that no one can take away", "a gentle certainty",
-    "rest for the weary", "a song in the night", "a clear sight", "an open door",
+    "a quiet joy",        "new strength",       "a peace that no one can take away",
+    "a gentle certainty", "rest for the weary", "a song in the night",
+    "a clear sight",      "an open door",
 };
 constexpr std::string_view nearThing[] = {
-    "your own breath", "the door of your house", "the beating of your heart",
+    "your own breath",         "the door of your house",     "the beating of your heart",
     "the bread on your table", "the hand of your neighbour",
 };
 constexpr std::string_view practice[] = {
-    "prayer", "fasting", "learning", "worship", "every good work", "the longest vigil",
-    "charity", "study",
+    "prayer",          "fasting",           "learning", "worship",
+    "every good work", "the longest vigil", "charity",  "study",
 };
 constexpr std::string_view comparison[] = {
-    "As the rain softens the hard ground", "As the sun warms the cold stone",
+    "As the rain softens the hard ground",    "As the sun warms the cold stone",
     "As the river carves its patient valley", "As the spring wakes the sleeping field",
-    "As the morning clears away the mist", "As salt gives savour to bread",
+    "As the morning clears away the mist",    "As salt gives savour to bread",
 };
 constexpr std::string_view shapes[] = {
     "softens", "warms", "shapes", "awakens", "gladdens", "opens", "renews", "steadies",
 };
 constexpr std::string_view adjective[] = {
-    "patient", "humble", "steadfast", "gentle", "watchful", "generous", "quiet", "faithful",
-    "pure", "lowly", "tender", "weary", "restless", "thankful",
+    "patient",  "humble", "steadfast", "gentle", "watchful", "generous", "quiet",
+    "faithful", "pure",   "lowly",     "tender", "weary",    "restless", "thankful",
 };
 constexpr std::string_view shelter[] = {
     "shelter", "lantern", "staff", "refuge", "fortress", "companion",
 };
 constexpr std::string_view obstacle[] = {
-    "pride", "anger", "envy", "idle talk", "the love of praise", "the weight of possessions",
-    "vain desire", "haste", "self-regard", "resentment",
+    "pride",
+    "anger",
+    "envy",
+    "idle talk",
+    "the love of praise",
+    "the weight of possessions",
+    "vain desire",
+    "haste",
+    "self-regard",
+    "resentment",
 };
 constexpr std::string_view trial[] = {
-    "trial", "sorrow", "darkness", "loss", "doubt", "hardship", "exile", "sickness",
-    "poverty", "temptation", "loneliness",
+    "trial", "sorrow",   "darkness", "loss",       "doubt",      "hardship",
+    "exile", "sickness", "poverty",  "temptation", "loneliness",
 };
 constexpr std::string_view thing[] = {
-    "leaf", "stone", "star", "sunrise", "stranger", "sorrow", "season", "river",
-    "meal shared in kindness",
+    "leaf",    "stone",    "star",
+    "sunrise", "stranger", "sorrow",
+    "season",  "river",    "meal shared in kindness",
 };
 constexpr std::string_view effort[] = {
     "cleverness", "force", "long argument", "wealth", "hurry", "the praise of others",
 };
 constexpr std::string_view means[] = {
-    "a humble heart", "patient waiting", "honest labour", "a pure intention",
-    "the gift of oneself", "small and daily faithfulness",
+    "a humble heart",   "patient waiting",     "honest labour",
+    "a pure intention", "the gift of oneself", "small and daily faithfulness",
 };
 constexpr std::string_view definition[] = {
-    "to give without counting the cost", "to see the stranger as a friend",
-    "to rise early for the sake of others", "to hold the tongue when anger speaks",
+    "to give without counting the cost",
+    "to see the stranger as a friend",
+    "to rise early for the sake of others",
+    "to hold the tongue when anger speaks",
     "the heart's answer to a call it heard long ago",
-    "to carry another's burden as one's own", "to forgive before forgiveness is asked",
+    "to carry another's burden as one's own",
+    "to forgive before forgiveness is asked",
 };
 constexpr std::string_view place[] = {
     "garden", "house", "inner room", "city", "sanctuary",
 };
 constexpr std::string_view nature[] = {
-    "the dawn", "the rain", "the wind", "the sea", "the mountain", "the garden",
-    "the morning star", "the harvest", "the river",
+    "the dawn",   "the rain",         "the wind",    "the sea",   "the mountain",
+    "the garden", "the morning star", "the harvest", "the river",
 };
 constexpr std::string_view question[] = {
-    "Where shall I find {theme}?", "What is the beginning of {theme}?",
-    "How shall I know that my {heart} is awake?", "Why does {theme} come so slowly?",
+    "Where shall I find {theme}?",
+    "What is the beginning of {theme}?",
+    "How shall I know that my {heart} is awake?",
+    "Why does {theme} come so slowly?",
     "What must I leave behind?",
 };
 constexpr std::string_view answer[] = {
@@ -125,34 +154,47 @@ constexpr std::string_view village[] = {
     "Montañar", "Lündenbach", "Sainte-Bérelle", "Peñalta", "Grünhaven", "Valcerrée",
 };
 constexpr std::string_view trade[] = {
-    "weaver", "potter", "shepherd", "baker", "ferryman", "carpenter", "beekeeper", "midwife",
-    "mapmaker", "lamplighter",
+    "weaver",    "potter",    "shepherd", "baker",    "ferryman",
+    "carpenter", "beekeeper", "midwife",  "mapmaker", "lamplighter",
 };
 constexpr std::string_view habit[] = {
-    "rose every morning before the sun", "kept a lamp burning in the window for travellers",
-    "gave away half of every day's bread", "spoke little and listened much",
+    "rose every morning before the sun",    "kept a lamp burning in the window for travellers",
+    "gave away half of every day's bread",  "spoke little and listened much",
     "kept a day of fasting in every seven", "knew the names of all the poor of the town",
 };
 constexpr std::string_view people[] = {
-    "the neighbours", "the elders of the town", "the merchants", "the children",
+    "the neighbours",
+    "the elders of the town",
+    "the merchants",
+    "the children",
 };
 constexpr std::string_view opinion[] = {
-    "thought this foolish", "laughed at such a habit",
-    "wondered what it could profit anyone", "said nothing, but watched",
+    "thought this foolish",
+    "laughed at such a habit",
+    "wondered what it could profit anyone",
+    "said nothing, but watched",
 };
 constexpr std::string_view season[] = {
-    "winter", "spring", "summer", "autumn",
+    "winter",
+    "spring",
+    "summer",
+    "autumn",
 };
 constexpr std::string_view departure[] = {
-    "in silence", "thoughtfully", "with a lighter step", "glad at heart",
+    "in silence",
+    "thoughtfully",
+    "with a lighter step",
+    "glad at heart",
 };
 constexpr std::string_view outcome[] = {
-    "the whole town kept the same custom", "a school was built on that very street",
+    "the whole town kept the same custom",
+    "a school was built on that very street",
     "no traveller was ever again turned from the gate",
     "the harvest was the richest that anyone could remember",
 };
 constexpr std::string_view moral[] = {
-    "what is given in secret returns in the open", "it grows in the one who gives it away",
+    "what is given in secret returns in the open",
+    "it grows in the one who gives it away",
     "it asks to be practised before it is understood",
     "it is learned one small day at a time",
 };
@@ -241,27 +283,48 @@ struct Slot {
 };
 
 constexpr std::array slots = {
-    Slot{"theme", theme},           Slot{"heart", heart},
-    Slot{"seeker", seeker},         Slot{"verbs", verbs},
-    Slot{"verb", verb},             Slot{"nounOf", nounOf},
-    Slot{"image", image},           Slot{"when", when},
-    Slot{"gift", gift},             Slot{"nearThing", nearThing},
-    Slot{"practice", practice},     Slot{"comparison", comparison},
-    Slot{"shapes", shapes},         Slot{"adjective", adjective},
-    Slot{"shelter", shelter},       Slot{"obstacle", obstacle},
-    Slot{"trial", trial},           Slot{"thing", thing},
-    Slot{"effort", effort},         Slot{"means", means},
-    Slot{"definition", definition}, Slot{"place", place},
-    Slot{"nature", nature},         Slot{"question", question},
-    Slot{"answer", answer},         Slot{"name", name},
-    Slot{"village", village},       Slot{"trade", trade},
-    Slot{"habit", habit},           Slot{"people", people},
-    Slot{"opinion", opinion},       Slot{"season", season},
-    Slot{"departure", departure},   Slot{"outcome", outcome},
-    Slot{"moral", moral},           Slot{"saying", saying},
-    Slot{"footnote", footnote},     Slot{"teaching", teaching},
-    Slot{"quotation", quotation},   Slot{"tithe", tithe},
-    Slot{"verseOpening", verseOpening}, Slot{"verseLine", verseLine},
+    Slot{"theme", theme},
+    Slot{"heart", heart},
+    Slot{"seeker", seeker},
+    Slot{"verbs", verbs},
+    Slot{"verb", verb},
+    Slot{"nounOf", nounOf},
+    Slot{"image", image},
+    Slot{"when", when},
+    Slot{"gift", gift},
+    Slot{"nearThing", nearThing},
+    Slot{"practice", practice},
+    Slot{"comparison", comparison},
+    Slot{"shapes", shapes},
+    Slot{"adjective", adjective},
+    Slot{"shelter", shelter},
+    Slot{"obstacle", obstacle},
+    Slot{"trial", trial},
+    Slot{"thing", thing},
+    Slot{"effort", effort},
+    Slot{"means", means},
+    Slot{"definition", definition},
+    Slot{"place", place},
+    Slot{"nature", nature},
+    Slot{"question", question},
+    Slot{"answer", answer},
+    Slot{"name", name},
+    Slot{"village", village},
+    Slot{"trade", trade},
+    Slot{"habit", habit},
+    Slot{"people", people},
+    Slot{"opinion", opinion},
+    Slot{"season", season},
+    Slot{"departure", departure},
+    Slot{"outcome", outcome},
+    Slot{"moral", moral},
+    Slot{"saying", saying},
+    Slot{"footnote", footnote},
+    Slot{"teaching", teaching},
+    Slot{"quotation", quotation},
+    Slot{"tithe", tithe},
+    Slot{"verseOpening", verseOpening},
+    Slot{"verseLine", verseLine},
 };
 
 // What one expansion has drawn so far: every phrase, so that none is drawn
@@ -276,8 +339,7 @@ std::string_view drawFresh(Phrases phrases, const Drawn& drawn, Prng& prng)
 {
     std::string_view phrase = prng.pick(phrases);
     for (int attempt = 0;
-         attempt < 16 && std::ranges::find(drawn.phrases, phrase) != drawn.phrases.end();
-         ++attempt)
+         attempt < 16 && std::ranges::find(drawn.phrases, phrase) != drawn.phrases.end(); ++attempt)
         phrase = prng.pick(phrases);
     return phrase;
 }

@@ -11,7 +11,10 @@ namespace makebook {
 // seed gives the same book on every machine.
 class Prng {
 public:
-    explicit Prng(std::uint64_t seed) : state_(seed) {}
+    explicit Prng(std::uint64_t seed)
+        : state_(seed)
+    {
+    }
 
     std::uint64_t next()
     {

@@ -41,7 +41,10 @@ std::string ProseWriter::aphorism()
     return expand("{teaching}", prng_);
 }
 
-std::string ProseWriter::passage() { return paragraph(prng_.between(2, 5)); }
+std::string ProseWriter::passage()
+{
+    return paragraph(prng_.between(2, 5));
+}
 
 std::string ProseWriter::meditation()
 {
@@ -78,9 +81,10 @@ std::string ProseWriter::verse()
 std::string ProseWriter::parable()
 {
     const std::string trade = expand("{trade}", prng_);
-    std::string opening = "There was once a " + trade + expand(" named {name} in the town of "
-                                                                "{village}, who {habit}. ",
-                                                                prng_);
+    std::string opening = "There was once a " + trade +
+                          expand(" named {name} in the town of "
+                                 "{village}, who {habit}. ",
+                                 prng_);
     opening += capitalised(expand("{people} {opinion}.", prng_));
 
     std::string meeting = expand("One {season} a stranger came to the door and asked, "

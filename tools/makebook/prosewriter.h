@@ -15,7 +15,10 @@ inline constexpr std::string_view LineBreak = "\r\n";
 // phrasebook. Each kind of section has its own shape and length.
 class ProseWriter {
 public:
-    explicit ProseWriter(Prng& prng) : prng_(prng) {}
+    explicit ProseWriter(Prng& prng)
+        : prng_(prng)
+    {
+    }
 
     // One line: a teaching or a quoted saying.
     std::string aphorism();

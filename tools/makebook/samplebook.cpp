@@ -15,7 +15,7 @@ constexpr std::uint64_t Seed = 0x56454C4D4152494Eull;
 
 // Sections in each part; with the front matter about 1,500 in all.
 constexpr std::array<int, 15> PartSizes = {96, 104, 91, 110, 88,  118, 97, 102,
-                                           85, 121, 94, 99, 107, 90,  93};
+                                           85, 121, 94, 99,  107, 90,  93};
 static_assert(std::accumulate(PartSizes.begin(), PartSizes.end(), 0) == 1495);
 
 // A run of long discourses, together longer than a page can display.
