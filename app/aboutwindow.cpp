@@ -2,9 +2,9 @@
 
 #include "app/apptitle.h"
 #include "app/centerform.h"
+#include "app/displaystyle.h"
 
 #include "platform/deactivation.h"
-#include "platform/rgbvalue.h"
 #include "platform/twips.h"
 
 #include <QLabel>
@@ -23,12 +23,7 @@ AboutWindow::AboutWindow(const platform::Desktop& desktop, QWidget* parent)
     title->setObjectName(QStringLiteral("lblTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setPointSizeF(15.75);
-    title->setFont(font);
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, platform::colorFromRgbValue(0xFF0000));
-    title->setPalette(palette);
+    styleLabel(*title, QStringLiteral("Times New Roman"), 15.75, 0xFF0000);
     platform::setGeometryTwips(title, {420, 0, 4080, 840});
 
     auto* closeButton = new QPushButton(tr("&Close"), this);

@@ -22,3 +22,13 @@ void applyDisplayStyle(QWidget& box, const DisplaySettings& display)
     palette.setColor(QPalette::Base, platform::colorFromRgbValue(display.BackColor));
     box.setPalette(palette);
 }
+
+void styleLabel(QWidget& label, const QString& face, qreal pointSize, qint32 color)
+{
+    QFont font(face);
+    font.setPointSizeF(pointSize);
+    label.setFont(font);
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, platform::colorFromRgbValue(color));
+    label.setPalette(palette);
+}

@@ -2,6 +2,7 @@
 
 #include "app/apptitle.h"
 #include "app/centerform.h"
+#include "app/displaystyle.h"
 
 #include "platform/rgbvalue.h"
 #include "platform/twips.h"
@@ -60,12 +61,7 @@ SplashWindow::SplashWindow(const platform::Desktop& desktop)
     title->setObjectName(QStringLiteral("lblTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setAttribute(Qt::WA_TranslucentBackground);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(18);
-    title->setFont(font);
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, platform::colorFromRgbValue(0x8080FF));
-    title->setPalette(palette);
+    styleLabel(*title, QStringLiteral("MS Sans Serif"), 18, 0x8080FF);
     platform::setGeometryTwips(title, {105, 525, 4215, 960});
 
     CenterForm(this, desktop);
