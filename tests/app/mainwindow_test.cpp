@@ -60,6 +60,7 @@ private slots:
     void bookmarkEntries_existHidden();
     void scrollBar_goesToTheTypedPageAndShowsTheTip();
     void noteWindow_switchesThePaneAndItsMark();
+    void shrinking_springsBackToTheMinimum();
     void splitter_dragAndReleaseClamps();
     void splitter_rightButtonOnlyMovesTheFocus();
     void sectionsPerPageMenu_recomposesAndMarks();
@@ -178,6 +179,15 @@ void MainWindowTest::load_setsNoteHeightMenusSizeAndFirstPage()
     const QSize expected = platform::twipsToPixels(QSize(int(0.98 * 28800), int(0.95 * 16200)));
     QCOMPARE(window->size(), expected);
     QCOMPARE(window->pos(), QPoint(0, 0));
+
+    // A first run: white text on blue in Times New Roman 12, in both boxes.
+    for (QWidget* box : {static_cast<QWidget*>(&window->txtMain()),
+                         static_cast<QWidget*>(&window->txtNote())}) {
+        QCOMPARE(box->palette().color(QPalette::Text), QColor(255, 255, 255));
+        QCOMPARE(box->palette().color(QPalette::Base), QColor(0, 0, 255));
+        QCOMPARE(box->font().family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(box->font().pointSize(), 12);
+    }
 
     auto* list = window->findChild<QComboBox*>(QStringLiteral("cmbGoto"));
     QCOMPARE(list->count(), 15);
@@ -309,6 +319,20 @@ void MainWindowTest::noteWindow_switchesThePaneAndItsMark()
     QVERIFY(m_session->settings.display.ViewNote);
     QVERIFY(item->isChecked());
     QCOMPARE(window->layoutTwips().txtNote.left, 50);
+    QCOMPARE(window->layoutTwips().txtNote.height, 700);
+}
+
+void MainWindowTest::shrinking_springsBackToTheMinimum()
+{
+    auto window = loadedWindow();
+    QVERIFY(window);
+    window->resize(10, 10);
+    const QSize minimum = platform::twipsToPixels(QSize(1000, 1000));
+    QVERIFY(window->width() >= minimum.width());
+    QVERIFY(window->height() >= minimum.height());
+    // Too small for the note height: the text box keeps its last height
+    // and everything else is still placed.
+    QVERIFY(window->layoutTwips().txtMain.height >= 0);
     QCOMPARE(window->layoutTwips().txtNote.height, 700);
 }
 
