@@ -102,7 +102,8 @@ void LoadSettings(platform::SettingsStore& store, UserSettings& settings)
     SettingsReader read(store);
     DisplaySettings& display = settings.display;
     display.FontName = read.text(QStringLiteral("FontName"), DefaultFontName);
-    display.FontSize = read.integer(QStringLiteral("FontSize"), DefaultFontSize);
+    // A font has a size of at least one point.
+    display.FontSize = read.integer(QStringLiteral("FontSize"), DefaultFontSize, qint16(1));
     display.FontBold = read.integer(QStringLiteral("FontBold"), DefaultFontBold);
     display.FontItalic = read.integer(QStringLiteral("FontItalic"), DefaultFontItalic);
     display.ParagraphsPerPage =

@@ -165,6 +165,8 @@ void UserSettingsTest::load_numberValue_data()
                                                       << "32768" << qint64(12);
     QTest::newRow("beyond 64 bits gives the default") << "FontSize"
                                                       << "99999999999999999999" << qint64(12);
+    QTest::newRow("a font size of nothing gives the default") << "FontSize"
+                                                              << "0" << qint64(12);
     QTest::newRow("bold as -1") << "FontBold"
                                 << "-1" << qint64(-1);
     QTest::newRow("bold, 16-bit lowest") << "FontBold"
