@@ -60,10 +60,6 @@ public:
     reading::DataControl& datMain() { return *m_datMain; }
     platform::TextBox& txtMain() { return *m_txtMain; }
     platform::TextBox& txtNote() { return *m_txtNote; }
-    QLineEdit& txtFind() { return *m_txtFind; }
-    reading::PageComposer& composer() { return *m_composer; }
-    reading::PageNavigator& navigator() { return *m_navigator; }
-    reading::ReadingContext readingContext();
 
     // Menu handlers, one per menu, receiving the item's index.
     void mnuFile_Click(int index);
@@ -85,6 +81,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    reading::ReadingContext readingContext();
     void buildControls();
     void LoadDataBase();
     void MainFormResize();

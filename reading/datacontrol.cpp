@@ -26,11 +26,12 @@ QToolButton* makeButton(QWidget* parent, const QString& name, const QString& gly
 
 DataControl::DataControl(QWidget* parent)
     : QFrame(parent)
-    , m_caption(new QLabel(tr("Click to move around"), this))
 {
     setObjectName(QStringLiteral("datMain"));
     setFrameShape(QFrame::StyledPanel);
-    m_caption->setAlignment(Qt::AlignCenter);
+    auto* caption = new QLabel(tr("Click to move around"), this);
+    caption->setObjectName(QStringLiteral("datMainCaption"));
+    caption->setAlignment(Qt::AlignCenter);
 
     auto* first = makeButton(this, QStringLiteral("cmdFirstRecord"), QStringLiteral("|◀"),
                              tr("First section"));
@@ -50,7 +51,7 @@ DataControl::DataControl(QWidget* parent)
     row->setSpacing(0);
     row->addWidget(first);
     row->addWidget(previous);
-    row->addWidget(m_caption, 1);
+    row->addWidget(caption, 1);
     row->addWidget(next);
     row->addWidget(last);
 }
@@ -69,16 +70,6 @@ bool DataControl::open(platform::BookOpenError* error)
 void DataControl::open(std::shared_ptr<platform::BookDatabase> database)
 {
     m_recordset = std::make_unique<platform::RecordSet>(std::move(database));
-}
-
-void DataControl::setCaption(const QString& caption)
-{
-    m_caption->setText(caption);
-}
-
-QString DataControl::caption() const
-{
-    return m_caption->text();
 }
 
 void DataControl::moveFirst()

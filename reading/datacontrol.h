@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class QLabel;
 class QToolButton;
 
 namespace reading {
@@ -34,9 +33,6 @@ public:
     // The record set, or nullptr before the book is open.
     platform::RecordSet* Recordset() const { return m_recordset.get(); }
 
-    void setCaption(const QString& caption);
-    QString caption() const;
-
     void moveFirst();
     void movePrevious();
     void moveNext();
@@ -45,7 +41,6 @@ public:
 private:
     QString m_databaseName;
     std::unique_ptr<platform::RecordSet> m_recordset;
-    QLabel* m_caption;
 };
 
 } // namespace reading
