@@ -8,7 +8,7 @@
 
 namespace {
 
-struct ItemSpec {
+struct ItemDesign {
     int index;
     const char* caption; // "-" is a separator
     QKeySequence shortcut = {};
@@ -36,17 +36,18 @@ QString MainMenu::arrayName(Array array)
 MainMenu::MainMenu(QMenuBar* bar)
     : QObject(bar)
 {
-    const auto addItems = [this](QMenu* menu, Array array, std::initializer_list<ItemSpec> specs) {
-        for (const ItemSpec& spec : specs) {
-            const QString caption = QString::fromUtf8(spec.caption);
+    const auto addItems = [this](QMenu* menu, Array array,
+                                 std::initializer_list<ItemDesign> designs) {
+        for (const ItemDesign& design : designs) {
+            const QString caption = QString::fromUtf8(design.caption);
             QAction* action =
                 caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
-            action->setObjectName(arrayName(array) + QStringLiteral("(%1)").arg(spec.index));
-            action->setShortcut(spec.shortcut);
-            m_items[{array, spec.index}] = action;
+            action->setObjectName(arrayName(array) + QStringLiteral("(%1)").arg(design.index));
+            action->setShortcut(design.shortcut);
+            m_items[{array, design.index}] = action;
             if (!action->isSeparator())
                 connect(action, &QAction::triggered, this,
-                        [this, array, index = spec.index] { emit triggered(array, index); });
+                        [this, array, index = design.index] { emit triggered(array, index); });
         }
     };
     const auto addSubmenu = [this](QMenu* menu, int index, const char* caption) {
