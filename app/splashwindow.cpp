@@ -65,7 +65,13 @@ SplashWindow::SplashWindow(const platform::Desktop& desktop)
     platform::setGeometryTwips(title, {105, 525, 4215, 960});
 
     CenterForm(this, desktop);
-    // Kept above the other windows while the program starts.
-    setWindowFlag(Qt::WindowStaysOnTopHint);
     title->setText(AppTitle);
+}
+
+void SplashWindow::showEvent(QShowEvent* event)
+{
+    // Brought to the front once, not pinned there: a message shown while the
+    // program starts must never be hidden behind it.
+    QWidget::showEvent(event);
+    raise();
 }

@@ -12,4 +12,7 @@ class SplashWindow : public QWidget {
     Q_OBJECT
 public:
     explicit SplashWindow(const platform::Desktop& desktop);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

@@ -1,6 +1,7 @@
 #include "qtservices.h"
 
 #include <QMessageBox>
+#include <QWidget>
 
 namespace platform {
 namespace {
@@ -23,8 +24,11 @@ MessageAnswer QtMessageBox::show(QWidget* parent, const QString& title, const QS
                                  MessageIcon icon, MessageButtons buttons)
 {
     const bool question = buttons == MessageButtons::YesNo;
+    // A box over a window not yet on screen (a start-up message) stands in
+    // the middle of the screen instead of where that window will be.
+    QWidget* owner = parent && parent->isVisible() ? parent : nullptr;
     QMessageBox box(qtIcon(icon), title, text,
-                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
     // The text is the program's own, shown as written.
     box.setTextFormat(Qt::PlainText);
     if (question)
