@@ -7,6 +7,7 @@
 #include "tests/support/bookfixture.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,6 +37,7 @@ private slots:
     void go_data();
     void go();
     void dialogOpens_withPagesThreeTo269();
+    void enterInThePageBox_goes();
     void deactivation_beepsAndReturnsToTheFront();
     void sectionListFill_movesNothing();
     void sectionListPick_goesToThePartsFirstSection();
@@ -126,6 +128,21 @@ void GotoTest::dialogOpens_withPagesThreeTo269()
     QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("cmdGoto(0)"))->isDefault());
     QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("cmdGoto(1)"))->text(),
              QStringLiteral("&Cancel"));
+}
+
+void GotoTest::enterInThePageBox_goes()
+{
+    ReadingView view(1);
+    QVERIFY(view.open(m_path));
+    view.window.show();
+    QPointer<reading::GotoDialog> dialog =
+        new reading::GotoDialog(view.context(), view.navigator, &view.window);
+    dialog->show();
+    auto* pages = dialog->findChild<QComboBox*>(QStringLiteral("cmbPage"));
+    pages->setEditText(QStringLiteral("20"));
+    QTest::keyClick(pages->lineEdit(), Qt::Key_Return);
+    QCOMPARE(view.records().id(), 4);
+    QTRY_VERIFY(!dialog);
 }
 
 void GotoTest::deactivation_beepsAndReturnsToTheFront()
