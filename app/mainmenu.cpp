@@ -129,3 +129,9 @@ QAction* MainMenu::item(Array array, int index) const
     const auto it = m_items.find({array, index});
     return it == m_items.end() ? nullptr : it->second;
 }
+
+void MainMenu::checkOnly(Array array, int first, int last, int index)
+{
+    for (int i = first; i <= last; ++i)
+        item(array, i)->setChecked(i == index);
+}

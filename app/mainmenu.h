@@ -24,6 +24,10 @@ public:
 
     static QString arrayName(Array array);
 
+    // Marks item `index` of a submenu array and clears the marks of its
+    // other items, `first` to `last`.
+    void checkOnly(Array array, int first, int last, int index);
+
     // The bookmark entries of the BookMark menu.
     static constexpr int FirstBookmarkEntry = 3;
     static constexpr int LastBookmarkEntry = 11;

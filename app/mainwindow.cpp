@@ -130,17 +130,17 @@ void MainWindow::buildControls()
     platform::setGeometryTwips(m_txtFind, {120, 240, 2175, 285});
     const std::array<QString, 2> optionCaptions = {tr("Whole Word"), tr("Any Part")};
     for (int i = 0; i < 2; ++i) {
-        m_optFind[i] = named(new QRadioButton(optionCaptions[i], m_famTextToLookFor),
+        auto* option = named(new QRadioButton(optionCaptions[i], m_famTextToLookFor),
                              QStringLiteral("optFind(%1)").arg(i));
-        platform::setGeometryTwips(m_optFind[i], {2280, 160 + 200 * i, 1200, 195});
+        platform::setGeometryTwips(option, {2280, 160 + 200 * i, 1200, 195});
+        option->setChecked(i == 1);
     }
-    m_optFind[1]->setChecked(true);
     const std::array<QString, 4> findCaptions = {tr("&Next"), tr("&Previous"), tr("&First"),
                                                  tr("&Last")};
     const std::array<int, 4> findLefts = {960, 120, 1800, 2640};
     for (int i = 0; i < 4; ++i)
-        m_cmdFind[i] = makeButton(m_famTextToLookFor, QStringLiteral("cmdFind(%1)").arg(i),
-                                  findCaptions[i], {findLefts[i], 600, 800, 375});
+        makeButton(m_famTextToLookFor, QStringLiteral("cmdFind(%1)").arg(i), findCaptions[i],
+                   {findLefts[i], 600, 800, 375});
 
     m_famMove = makeFrame(m_client, QStringLiteral("famMove"), tr("Moving between pages"));
     m_datMain = new reading::DataControl(m_famMove);
@@ -167,16 +167,13 @@ void MainWindow::buildControls()
     });
 
     m_famQuery = makeFrame(m_client, QStringLiteral("famQuery"), tr("Query"));
-    m_cmdQuery[0] =
-        makeButton(m_famQuery, QStringLiteral("cmdQuery(0)"), tr("&Query"), {130, 255, 855, 330});
-    m_cmdQuery[1] =
-        makeButton(m_famQuery, QStringLiteral("cmdQuery(1)"), tr("&UnQuery"), {135, 660, 855, 330});
+    makeButton(m_famQuery, QStringLiteral("cmdQuery(0)"), tr("&Query"), {130, 255, 855, 330});
+    makeButton(m_famQuery, QStringLiteral("cmdQuery(1)"), tr("&UnQuery"), {135, 660, 855, 330});
 
     m_famGoTo = makeFrame(m_client, QStringLiteral("famGoTo"), tr("To Section..."));
     m_cmbGoto = named(new QComboBox(m_famGoTo), QStringLiteral("cmbGoto"));
     platform::setGeometryTwips(m_cmbGoto, {120, 255, 2070, 315});
-    m_cmdGoTo =
-        makeButton(m_famGoTo, QStringLiteral("cmdGoTo"), tr("&Headers"), {90, 645, 975, 330});
+    makeButton(m_famGoTo, QStringLiteral("cmdGoTo"), tr("&Headers"), {90, 645, 975, 330});
 
     m_cmdLocate = named(new QPushButton(m_client), QStringLiteral("cmdLocate"));
     m_cmdLocate->setFocusPolicy(Qt::NoFocus);
@@ -338,13 +335,7 @@ void MainWindow::onMenu(MainMenu::Array array, int index)
     case MainMenu::Array::Para: mnuPara_Click(index); break;
     case MainMenu::Array::Tools: mnuTools_Click(index); break;
     case MainMenu::Array::Help: mnuHelp_Click(index); break;
-    case MainMenu::Array::Font: {
-        for (int i = 0; i < int(MenuFontSizes.size()); ++i)
-            m_menu->item(MainMenu::Array::Font, i)->setChecked(i == index);
-        m_session.settings.display.FontSize = MenuFontSizes.at(index);
-        ApplyDisplaySettings();
-        break;
-    }
+    case MainMenu::Array::Font: mnuFont_Click(index); break;
     case MainMenu::Array::Edit:
     case MainMenu::Array::BookMark: break;
     }
@@ -368,9 +359,15 @@ void MainWindow::mnuView_Click(int index)
 
 void MainWindow::mnuPara_Click(int index)
 {
-    for (int n = 1; n <= 10; ++n)
-        m_menu->item(MainMenu::Array::Para, n)->setChecked(n == index);
+    m_menu->checkOnly(MainMenu::Array::Para, 1, 10, index);
     m_session.settings.display.ParagraphsPerPage = qint16(index);
+    ApplyDisplaySettings();
+}
+
+void MainWindow::mnuFont_Click(int index)
+{
+    m_menu->checkOnly(MainMenu::Array::Font, 0, int(MenuFontSizes.size()) - 1, index);
+    m_session.settings.display.FontSize = MenuFontSizes.at(std::size_t(index));
     ApplyDisplaySettings();
 }
 

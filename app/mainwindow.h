@@ -6,14 +6,12 @@
 
 #include <QMainWindow>
 
-#include <array>
 #include <memory>
 
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QScrollBar;
 class SplitterBar;
 struct Session;
@@ -65,6 +63,7 @@ public:
     void mnuFile_Click(int index);
     void mnuView_Click(int index);
     void mnuPara_Click(int index);
+    void mnuFont_Click(int index);
     void mnuTools_Click(int index);
     void mnuHelp_Click(int index);
 
@@ -99,16 +98,12 @@ private:
     platform::TextBox* m_txtNote;
     QGroupBox* m_famTextToLookFor;
     QLineEdit* m_txtFind;
-    std::array<QRadioButton*, 2> m_optFind;
-    std::array<QPushButton*, 4> m_cmdFind;
     QGroupBox* m_famMove;
     reading::DataControl* m_datMain;
     QScrollBar* m_hsbMain;
     QGroupBox* m_famQuery;
-    std::array<QPushButton*, 2> m_cmdQuery;
     QGroupBox* m_famGoTo;
     QComboBox* m_cmbGoto;
-    QPushButton* m_cmdGoTo;
     QPushButton* m_cmdLocate;
 
     std::unique_ptr<reading::PageComposer> m_composer;

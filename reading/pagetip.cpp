@@ -3,11 +3,15 @@
 #include <cmath>
 
 namespace reading {
+namespace {
 
+// A number as text with the blank that stands for a plus sign: " 12", "-3".
 QString numberWithSign(qint64 value)
 {
     return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);
 }
+
+} // namespace
 
 PageTip pageTipFor(int famMoveLeft, int famMoveTop, int scrollBarTopInFrame, int value, int maximum)
 {

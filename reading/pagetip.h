@@ -18,7 +18,4 @@ inline constexpr int PageTipHeight = 330;
 PageTip pageTipFor(int famMoveLeft, int famMoveTop, int scrollBarTopInFrame, int value,
                    int maximum);
 
-// A number as text with the blank that stands for a plus sign: " 12", "-3".
-QString numberWithSign(qint64 value);
-
 } // namespace reading
