@@ -2,7 +2,7 @@
 
 #include "reading/datacontrol.h"
 
-#include "app/messages.h"
+#include "core/messages.h"
 #include "platform/platform.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"

@@ -1,8 +1,8 @@
 #include "aboutwindow.h"
 
-#include "app/apptitle.h"
-#include "app/centerform.h"
-#include "app/displaystyle.h"
+#include "core/apptitle.h"
+#include "core/centerform.h"
+#include "core/displaystyle.h"
 
 #include "platform/deactivation.h"
 #include "platform/twips.h"

@@ -1,10 +1,10 @@
 #include "mainwindow.h"
 
 #include "app/aboutwindow.h"
-#include "app/apptitle.h"
+#include "core/apptitle.h"
 #include "app/bookfinder.h"
-#include "app/displaystyle.h"
-#include "app/messages.h"
+#include "core/displaystyle.h"
+#include "core/messages.h"
 #include "app/session.h"
 #include "app/splitterbar.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/fixedtables.h"
-#include "app/usersettings.h"
+#include "core/usersettings.h"
 #include "reading/viewflags.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 #include "caption.h"
 
-#include "app/apptitle.h"
+#include "core/apptitle.h"
 
 namespace reading {
 

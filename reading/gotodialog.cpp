@@ -3,8 +3,8 @@
 #include "reading/leadingnumber.h"
 #include "reading/pagenavigator.h"
 
-#include "app/centerform.h"
-#include "app/messages.h"
+#include "core/centerform.h"
+#include "core/messages.h"
 #include "platform/deactivation.h"
 #include "platform/platform.h"
 #include "platform/twips.h"

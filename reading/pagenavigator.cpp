@@ -3,7 +3,7 @@
 #include "reading/datacontrol.h"
 #include "reading/pagecomposer.h"
 
-#include "app/messages.h"
+#include "core/messages.h"
 #include "platform/platform.h"
 #include "platform/recordset.h"
 

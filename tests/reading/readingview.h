@@ -4,7 +4,7 @@
 // the data control, the page and find boxes, the composer and the
 // navigator, with the reposition handling installed.
 
-#include "app/usersettings.h"
+#include "core/usersettings.h"
 #include "platform/doubles/testplatform.h"
 #include "platform/recordset.h"
 #include "platform/textbox.h"

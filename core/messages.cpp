@@ -1,6 +1,6 @@
-#include "messages.h"
+#include "core/messages.h"
 
-#include "apptitle.h"
+#include "core/apptitle.h"
 
 void showMessage(platform::MessageBox& box, QWidget* parent, const QString& text,
                  platform::MessageIcon icon)

@@ -1,6 +1,6 @@
-#include "displaystyle.h"
+#include "core/displaystyle.h"
 
-#include "usersettings.h"
+#include "core/usersettings.h"
 
 #include "platform/rgbvalue.h"
 

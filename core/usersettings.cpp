@@ -1,4 +1,4 @@
-#include "app/usersettings.h"
+#include "core/usersettings.h"
 
 #include "platform/desktop.h"
 #include "platform/settingsstore.h"

@@ -1,4 +1,4 @@
-#include "centerform.h"
+#include "core/centerform.h"
 
 #include "platform/desktop.h"
 #include "platform/twips.h"

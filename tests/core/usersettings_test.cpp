@@ -1,4 +1,4 @@
-#include "app/usersettings.h"
+#include "core/usersettings.h"
 
 #include "platform/doubles/testdesktop.h"
 #include "platform/doubles/testsettingsstore.h"
