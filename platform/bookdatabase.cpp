@@ -129,8 +129,12 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
     auto impl = std::make_unique<Impl>();
     impl->fileName = path;
     const bool writable = mode == OpenMode::Normal && canWrite(file);
-    if (!impl->db.open(path, writable ? SqliteConnection::Access::ReadWrite
-                                      : SqliteConnection::Access::ReadOnly))
+    // A book asked for read-only may be written by another connection
+    // meanwhile, so only a book that cannot be written is read as immutable.
+    const auto access = writable                      ? SqliteConnection::Access::ReadWrite
+                        : mode == OpenMode::ReadOnly ? SqliteConnection::Access::ReadOnly
+                                                     : SqliteConnection::Access::Immutable;
+    if (!impl->db.open(path, access))
         return fail(readFailureReason(impl->db));
     impl->readOnly = !writable || impl->db.isReadOnly();
 

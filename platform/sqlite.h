@@ -15,7 +15,10 @@ class SqliteStatement;
 // caller to word.
 class SqliteConnection {
 public:
-    enum class Access { ReadWrite, ReadOnly };
+    // Immutable reads a file that nothing can write, such as a book in a
+    // read-only folder: SQLite then takes no locks and creates no -wal or
+    // -shm file beside it, which a WAL book needs for any other open.
+    enum class Access { ReadWrite, ReadOnly, Immutable };
 
     SqliteConnection() = default;
     ~SqliteConnection();

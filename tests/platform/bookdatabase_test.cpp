@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 using platform::BookDatabase;
@@ -28,6 +31,23 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// Runs `check` as a user that permissions apply to: in a child process with
+// the uid of nobody when the test runs as root, else here. The result is
+// what `check` returned.
+bool asUnprivilegedUser(const std::function<bool()>& check)
+{
+    if (geteuid() != 0)
+        return check();
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+        _exit(dropped && check() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 class BookDatabaseTest : public QObject {
@@ -43,6 +63,8 @@ private slots:
     void open_writableBook_isReadWrite();
     void open_readOnlyFile_opensReadOnly();
     void open_readOnlyFolder_opensReadOnly();
+    void open_unwritableWalBook_readsAndLeavesNothingBeside_data();
+    void open_unwritableWalBook_readsAndLeavesNothingBeside();
     void errorMessage_namesFileThenReason();
 
     void writeNote_storesDurablyWithoutWal();
@@ -187,6 +209,40 @@ void BookDatabaseTest::open_readOnlyFolder_opensReadOnly()
     QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(opened);
     QVERIFY(readOnly);
+}
+
+void BookDatabaseTest::open_unwritableWalBook_readsAndLeavesNothingBeside_data()
+{
+    QTest::addColumn<bool>("folderReadOnly");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+void BookDatabaseTest::open_unwritableWalBook_readsAndLeavesNothingBeside()
+{
+    QFETCH(bool, folderReadOnly);
+    testsupport::writeBook(bookPath(), testsupport::simpleRows(3));
+    testsupport::execSql(bookPath(), QStringLiteral("PRAGMA journal_mode = WAL"));
+    QVERIFY(!QFile::exists(bookPath() + "-wal"));
+    const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto enterable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(bookPath(), readable));
+    QVERIFY(QFile::setPermissions(m_dir->path(), readable | enterable |
+                                                     (folderReadOnly ? QFile::Permissions()
+                                                                     : QFile::WriteOwner)));
+
+    const QString path = bookPath();
+    const bool opened = asUnprivilegedUser([&path] {
+        QString reason;
+        const auto db = BookDatabase::open(path, nullptr);
+        return db && db->isReadOnly() && db->sections().size() == 3 &&
+               db->sections()[2].body == QStringLiteral("Section 3") &&
+               !db->writeNote(0, QStringLiteral("kept"), &reason);
+    });
+    const QStringList beside = QDir(m_dir->path()).entryList(QDir::Files);
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(opened);
+    QCOMPARE(beside, QStringList{QStringLiteral("morvak.mdb")});
 }
 
 void BookDatabaseTest::errorMessage_namesFileThenReason()
