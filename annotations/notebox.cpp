@@ -14,10 +14,15 @@ NoteBox::NoteBox(reading::ReadingContext context, platform::TextBox& txtNote)
     , m_context(context)
     , m_txtNote(txtNote)
     , m_datMain(&context.datMain)
+    , m_recovery(platform::NoteRecoveryFile::defaultPath(context.platform.locations().userDataRoot))
 {
     m_txtNote.setText(DesignText);
     connect(&m_txtNote, &platform::TextBox::focusLost, this, &NoteBox::applyBlankRule);
     connect(&m_txtNote, &platform::TextBox::mouseMoved, this, &NoteBox::applyBlankRule);
+    connect(&m_txtNote, &QPlainTextEdit::textChanged, this, &NoteBox::holdEdit);
+    m_recoveryTimer.setSingleShot(true);
+    m_recoveryTimer.setInterval(RecoveryDelayMs);
+    connect(&m_recoveryTimer, &QTimer::timeout, this, &NoteBox::writeRecoveryFile);
 }
 
 NoteBox::~NoteBox()
@@ -52,26 +57,66 @@ bool NoteBox::storePendingNote()
     return records->storePendingNote();
 }
 
+bool NoteBox::storeHeldNote()
+{
+    platform::RecordSet* records = boundRecords();
+    if (!records)
+        return true;
+    m_widgetsGone = true;
+    records->setNoteWriteFailedHandler({});
+    return records->storePendingNote();
+}
+
 void NoteBox::showNote(const QString& note)
 {
     m_txtNote.setText(note);
     m_reportedEdit.reset();
+    m_heldEdit.reset();
+    m_recoveryTimer.stop();
 }
 
 bool NoteBox::isNoteEdited() const
 {
-    return m_txtNote.isEdited();
+    return m_widgetsGone ? m_heldEdit.has_value() : m_txtNote.isEdited();
 }
 
 QString NoteBox::editedNote() const
 {
-    return m_txtNote.text();
+    return m_widgetsGone ? m_heldEdit.value_or(QString()) : m_txtNote.text();
 }
 
 void NoteBox::noteStored()
 {
-    m_txtNote.clearEdited();
+    if (!m_widgetsGone)
+        m_txtNote.clearEdited();
     m_reportedEdit.reset();
+    m_heldEdit.reset();
+    m_recoveryTimer.stop();
+    m_recovery.remove();
+}
+
+void NoteBox::holdEdit()
+{
+    if (!m_bound || !m_txtNote.isEdited())
+        return;
+    m_heldEdit = m_txtNote.text();
+    m_recoveryTimer.start();
+}
+
+void NoteBox::writeRecoveryFile()
+{
+    const platform::RecordSet* records = boundRecords();
+    if (!records || !records->hasCurrent() || !m_heldEdit)
+        return;
+    const QVariant bookNote = records->note();
+    // Typed back to what the book holds: nothing to recover.
+    if (*m_heldEdit == bookNote.toString()) {
+        m_recovery.remove();
+        return;
+    }
+    // A failed write costs only the safety net; the note box still holds the
+    // text and the next key tries again.
+    m_recovery.write({records->id(), *m_heldEdit, bookNote});
 }
 
 void NoteBox::applyBlankRule()

@@ -2,11 +2,13 @@
 
 #include "reading/readingcontext.h"
 
+#include "platform/noterecoveryfile.h"
 #include "platform/recordset.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -26,6 +28,10 @@ namespace annotations {
 // program's empty note, a single blank, when it loses the focus or the mouse
 // moves over it. A note that cannot be stored stays in the box, and the
 // reader is told once.
+//
+// While the reader types, the text is also kept outside the widget and, a
+// second after the last key, in the recovery file, so that neither a lost
+// display nor a crash loses it; the file goes once the note is stored.
 //
 // The binding is a child of the note box, so it ends with the box and never
 // leaves the record set holding a box that is gone.
@@ -50,6 +56,14 @@ public:
     // failure the reader is told, the note stays in the box and the result
     // is false, so the caller can keep the window open.
     bool storePendingNote();
+    // Stores the pending edit from the text held outside the widget, telling
+    // no one and touching no widget: for the process's last moments, when the
+    // display is gone. True when there was nothing to store or it was stored.
+    bool storeHeldNote();
+
+    // How long after the last key the recovery file is written.
+    static constexpr int RecoveryDelayMs = 1000;
+    const platform::NoteRecoveryFile& recoveryFile() const { return m_recovery; }
 
     // platform::NoteEditor
     void showNote(const QString& note) override;
@@ -59,6 +73,8 @@ public:
 
 private:
     void applyBlankRule();
+    void holdEdit();
+    void writeRecoveryFile();
     void reportStoreFailure(const QString& reason);
     // The record set bound by bind(), or nullptr.
     platform::RecordSet* boundRecords() const;
@@ -72,6 +88,13 @@ private:
     // The edit whose failed store the reader has been told about, so the
     // moves that keep failing on it do not repeat the message.
     std::optional<QString> m_reportedEdit;
+    // The pending edit, kept as the reader types it.
+    std::optional<QString> m_heldEdit;
+    // Set for the last moments of the process: the edit is then read from
+    // m_heldEdit only.
+    bool m_widgetsGone = false;
+    platform::NoteRecoveryFile m_recovery;
+    QTimer m_recoveryTimer;
 };
 
 } // namespace annotations

@@ -10,6 +10,7 @@
 
 #include "annotations/notebox.h"
 #include "annotations/notesearchdialog.h"
+#include "annotations/unsavednote.h"
 #include "platform/platform.h"
 #include "platform/recordset.h"
 #include "platform/textbox.h"
@@ -63,6 +64,9 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
 const QString UnsavedNoteQuestion =
     QStringLiteral("The note you typed could not be stored in the book.\r\n\r\n"
                    "Close Velmarin anyway? The note will be lost.");
+
+const QString SettingsNotSavedMessage =
+    QStringLiteral("Velmarin could not save your settings and bookmarks:");
 
 QFont designTextFont()
 {
@@ -232,7 +236,29 @@ bool MainWindow::openBook()
     if (records->database()->isReadOnly())
         showMessage(m_session.platform.messageBox(), this,
                     readOnlyBookMessage(m_datMain->databaseName()));
+    annotations::offerUnsavedNote(readingContext(), *m_noteBox, *m_txtNote);
     return true;
+}
+
+void MainWindow::commitData()
+{
+    m_noteBox->storePendingNote();
+    saveSettings();
+}
+
+void MainWindow::storeWhatIsHeld()
+{
+    m_noteBox->storeHeldNote();
+    writeSettings(m_session.platform.settings(), m_session.settings);
+}
+
+void MainWindow::saveSettings()
+{
+    platform::SettingsStore& store = m_session.platform.settings();
+    if (!SaveSettings(store, m_session.settings, m_session.platform.desktop()))
+        showMessage(m_session.platform.messageBox(), this,
+                    SettingsNotSavedMessage + QStringLiteral("\r\n\r\n") + store.syncError(),
+                    platform::MessageIcon::Exclamation);
 }
 
 void MainWindow::ApplyDisplaySettings()
@@ -397,8 +423,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        SaveSettings(m_session.platform.settings(), m_session.settings,
-                     m_session.platform.desktop());
+        saveSettings();
         m_unloaded = true;
     }
     event->accept();

@@ -46,6 +46,13 @@ public:
     // when the book cannot be opened: the reader has been told why.
     bool openBook();
 
+    // What closing the window saves, for a session manager that asks before
+    // a logout: the pending note is stored and the settings are saved.
+    void commitData();
+    // The same from what is held outside the widgets, for the process's last
+    // moments when the display is gone; tells no one.
+    void storeWhatIsHeld();
+
     // Applies the display settings to the page and note boxes and composes
     // the page again.
     void ApplyDisplaySettings();
@@ -86,6 +93,8 @@ private:
     void MainFormResize();
     void placeControls();
     void onMenu(MainMenu::Array array, int index);
+    // Saves the settings, telling the reader when they could not be written.
+    void saveSettings();
 
     Session& m_session;
     MainFormLayout m_layout;

@@ -4,12 +4,48 @@
 #include "app/session.h"
 #include "app/splashwindow.h"
 
+#include "core/messages.h"
+#include "platform/lastchanceexit.h"
 #include "platform/platform.h"
+#include "platform/terminationsignals.h"
 
 #include <QApplication>
+#include <QSessionManager>
+
+namespace {
+
+// Tells the reader once, at the start after the damage, what was kept of a
+// damaged settings file and where its copy is; the save at exit then
+// replaces the file.
+void reportSettingsDamage(platform::Platform& platform, const UserSettings& settings,
+                          QWidget* window)
+{
+    const std::optional<platform::SettingsDamage> damage = settingsDamage(platform.settings());
+    if (!damage)
+        return;
+    int bookmarks = 0;
+    for (int slot = 0; slot < Bookmarks::SlotCount; ++slot)
+        bookmarks += settings.bookmarks.BookMarkText[slot].trimmed().isEmpty() ? 0 : 1;
+    const QString text =
+        QStringLiteral("The settings file was damaged:\r\n%1\r\n\r\n"
+                       "Velmarin kept the %2 settings it could read whole, among them %3 "
+                       "bookmarks; everything else is back to its default.\r\n\r\n")
+            .arg(damage->filePath)
+            .arg(damage->keptCount)
+            .arg(bookmarks) +
+        (damage->copyPath.isEmpty()
+             ? QStringLiteral("The damaged file could not be copied aside.")
+             : QStringLiteral("A copy of the damaged file is kept at:\r\n") + damage->copyPath);
+    showMessage(platform.messageBox(), window, text, platform::MessageIcon::Exclamation);
+}
+
+} // namespace
 
 int runVelmarin(platform::Platform& platform)
 {
+    // Installed first, so that a signal during start-up waits for the event
+    // loop instead of ending the program at once.
+    platform::TerminationSignals terminationSignals;
     Session session(platform);
     InitTables(session.tables, session.flags);
     LoadSettings(platform.settings(), session.settings);
@@ -26,5 +62,15 @@ int runVelmarin(platform::Platform& platform)
     window.show();
     if (!window.openBook())
         return 1;
-    return QApplication::exec();
+    reportSettingsDamage(platform, session.settings, &window);
+
+    // A signal ends the program as closing the window does.
+    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &window,
+                     &QWidget::close);
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager&) { window.commitData(); });
+    platform::setLastChanceExit([&window] { window.storeWhatIsHeld(); });
+    const int status = QApplication::exec();
+    platform::setLastChanceExit({});
+    return status;
 }

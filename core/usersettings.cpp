@@ -126,8 +126,7 @@ void LoadSettings(platform::SettingsStore& store, UserSettings& settings)
     }
 }
 
-bool SaveSettings(platform::SettingsStore& store, const UserSettings& settings,
-                  platform::Desktop& desktop)
+bool writeSettings(platform::SettingsStore& store, const UserSettings& settings)
 {
     const auto write = [&store](const QString& key, const QString& value) {
         store.WriteSetting(Application, Section, key, value);
@@ -152,7 +151,18 @@ bool SaveSettings(platform::SettingsStore& store, const UserSettings& settings,
         write(slotKey("BookMarkID", slot), marks.BookMarkID[slot]);
     }
 
-    const bool written = store.sync();
+    return store.sync();
+}
+
+bool SaveSettings(platform::SettingsStore& store, const UserSettings& settings,
+                  platform::Desktop& desktop)
+{
+    const bool written = writeSettings(store, settings);
     desktop.processEvents();
     return written;
+}
+
+std::optional<platform::SettingsDamage> settingsDamage(platform::SettingsStore& store)
+{
+    return store.damage(Application);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/settingsstore.h"
+
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace platform {
 class Desktop;
@@ -53,3 +56,8 @@ void LoadSettings(platform::SettingsStore& store, UserSettings& settings);
 // events run once. False when the store could not be written.
 bool SaveSettings(platform::SettingsStore& store, const UserSettings& settings,
                   platform::Desktop& desktop);
+// The same without running window events, for when there are none to run.
+bool writeSettings(platform::SettingsStore& store, const UserSettings& settings);
+
+// How the settings file was damaged when LoadSettings read it, if it was.
+std::optional<platform::SettingsDamage> settingsDamage(platform::SettingsStore& store);

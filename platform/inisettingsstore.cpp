@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -21,38 +22,89 @@ QString textOf(const QVariant& value)
     return value.toString();
 }
 
-SettingsTable parseIni(const QString& path)
+// Whether a line can stand in a settings file: blank, a comment, a section
+// header or a key with its value, in UTF-8 without control characters.
+enum class LineKind { Kept, CutHeader, Damaged };
+
+LineKind kindOf(const QByteArray& line)
+{
+    const QByteArray text = line.trimmed();
+    if (text.isEmpty() || text.startsWith(';') || text.startsWith('#'))
+        return LineKind::Kept;
+    for (const char c : text)
+        if ((uchar(c) < 0x20 && c != '\t') || c == 0x7F)
+            return LineKind::Damaged;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8(text);
+    if (utf8.hasError())
+        return LineKind::Damaged;
+    if (text.startsWith('['))
+        return text.endsWith(']') ? LineKind::Kept : LineKind::CutHeader;
+    return text.contains('=') ? LineKind::Kept : LineKind::Damaged;
+}
+
+// The lines of a file that can be trusted. A damaged line goes; so does a
+// header cut short, whose keys then stay in the section before it, unless
+// it opens the file: there it is closed, since its keys can be in no other
+// section.
+QByteArray trustedLines(const QByteArray& text, bool* damaged)
+{
+    QByteArray kept;
+    bool inSection = false;
+    for (const QByteArray& line : text.split('\n')) {
+        switch (kindOf(line)) {
+        case LineKind::Kept:
+            inSection = inSection || line.trimmed().startsWith('[');
+            kept += line + '\n';
+            break;
+        case LineKind::CutHeader:
+            *damaged = true;
+            if (!inSection)
+                kept += line.trimmed() + "]\n";
+            inSection = true;
+            break;
+        case LineKind::Damaged: *damaged = true; break;
+        }
+    }
+    return kept;
+}
+
+struct ReadResult {
+    SettingsTable table;
+    bool damaged = false;
+};
+
+ReadResult parseIni(const QString& path, bool damaged)
 {
     QSettings file(path, QSettings::IniFormat);
-    SettingsTable table;
+    ReadResult result{{}, damaged || file.status() != QSettings::NoError};
     const QStringList keys = file.allKeys();
     for (const QString& key : keys) {
         const qsizetype slash = key.lastIndexOf(u'/');
-        table.setValue(slash < 0 ? QString() : key.left(slash), key.mid(slash + 1),
-                       textOf(file.value(key)));
+        result.table.setValue(slash < 0 ? QString() : key.left(slash), key.mid(slash + 1),
+                              textOf(file.value(key)));
     }
-    // Part of a damaged file may parse; none of it is trusted.
-    if (file.status() != QSettings::NoError)
-        return {};
-    return table;
+    return result;
 }
 
 // QSettings keeps what it read of a file for the whole process and reads it
 // again only when the file's size or time stamp changed, which a rewrite
-// within the same millisecond may not do. So the file is parsed from a copy
-// under a name never used before.
-SettingsTable readFile(const QString& path)
+// within the same millisecond may not do. So the file's trusted lines are
+// parsed from a copy under a name never used before.
+ReadResult readFile(const QString& path, QByteArray* original)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray text = file.readAll();
+    *original = file.readAll();
+    bool damaged = false;
+    const QByteArray text = trustedLines(*original, &damaged);
     QTemporaryDir scratch;
     QFile copy(scratch.filePath(QStringLiteral("settings.conf")));
     if (!scratch.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(text) != text.size())
         return {};
     copy.close();
-    return parseIni(copy.fileName());
+    return parseIni(copy.fileName(), damaged);
 }
 
 // The file is written here rather than by QSettings: QSettings misses a
@@ -137,19 +189,22 @@ QByteArray iniText(const SettingsTable& table)
 }
 
 // QSaveFile writes beside the file and renames over it only when every byte
-// was written, so a failure or a crash leaves the old file whole.
-bool replaceFile(const QString& path, const QByteArray& text)
+// was written, so a failure or a crash leaves the old file whole. Empty when
+// the file was written; the reason otherwise.
+QString replaceFile(const QString& path, const QByteArray& text)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return file.errorString();
     if (file.write(text) != text.size()) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return false;
+        return reason;
     }
-    return file.commit();
+    return file.commit() ? QString() : file.errorString();
 }
 
 } // namespace
@@ -185,24 +240,50 @@ void IniSettingsStore::WriteSetting(const QString& application, const QString& s
 
 bool IniSettingsStore::sync()
 {
-    bool allWritten = true;
+    m_syncError.clear();
     for (auto& [application, stored] : m_files) {
         if (!stored.changed)
             continue;
-        if (replaceFile(filePath(application), iniText(stored.table)))
+        const QString path = filePath(application);
+        const QString reason = replaceFile(path, iniText(stored.table));
+        if (reason.isEmpty())
             stored.changed = false;
-        else
-            allWritten = false;
+        else if (m_syncError.isEmpty())
+            m_syncError = QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
     }
-    return allWritten;
+    return m_syncError.isEmpty();
+}
+
+QString IniSettingsStore::syncError() const
+{
+    return m_syncError;
+}
+
+std::optional<SettingsDamage> IniSettingsStore::damage(const QString& application)
+{
+    return file(application).damage;
 }
 
 IniSettingsStore::File& IniSettingsStore::file(const QString& application)
 {
     auto found = m_files.find(application);
-    if (found == m_files.end())
-        found = m_files.emplace(application, File{readFile(filePath(application))}).first;
-    return found->second;
+    if (found != m_files.end())
+        return found->second;
+    const QString path = filePath(application);
+    QByteArray original;
+    ReadResult read = readFile(path, &original);
+    File& loaded = m_files.emplace(application, File{std::move(read.table), false, std::nullopt}).first->second;
+    if (read.damaged) {
+        // The next sync replaces the file; the reader's copy of what it held
+        // is kept beside it first.
+        const QString copyPath = path + QStringLiteral(".damaged");
+        loaded.damage = SettingsDamage{QDir::toNativeSeparators(path),
+                                       replaceFile(copyPath, original).isEmpty()
+                                           ? QDir::toNativeSeparators(copyPath)
+                                           : QString(),
+                                       int(loaded.table.entries().size())};
+    }
+    return loaded;
 }
 
 } // namespace platform

@@ -10,9 +10,10 @@ namespace platform {
 // The settings store on disk: application A keeps its values in the INI file
 // <configFolder>/A/A.conf, one group per section. A file is read when its
 // application is first used; writes stay in memory until sync(), which
-// replaces the whole file atomically. A file that cannot be read or is
-// damaged reads as empty, so every read gives the caller's default, and it
-// is left as it is until sync() replaces it.
+// replaces the whole file atomically. A file that cannot be read reads as
+// empty, so every read gives the caller's default. Of a damaged file every
+// key read whole is kept, and the file is copied to <file>.damaged before
+// anything can replace it.
 class IniSettingsStore final : public SettingsStore {
 public:
     explicit IniSettingsStore(QString configFolder);
@@ -27,17 +28,21 @@ public:
     void WriteSetting(const QString& application, const QString& section, const QString& key,
                       const QString& value) override;
     bool sync() override;
+    QString syncError() const override;
+    std::optional<SettingsDamage> damage(const QString& application) override;
 
 private:
     struct File {
         SettingsTable table;
         bool changed = false;
+        std::optional<SettingsDamage> damage;
     };
 
     File& file(const QString& application);
 
     QString m_configFolder;
     std::map<QString, File> m_files; // by application
+    QString m_syncError;
 };
 
 } // namespace platform

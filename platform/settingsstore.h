@@ -2,7 +2,16 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace platform {
+
+// A settings file that could be read only in part.
+struct SettingsDamage {
+    QString filePath;
+    QString copyPath; // the damaged file as it was; empty when it could not be copied
+    int keptCount = 0; // keys read whole and kept
+};
 
 // Per-user store of string values by application, section and key. Sections
 // and keys are matched without regard to case; a write keeps the key as the
@@ -18,8 +27,12 @@ public:
     virtual void WriteSetting(const QString& application, const QString& section,
                               const QString& key, const QString& value) = 0;
     // Writes what is pending to the file. False when it could not be written
-    // (the old file is then left whole).
+    // (the old file is then left whole); syncError() then says why.
     virtual bool sync() = 0;
+    virtual QString syncError() const = 0;
+
+    // Whether the application's file was damaged when it was read.
+    virtual std::optional<SettingsDamage> damage(const QString& application) = 0;
 };
 
 } // namespace platform

@@ -1,39 +1,36 @@
 #include "settingstable.h"
 
-#include <algorithm>
-
 namespace platform {
 namespace {
 
-bool sameName(const QString& a, const QString& b)
+// One name for a section and key, the same for every spelling of either.
+QString foldedName(const QString& section, const QString& key)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return section.toCaseFolded() + QChar(u'\0') + key.toCaseFolded();
 }
 
 } // namespace
 
 std::optional<QString> SettingsTable::value(const QString& section, const QString& key) const
 {
-    for (const Entry& entry : m_entries)
-        if (sameName(entry.key, key) && sameName(entry.section, section))
-            return entry.value;
-    return std::nullopt;
+    const auto found = m_index.constFind(foldedName(section, key));
+    if (found == m_index.cend())
+        return std::nullopt;
+    return m_entries[*found].value;
 }
 
 void SettingsTable::setValue(const QString& section, const QString& key, const QString& value)
 {
-    const auto matches = [&](const Entry& entry) {
-        return sameName(entry.key, key) && sameName(entry.section, section);
-    };
-    const auto first = std::find_if(m_entries.begin(), m_entries.end(), matches);
-    if (first == m_entries.end()) {
-        m_entries.push_back({section, key, value});
+    // A file edited by hand may hold the key in more than one spelling; each
+    // write leaves only the latest, in the place of the first.
+    const QString name = foldedName(section, key);
+    const auto found = m_index.constFind(name);
+    if (found != m_index.cend()) {
+        m_entries[*found] = {section, key, value};
         return;
     }
-    *first = {section, key, value};
-    // A file edited by hand may hold the key in more than one spelling; the
-    // write leaves only the new one.
-    m_entries.erase(std::remove_if(std::next(first), m_entries.end(), matches), m_entries.end());
+    m_index.insert(name, m_entries.size());
+    m_entries.push_back({section, key, value});
 }
 
 } // namespace platform

@@ -28,6 +28,8 @@ public:
                       const QString& value) override;
     // Counts the call; succeeds unless the test says otherwise.
     bool sync() override;
+    QString syncError() const override { return m_syncSucceeds ? QString() : m_syncError; }
+    std::optional<SettingsDamage> damage(const QString&) override { return m_damage; }
 
     // Puts a value in place as an earlier run left it; not recorded.
     void preset(const QString& application, const QString& section, const QString& key,
@@ -41,7 +43,12 @@ public:
     QStringList writtenKeys() const { return keysOf(m_writes); }
 
     int syncs() const { return m_syncs; }
-    void setSyncSucceeds(bool succeeds) { m_syncSucceeds = succeeds; }
+    void setSyncSucceeds(bool succeeds, const QString& error = QStringLiteral("Disk full"))
+    {
+        m_syncSucceeds = succeeds;
+        m_syncError = error;
+    }
+    void setDamage(const SettingsDamage& damage) { m_damage = damage; }
 
 private:
     static QStringList keysOf(const QList<Access>& accesses);
@@ -51,6 +58,8 @@ private:
     QList<Access> m_writes;
     int m_syncs = 0;
     bool m_syncSucceeds = true;
+    QString m_syncError;
+    std::optional<SettingsDamage> m_damage;
 };
 
 } // namespace platform

@@ -75,8 +75,10 @@ private slots:
     void write_staysInMemoryUntilSync();
     void sync_createsMissingFolders();
     void sync_writeFails_leavesOldFileWhole();
-    void load_damagedFile_givesDefaultsAndKeepsFileUntilSync_data();
-    void load_damagedFile_givesDefaultsAndKeepsFileUntilSync();
+    void load_damagedFile_keepsWholeKeysAndCopiesItAside_data();
+    void load_damagedFile_keepsWholeKeysAndCopiesItAside();
+    void load_cleanFile_reportsNoDamage();
+    void sync_configPathIsFolder_failsWithReason();
     void load_unreadableFile_givesDefaults();
     void load_fileReplacedWithSameSizeAndTime_readsNewText();
     void applications_keepSeparateFiles();
@@ -250,35 +252,76 @@ void IniSettingsStoreTest::sync_writeFails_leavesOldFileWhole()
              QStringLiteral("Arial"));
 }
 
-void IniSettingsStoreTest::load_damagedFile_givesDefaultsAndKeepsFileUntilSync_data()
+void IniSettingsStoreTest::load_damagedFile_keepsWholeKeysAndCopiesItAside_data()
 {
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("kept");
 
-    QTest::newRow("section header without bracket") << QByteArray("[Settings\nFontName=Arial\n");
-    QTest::newRow("cut in a header") << QByteArray("[Settings]\nFontName=Arial\n[Sett");
+    const QByteArray marks = "BookMarkText0=\"Fast\"\nBookMarkText1=\"Pray\"\n"
+                             "BookMarkText2=\"Teach\"\n";
+    QTest::newRow("section header without bracket")
+        << QByteArray("[Settings\nFontName=Arial\n" + marks) << 4;
+    QTest::newRow("cut in a header") << QByteArray("[Settings]\nFontName=Arial\n" + marks + "[Sett")
+                                     << 4;
+    QTest::newRow("a broken header among the keys")
+        << QByteArray("[Settings]\nFontName=Arial\nBookMarkText0=\"Fast\"\n[Broken\n"
+                      "BookMarkText1=\"Pray\"\nBookMarkText2=\"Teach\"\n")
+        << 4;
+    QTest::newRow("garbage tail")
+        << QByteArray("[Settings]\nFontName=Arial\n" + marks + "\x01\xff\xfe[[\x7f\x02\n\xc3")
+        << 4;
+    QTest::newRow("garbage head")
+        << QByteArray("\x89PNG\r\n\x1a\n\x01\x02\n[Settings]\nFontName=Arial\n" + marks) << 4;
 }
 
-void IniSettingsStoreTest::load_damagedFile_givesDefaultsAndKeepsFileUntilSync()
+void IniSettingsStoreTest::load_damagedFile_keepsWholeKeysAndCopiesItAside()
 {
     QFETCH(QByteArray, content);
+    QFETCH(int, kept);
 
     IniSettingsStore store(m_dir->path());
-    writeBytes(store.filePath(App), content);
+    const QString path = store.filePath(App);
+    writeBytes(path, content);
 
-    QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("FontName"),
-                               QStringLiteral("Times New Roman")),
-             QStringLiteral("Times New Roman"));
+    QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("FontName"), {}), "Arial");
+    QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("BookMarkText0"), {}), "Fast");
+    QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("BookMarkText1"), {}), "Pray");
+    QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("BookMarkText2"), {}), "Teach");
+    const std::optional<platform::SettingsDamage> damage = store.damage(App);
+    QVERIFY(damage);
+    QCOMPARE(damage->filePath, path);
+    QCOMPARE(damage->copyPath, path + ".damaged");
+    QCOMPARE(damage->keptCount, kept);
+    QCOMPARE(fileBytes(path + ".damaged"), content);
+
+    // The file itself stays as it is until the next save replaces it.
     store.WriteSetting(App, Section, QStringLiteral("FontSize"), QStringLiteral("17"));
-    QCoreApplication::processEvents();
-    QCOMPARE(fileBytes(store.filePath(App)), content);
-
+    QCOMPARE(fileBytes(path), content);
     QVERIFY(store.sync());
     IniSettingsStore reader(m_dir->path());
-    QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("FontSize"), {}),
-             QStringLiteral("17"));
-    QCOMPARE(
-        reader.ReadSetting(App, Section, QStringLiteral("FontName"), QStringLiteral("default")),
-        QStringLiteral("default"));
+    QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("FontSize"), {}), "17");
+    QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("BookMarkText2"), {}), "Teach");
+    QVERIFY(!reader.damage(App));
+    QCOMPARE(fileBytes(path + ".damaged"), content);
+}
+
+void IniSettingsStoreTest::load_cleanFile_reportsNoDamage()
+{
+    IniSettingsStore store(m_dir->path());
+    writeBytes(store.filePath(App), "; kept by hand\n\n[Settings]\nFontName=\"Arial\"\n");
+    QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("FontName"), {}), "Arial");
+    QVERIFY(!store.damage(App));
+    QVERIFY(!QFile::exists(store.filePath(App) + ".damaged"));
+}
+
+void IniSettingsStoreTest::sync_configPathIsFolder_failsWithReason()
+{
+    IniSettingsStore store(m_dir->path());
+    QVERIFY(QDir().mkpath(store.filePath(App)));
+    store.WriteSetting(App, Section, QStringLiteral("FontSize"), QStringLiteral("17"));
+    QVERIFY(!store.sync());
+    QVERIFY2(store.syncError().startsWith(store.filePath(App) + ": "), qPrintable(store.syncError()));
+    QVERIFY(store.syncError().size() > store.filePath(App).size() + 2);
 }
 
 void IniSettingsStoreTest::load_unreadableFile_givesDefaults()

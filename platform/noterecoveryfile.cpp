@@ -1,0 +1,99 @@
+#include "noterecoveryfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace platform {
+namespace {
+
+const QString SectionKey = QStringLiteral("section");
+const QString TextKey = QStringLiteral("text");
+const QString BookNoteKey = QStringLiteral("bookNote");
+
+} // namespace
+
+NoteRecoveryFile::NoteRecoveryFile(QString path)
+    : m_path(std::move(path))
+{
+}
+
+QString NoteRecoveryFile::defaultPath(const QString& userDataRoot)
+{
+    if (userDataRoot.isEmpty())
+        return {};
+    return userDataRoot + QStringLiteral("/morvak/unsaved-note.json");
+}
+
+bool NoteRecoveryFile::write(const UnsavedNote& note, QString* error) const
+{
+    if (m_path.isEmpty())
+        return true;
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    // The section ID goes as text: a JSON number is a double and would round
+    // an ID beyond 2^53.
+    const QJsonObject object{
+        {SectionKey, QString::number(note.sectionId)},
+        {TextKey, note.text},
+        {BookNoteKey, note.bookNote.isNull() ? QJsonValue() : QJsonValue(note.bookNote.toString())}};
+    const QByteArray bytes = QJsonDocument(object).toJson();
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+        return fail(QStringLiteral("The folder of %1 cannot be created.").arg(m_path));
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(reason);
+    }
+    return file.commit() || fail(file.errorString());
+}
+
+NoteRecoveryFile::State NoteRecoveryFile::read(UnsavedNote* note) const
+{
+    if (m_path.isEmpty() || !QFileInfo(m_path).isFile())
+        return State::Absent;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return State::Damaged;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonObject object = document.object();
+    bool idIsNumber = false;
+    const qint64 id = object.value(SectionKey).toString().toLongLong(&idIsNumber);
+    const QJsonValue bookNote = object.value(BookNoteKey);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject() || !idIsNumber ||
+        !object.value(TextKey).isString() || !(bookNote.isString() || bookNote.isNull()))
+        return State::Damaged;
+    *note = {id, object.value(TextKey).toString(),
+             bookNote.isNull() ? QVariant() : QVariant(bookNote.toString())};
+    return State::Read;
+}
+
+void NoteRecoveryFile::remove() const
+{
+    if (!m_path.isEmpty())
+        QFile::remove(m_path);
+}
+
+QString NoteRecoveryFile::moveAside() const
+{
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside =
+            m_path + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n));
+        if (QFileInfo::exists(aside))
+            continue;
+        return QFile::rename(m_path, aside) ? aside : QString();
+    }
+    return {};
+}
+
+} // namespace platform
