@@ -62,7 +62,7 @@ public:
     bool storeHeldNote();
 
     // How long after the last key the recovery file is written.
-    static constexpr int RecoveryDelayMs = 1000;
+    static constexpr int RecoveryDelayMs = 800;
     const platform::NoteRecoveryFile& recoveryFile() const { return m_recovery; }
 
     // platform::NoteEditor

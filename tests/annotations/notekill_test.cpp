@@ -14,8 +14,17 @@
 
 namespace {
 
-constexpr int Rounds = 12;
+// VELMARIN_KILL_ROUNDS sets the number of kills and VELMARIN_KILL_JOURNAL
+// ("wal" or "delete") the book's journal mode, for longer runs by hand.
+constexpr int DefaultRounds = 12;
 constexpr int LongestRunMs = 250;
+
+int rounds()
+{
+    bool ok = false;
+    const int rounds = qEnvironmentVariableIntValue("VELMARIN_KILL_ROUNDS", &ok);
+    return ok && rounds > 0 ? rounds : DefaultRounds;
+}
 
 // What a fresh connection finds in the book after the kill: SQLite rolls
 // back whatever transaction the kill cut short as it opens the file.
@@ -83,6 +92,10 @@ void NoteKillTest::killedDuringMoves_bookIntactAndStoredNotesKept()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("morvak.mdb"));
     testsupport::writeBook(path, testsupport::simpleRows(notescript::SectionCount));
+    const QString journal = qEnvironmentVariable("VELMARIN_KILL_JOURNAL", QStringLiteral("delete"));
+    testsupport::execSql(path, QStringLiteral("PRAGMA journal_mode = ") +
+                                   (journal == QLatin1String("wal") ? "WAL" : "DELETE"));
+    const int Rounds = rounds();
 
     // What each section's note must be: what the last round left, then
     // what this round reported stored.
@@ -131,6 +144,8 @@ void NoteKillTest::killedDuringMoves_bookIntactAndStoredNotesKept()
         QVERIFY(unreportedFound <= 1);
     }
     QVERIFY2(reportedTotal > Rounds, "the child stored too few notes to test anything");
+    qInfo("%d kills with the %s journal: %d stores reported, no note lost, integrity ok every time",
+          Rounds, qPrintable(journal), reportedTotal);
 }
 
 QTEST_MAIN(NoteKillTest)

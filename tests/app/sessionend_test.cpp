@@ -1,0 +1,246 @@
+// The program ended from outside, as a reader's machine ends it: a signal, a
+// display that goes away, a kill while a note is being typed; and settings
+// files that are damaged or cannot be written. Each case runs the real
+// program in a child process over a fixture book.
+
+#include "tests/support/bookfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+constexpr int StartTimeoutMs = 20000;
+
+QList<testsupport::Row> rows()
+{
+    QList<testsupport::Row> rows;
+    for (int id = 1; id <= 6; ++id)
+        rows.append({id, QStringLiteral("Section %1 text").arg(id), 3 + id, QStringLiteral("Part"),
+                     {}});
+    return rows;
+}
+
+int roundsFromEnvironment(const char* name, int fallback)
+{
+    bool ok = false;
+    const int rounds = qEnvironmentVariableIntValue(name, &ok);
+    return ok && rounds > 0 ? rounds : fallback;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class SessionEndTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+
+    void signal_storesTheNoteSavesTheSettingsAndEndsWithZero_data();
+    void signal_storesTheNoteSavesTheSettingsAndEndsWithZero();
+    void lostDisplay_storesTheNoteAndSavesTheSettings();
+    void killWhileTyping_noteIsOfferedAtTheNextStart();
+    void damagedSettings_keepTheBookmarksAndAreReportedOnce();
+    void unwritableSettings_areReportedAtExit();
+
+private:
+    QString bookPath() const { return m_dir->filePath(QStringLiteral("data/morvak/morvak.mdb")); }
+    QString settingsPath() const
+    {
+        return m_dir->filePath(QStringLiteral("config/morvak/morvak.conf"));
+    }
+    QString recoveryPath() const
+    {
+        return m_dir->filePath(QStringLiteral("data/morvak/unsaved-note.json"));
+    }
+    // Starts the program with the environment of this test's folders and the
+    // driver's settings; `extra` adds or overrides variables.
+    void start(QProcess& child, const QString& type, const QStringList& extra = {});
+    static void waitFor(QProcess& child, const QByteArray& line);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void SessionEndTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir().mkpath(QFileInfo(bookPath()).absolutePath()));
+    testsupport::writeBook(bookPath(), rows());
+}
+
+void SessionEndTest::start(QProcess& child, const QString& type, const QStringList& extra)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+    const QString runtime = m_dir->filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VELMARIN_CHILD_TYPE"), type);
+    for (const QString& setting : extra)
+        env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(m_dir->path());
+    child.start(QStringLiteral(VELMARIN_CHILD), {});
+    QVERIFY2(child.waitForStarted(StartTimeoutMs), qPrintable(child.errorString()));
+}
+
+void SessionEndTest::waitFor(QProcess& child, const QByteArray& line)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!child.canReadLine() || !child.peek(1 << 16).contains(line + '\n')) {
+        QVERIFY2(clock.elapsed() < StartTimeoutMs && child.state() == QProcess::Running,
+                 qPrintable(QString::fromLocal8Bit(child.readAllStandardError())));
+        child.waitForReadyRead(100);
+    }
+}
+
+void SessionEndTest::signal_storesTheNoteSavesTheSettingsAndEndsWithZero_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGQUIT") << SIGQUIT;
+}
+
+void SessionEndTest::signal_storesTheNoteSavesTheSettingsAndEndsWithZero()
+{
+    QFETCH(int, signalNumber);
+    QProcess child;
+    start(child, QStringLiteral("kept through a signal"));
+    waitFor(child, "typed");
+
+    ::kill(pid_t(child.processId()), signalNumber);
+    QVERIFY(child.waitForFinished(StartTimeoutMs));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(testsupport::storedNote(bookPath(), 1).toString(), "kept through a signal");
+    QVERIFY(fileBytes(settingsPath()).contains("ParagraphsPerPage"));
+    QVERIFY(!QFile::exists(recoveryPath()));
+}
+
+void SessionEndTest::lostDisplay_storesTheNoteAndSavesTheSettings()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        QSKIP("Xvfb is not installed");
+    QProcess display;
+    display.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                         QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                         QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("1024x768x24")});
+    QVERIFY(display.waitForStarted(StartTimeoutMs));
+    QElapsedTimer clock;
+    clock.start();
+    while (!display.canReadLine() && clock.elapsed() < StartTimeoutMs)
+        display.waitForReadyRead(100);
+    const QByteArray number = display.readLine().trimmed();
+    QVERIFY2(!number.isEmpty(), "Xvfb gave no display number");
+
+    QProcess child;
+    start(child, QStringLiteral("kept though the display went"),
+          {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=:") + number});
+    waitFor(child, "typed");
+    display.kill();
+    display.waitForFinished(StartTimeoutMs);
+
+    QVERIFY(child.waitForFinished(StartTimeoutMs));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(testsupport::storedNote(bookPath(), 1).toString(), "kept though the display went");
+    QVERIFY(fileBytes(settingsPath()).contains("ParagraphsPerPage"));
+}
+
+void SessionEndTest::killWhileTyping_noteIsOfferedAtTheNextStart()
+{
+    // VELMARIN_RECOVERY_ROUNDS sets how many kills to try.
+    const int rounds = roundsFromEnvironment("VELMARIN_RECOVERY_ROUNDS", 2);
+    QRandomGenerator random(20261222);
+    for (int round = 0; round < rounds; ++round) {
+        const QString text = QStringLiteral("round %1, typed and never stored").arg(round);
+        QProcess typing;
+        start(typing, text);
+        waitFor(typing, "typed");
+        // More than a second after the last key, at a random moment.
+        QTest::qWait(1000 + int(random.bounded(1, 400)));
+        typing.kill();
+        QVERIFY(typing.waitForFinished(StartTimeoutMs));
+        QVERIFY(testsupport::storedNote(bookPath(), 1).toString() != text);
+
+        QProcess next;
+        start(next, {}, {QStringLiteral("VELMARIN_CHILD_CLOSE=1")});
+        QVERIFY(next.waitForFinished(StartTimeoutMs));
+        const QByteArray output = next.readAllStandardOutput();
+        QVERIFY2(output.contains("message: A note you were typing when Velmarin last ended was "
+                                 "not stored:\\n\\n" +
+                                 text.toUtf8() + "\\n\\nStore it now?"),
+                 output.constData());
+        QCOMPARE(next.exitCode(), 0);
+        QCOMPARE(testsupport::storedNote(bookPath(), 1).toString(), text);
+        QVERIFY(!QFile::exists(recoveryPath()));
+    }
+}
+
+void SessionEndTest::damagedSettings_keepTheBookmarksAndAreReportedOnce()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(settingsPath()).absolutePath()));
+    const QByteArray damaged = "[Settings]\nBookMarkText0=\"Fast\"\nBookMarkID0=\"2\"\n[Broken\n"
+                               "BookMarkText1=\"Pray\"\nBookMarkID1=\"3\"\n"
+                               "BookMarkText2=\"Teach\"\nBookMarkID2=\"4\"\n";
+    {
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    for (int run = 0; run < 2; ++run) {
+        QProcess child;
+        start(child, {}, {QStringLiteral("VELMARIN_CHILD_CLOSE=1")});
+        QVERIFY(child.waitForFinished(StartTimeoutMs));
+        QCOMPARE(child.exitCode(), 0);
+        const QByteArray output = child.readAllStandardOutput();
+        QCOMPARE(output.count("message: The settings file was damaged:"), run == 0 ? 1 : 0);
+        if (run == 0)
+            QVERIFY2(output.contains("kept the 6 settings it could read whole, among them 3 "
+                                     "bookmarks") &&
+                         output.contains(QFile::encodeName(settingsPath() + ".damaged")),
+                     output.constData());
+    }
+    const QByteArray saved = fileBytes(settingsPath());
+    for (const QByteArray mark : {"\"Fast\"", "\"Pray\"", "\"Teach\""})
+        QVERIFY2(saved.contains(mark), saved.constData());
+    QCOMPARE(fileBytes(settingsPath() + ".damaged"), damaged);
+}
+
+void SessionEndTest::unwritableSettings_areReportedAtExit()
+{
+    // The settings file's place is taken by a folder.
+    QVERIFY(QDir().mkpath(settingsPath()));
+    QProcess child;
+    start(child, {}, {QStringLiteral("VELMARIN_CHILD_CLOSE=1")});
+    QVERIFY(child.waitForFinished(StartTimeoutMs));
+    QCOMPARE(child.exitCode(), 0);
+    const QByteArray output = child.readAllStandardOutput();
+    QVERIFY2(output.contains("message: Velmarin could not save your settings and bookmarks:\\n\\n" +
+                             QFile::encodeName(settingsPath()) + ": "),
+             output.constData());
+}
+
+QTEST_MAIN(SessionEndTest)
+#include "sessionend_test.moc"

@@ -1,0 +1,84 @@
+// The real program, driven from inside for the tests that end it from
+// outside. Once the first page is up it types VELMARIN_CHILD_TYPE into the
+// note box with real key events and prints "typed"; with VELMARIN_CHILD_CLOSE
+// set it then closes the window. Every message box is printed as
+// "message: <text>" (line breaks as \n) and answered Yes, No (as
+// VELMARIN_CHILD_ANSWER says) or OK.
+
+#include "app/startup.h"
+
+#include "platform/platform.h"
+#include "platform/textbox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::fputs(qPrintable(line + u'\n'), stdout);
+    std::fflush(stdout);
+}
+
+QWidget* mainWindowWithPage()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("frmMain") && window->isVisible() &&
+            window->windowTitle().startsWith(QLatin1String("Velmarin -")))
+            return window;
+    return nullptr;
+}
+
+void answer(QMessageBox* box)
+{
+    QString text = box->text();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+    say(QStringLiteral("message: ") + text);
+    const bool no = qEnvironmentVariable("VELMARIN_CHILD_ANSWER") == QLatin1String("no");
+    QAbstractButton* button = box->button(no ? QMessageBox::No : QMessageBox::Yes);
+    if (!button)
+        button = box->button(QMessageBox::Ok);
+    if (button)
+        button->click();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("morvak"));
+    const auto platform = platform::createQtPlatform();
+
+    bool done = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&done] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answer(box);
+            return;
+        }
+        QWidget* window = mainWindowWithPage();
+        if (done || !window || QApplication::activeModalWidget())
+            return;
+        done = true;
+        const QString text = qEnvironmentVariable("VELMARIN_CHILD_TYPE");
+        if (!text.isEmpty()) {
+            auto* note = window->findChild<platform::TextBox*>(QStringLiteral("txtNote"));
+            note->setFocus();
+            note->selectAll();
+            QTest::keyClicks(note, text);
+            say(QStringLiteral("typed"));
+        }
+        if (qEnvironmentVariableIsSet("VELMARIN_CHILD_CLOSE"))
+            QTimer::singleShot(0, window, &QWidget::close);
+    });
+    driver.start();
+    return runVelmarin(*platform);
+}
