@@ -6,6 +6,7 @@
 #include "benchbooks.h"
 #include "enginebench.h"
 #include "ratiosummary.h"
+#include "settingsbench.h"
 
 #include <QCoreApplication>
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
         return 1;
     registerEngineBenchmarks(QStringLiteral("sample"), sample);
     registerEngineBenchmarks(QStringLiteral("scaled"), scaled);
+    registerSettingsBenchmarks();
 
     RatioSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
@@ -34,6 +36,7 @@ int main(int argc, char** argv)
     printEngineRatios(summary, QStringLiteral("sample"));
     printEngineRatios(summary, QStringLiteral("scaled"));
     printOpenGoal(summary, QStringLiteral("sample"), 50);
+    printSettingsRatios(summary);
     benchmark::Shutdown();
     return 0;
 }
