@@ -26,13 +26,16 @@ void reportSettingsDamage(platform::Platform& platform, const UserSettings& sett
     int bookmarks = 0;
     for (int slot = 0; slot < Bookmarks::SlotCount; ++slot)
         bookmarks += settings.bookmarks.BookMarkText[slot].trimmed().isEmpty() ? 0 : 1;
+    const QString among = bookmarks == 0   ? QString()
+                          : bookmarks == 1 ? QStringLiteral(", among them 1 bookmark")
+                                           : QStringLiteral(", among them %1 bookmarks").arg(bookmarks);
     const QString text =
         QStringLiteral("The settings file was damaged:\r\n%1\r\n\r\n"
-                       "Velmarin kept the %2 settings it could read whole, among them %3 "
-                       "bookmarks; everything else is back to its default.\r\n\r\n")
+                       "Velmarin kept the %2 settings it could read whole%3; everything else is "
+                       "back to its default.\r\n\r\n")
             .arg(damage->filePath)
             .arg(damage->keptCount)
-            .arg(bookmarks) +
+            .arg(among) +
         (damage->copyPath.isEmpty()
              ? QStringLiteral("The damaged file could not be copied aside.")
              : QStringLiteral("A copy of the damaged file is kept at:\r\n") + damage->copyPath);
