@@ -127,14 +127,20 @@ void bareFindWalk(benchmark::State& state, const std::shared_ptr<BookDatabase>& 
     }
 }
 
-// What every step that moves the page includes: composing the page at the
-// current record, with the find text selected in it.
-void composePage(benchmark::State& state, FindBenchmarks::Walk* walk)
+// What every step that moves the page includes, without the find: one
+// section on with the data control's next button, the reposition handling
+// composing the new page. From the last section it goes back to the first.
+void pageNext(benchmark::State& state, FindBenchmarks::Walk* walk)
 {
-    walk->datMain.Recordset()->moveFirst();
-    walk->tool->cmdFind_Click(search::FindTool::Next);
-    for (auto _ : state)
-        walk->composer.WriteTextToScreen();
+    RecordSet& records = *walk->datMain.Recordset();
+    records.moveFirst();
+    const qint64 last = records.database()->sections().back().id;
+    for (auto _ : state) {
+        if (records.id() == last)
+            records.moveFirst();
+        else
+            walk->datMain.moveNext();
+    }
 }
 
 } // namespace
@@ -160,7 +166,7 @@ void FindBenchmarks::registerOn(const QString& label, const QString& path)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(name("bare_find_next", label).c_str(), bareFindWalk, book)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(name("compose_page", label).c_str(), composePage,
+    benchmark::RegisterBenchmark(name("page_next", label).c_str(), pageNext,
                                  m_walks.back().get())
         ->Unit(benchmark::kMicrosecond);
 }
@@ -171,7 +177,7 @@ void FindBenchmarks::printRatios(const RatioSummary& summary, const QString& lab
     summary.printRatio("find tool \"Next\" step / bare record-set find",
                        name("find_next_step", label), name("bare_find_next", label),
                        RatioSummary::Unit::Microseconds);
-    summary.printRatio("find tool \"Next\" step / composing one page",
-                       name("find_next_step", label), name("compose_page", label),
+    summary.printRatio("find tool \"Next\" step / paging one section on",
+                       name("find_next_step", label), name("page_next", label),
                        RatioSummary::Unit::Microseconds);
 }
