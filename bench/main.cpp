@@ -5,10 +5,11 @@
 
 #include "benchbooks.h"
 #include "enginebench.h"
+#include "findbench.h"
 #include "ratiosummary.h"
 #include "settingsbench.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,10 @@
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The find walk composes pages into real text boxes; no screen is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     BenchBooks books(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -28,6 +32,9 @@ int main(int argc, char** argv)
         return 1;
     registerEngineBenchmarks(QStringLiteral("sample"), sample);
     registerEngineBenchmarks(QStringLiteral("scaled"), scaled);
+    FindBenchmarks finds;
+    finds.registerOn(QStringLiteral("sample"), sample);
+    finds.registerOn(QStringLiteral("scaled"), scaled);
     registerSettingsBenchmarks();
 
     RatioSummary summary;
@@ -35,6 +42,8 @@ int main(int argc, char** argv)
     std::printf("\nRatios (each beside its baseline of this run):\n");
     printEngineRatios(summary, QStringLiteral("sample"));
     printEngineRatios(summary, QStringLiteral("scaled"));
+    FindBenchmarks::printRatios(summary, QStringLiteral("sample"));
+    FindBenchmarks::printRatios(summary, QStringLiteral("scaled"));
     printOpenGoal(summary, QStringLiteral("sample"), 50);
     printSettingsRatios(summary);
     benchmark::Shutdown();
