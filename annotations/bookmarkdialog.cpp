@@ -1,5 +1,7 @@
 #include "bookmarkdialog.h"
 
+#include "annotations/elidedlabel.h"
+
 #include "core/centerform.h"
 #include "core/displaystyle.h"
 #include "core/messages.h"
@@ -83,7 +85,7 @@ void BookmarkDialog::buildRows(QWidget* frame)
     }
     for (int k = 0; k < BookmarkCount; ++k) {
         const int top = rowTop(k);
-        m_lblSection[k] = new QLabel(frame);
+        m_lblSection[k] = new ElidedLabel(frame);
         m_lblSection[k]->setObjectName(QStringLiteral("lblSection(%1)").arg(k));
         styleLabel(*m_lblSection[k], QStringLiteral("MS Sans Serif"), 8.25, SectionColor);
         QFont bold = m_lblSection[k]->font();
@@ -127,8 +129,6 @@ void BookmarkDialog::fillRows()
             m_txtID[k]->setText(marks.BookMarkID[k]);
             m_hasRows = true;
         }
-        // A section title can be wider than its column.
-        m_lblSection[k]->setToolTip(m_lblSection[k]->text());
         describeRow(k);
         for (QWidget* control : {static_cast<QWidget*>(m_txtBookmark[k]),
                                  static_cast<QWidget*>(m_lblSection[k]),
@@ -154,7 +154,7 @@ void BookmarkDialog::cmdClear_Click(int row)
     m_txtBookmark[row]->clear();
     m_txtBookmark[row]->hide();
     m_cmdClear[row]->hide();
-    m_lblSection[row]->clear();
+    m_lblSection[row]->setText(QString());
     m_Label1[row]->clear();
     m_txtID[row]->clear();
     describeRow(row);

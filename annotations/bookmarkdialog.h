@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace annotations {
 
+class ElidedLabel;
+
 // The bookmarks dialog: one row per bookmark, whose description the reader
 // edits or clears; "&Ok" writes the rows back, packed from the first slot.
 class BookmarkDialog : public QDialog {
@@ -46,7 +48,7 @@ private:
     BookmarkContext m_context;
     Bookmarks m_atOpening;
     bool m_hasRows = false;
-    std::array<QLabel*, BookmarkCount> m_lblSection;
+    std::array<ElidedLabel*, BookmarkCount> m_lblSection;
     std::array<QLabel*, BookmarkCount> m_Label1;
     std::array<QLineEdit*, BookmarkCount> m_txtBookmark;
     std::array<QPushButton*, BookmarkCount> m_cmdClear;

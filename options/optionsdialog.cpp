@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include <cmath>
 #include <limits>
@@ -107,7 +108,11 @@ OptionsDialog::OptionsDialog(platform::Platform& platform, DisplaySettings& disp
     SetControls();
 
     // The pickers are this dialog's own windows, so opening one keeps it open.
-    platform::whenDeactivatedByOwnWindow(this, [this] { close(); });
+    // While one is up the dialog never closes: the picker runs inside it.
+    platform::whenDeactivatedByOwnWindow(this, [this] {
+        if (!m_pickerOpen)
+            close();
+    });
 }
 
 void OptionsDialog::SetControls()
@@ -134,6 +139,7 @@ void OptionsDialog::cmdChangeFont_Click()
 {
     const platform::FontChoice offered{m_working.FontName, double(m_working.FontSize),
                                        m_working.FontBold != 0, m_working.FontItalic != 0};
+    const QScopedValueRollback picking(m_pickerOpen, true);
     // A cancelled picker leaves the working copy as it was.
     if (const std::optional<platform::FontChoice> picked =
             m_platform.dialogs().chooseFont(this, offered)) {
@@ -157,6 +163,7 @@ void OptionsDialog::cmdBackColor_Click()
 
 void OptionsDialog::chooseColor(qint32 DisplaySettings::*field)
 {
+    const QScopedValueRollback picking(m_pickerOpen, true);
     if (const std::optional<qint32> picked =
             m_platform.dialogs().chooseColor(this, m_working.*field))
         m_working.*field = *picked;

@@ -59,6 +59,7 @@ private:
     DisplaySettings& m_display;
     DisplayShell m_shell;
     DisplaySettings m_working;
+    bool m_pickerOpen = false;
 
     QComboBox* m_cboParagraphsPerPage;
     QLineEdit* m_txtSample;

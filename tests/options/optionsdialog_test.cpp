@@ -50,9 +50,12 @@ public:
         return 255;
     }
 
+    QList<QWidget*> parents;
+
 private:
     void openWindow(QWidget* parent)
     {
+        parents.append(parent);
         QDialog picker(parent);
         picker.show();
         picker.activateWindow();
@@ -64,15 +67,16 @@ private:
 class PickerPlatform final : public platform::Platform {
 public:
     platform::MessageBox& messageBox() override { return m_doubles.messageBox(); }
-    platform::CommonDialogs& dialogs() override { return m_pickers; }
+    platform::CommonDialogs& dialogs() override { return pickers; }
     platform::Printer& printer() override { return m_doubles.printer(); }
     platform::Desktop& desktop() override { return m_doubles.desktop(); }
     platform::SettingsStore& settings() override { return m_doubles.settings(); }
     const platform::Locations& locations() const override { return m_doubles.locations(); }
 
+    OpenWindowPickers pickers;
+
 private:
     platform::TestPlatform m_doubles;
-    OpenWindowPickers m_pickers;
 };
 
 } // namespace
@@ -316,6 +320,7 @@ void OptionsDialogTest::pickers_openWithoutClosingTheDialog()
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->workingCopy().FontName, QStringLiteral("Arial"));
     QCOMPARE(dialog->workingCopy().ForeColor, 255);
+    QCOMPARE(platform.pickers.parents, (QList<QWidget*>{dialog, dialog}));
 
     // Another window of the program still closes it.
     dialog->activateWindow();
