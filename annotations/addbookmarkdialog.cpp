@@ -4,8 +4,8 @@
 #include "reading/datacontrol.h"
 
 #include "core/centerform.h"
-#include "core/openwindows.h"
 #include "core/messages.h"
+#include "core/openwindows.h"
 #include "platform/platform.h"
 #include "platform/recordset.h"
 #include "platform/twips.h"

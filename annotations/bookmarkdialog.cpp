@@ -19,7 +19,7 @@
 namespace annotations {
 namespace {
 
-constexpr qint32 FrameColor = 0xC0C0C0; // light grey
+constexpr qint32 FrameColor = 0xC0C0C0;   // light grey
 constexpr qint32 SectionColor = 0x0000FF; // red
 constexpr int FirstRowTop = 525;
 constexpr int RowPitch = 420;
@@ -91,8 +91,8 @@ void BookmarkDialog::buildRows(QWidget* frame)
         QFont bold = m_lblSection[k]->font();
         bold.setBold(true);
         m_lblSection[k]->setFont(bold);
-        platform::setGeometryTwips(m_lblSection[k], {SectionColumn.left, top + LabelDrop,
-                                                     SectionColumn.width, 255});
+        platform::setGeometryTwips(m_lblSection[k],
+                                   {SectionColumn.left, top + LabelDrop, SectionColumn.width, 255});
 
         m_Label1[k] = new QLabel(frame);
         m_Label1[k]->setObjectName(QStringLiteral("Label1(%1)").arg(k));
@@ -130,10 +130,9 @@ void BookmarkDialog::fillRows()
             m_hasRows = true;
         }
         describeRow(k);
-        for (QWidget* control : {static_cast<QWidget*>(m_txtBookmark[k]),
-                                 static_cast<QWidget*>(m_lblSection[k]),
-                                 static_cast<QWidget*>(m_Label1[k]),
-                                 static_cast<QWidget*>(m_cmdClear[k])})
+        for (QWidget* control :
+             {static_cast<QWidget*>(m_txtBookmark[k]), static_cast<QWidget*>(m_lblSection[k]),
+              static_cast<QWidget*>(m_Label1[k]), static_cast<QWidget*>(m_cmdClear[k])})
             control->setVisible(listed);
     }
 }

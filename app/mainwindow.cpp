@@ -256,7 +256,8 @@ void MainWindow::CreateMenu()
 {
     annotations::BookmarkEntries entries;
     for (int slot = 0; slot < annotations::BookmarkCount; ++slot)
-        entries[slot] = m_menu->item(MainMenu::Array::BookMark, MainMenu::FirstBookmarkEntry + slot);
+        entries[slot] =
+            m_menu->item(MainMenu::Array::BookMark, MainMenu::FirstBookmarkEntry + slot);
     annotations::CreateMenu(m_session.settings.bookmarks, entries);
 }
 
@@ -393,12 +394,11 @@ void MainWindow::mnuTools_Click(int index)
 {
     switch (index) {
     case 1:
-        options::showOptions(m_session.platform, m_session.settings.display,
-                             {[this] { ApplyDisplaySettings(); },
-                              [this](int sections) {
-                                  m_menu->checkOnly(MainMenu::Array::Para, 1, 10, sections);
-                              }},
-                             *this);
+        options::showOptions(
+            m_session.platform, m_session.settings.display,
+            {[this] { ApplyDisplaySettings(); },
+             [this](int sections) { m_menu->checkOnly(MainMenu::Array::Para, 1, 10, sections); }},
+            *this);
         break;
     case 3:
         if (!m_menu->item(MainMenu::Array::View, 2)->isChecked())

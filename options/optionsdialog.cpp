@@ -83,13 +83,13 @@ OptionsDialog::OptionsDialog(platform::Platform& platform, DisplaySettings& disp
     m_txtSample->setAlignment(Qt::AlignCenter);
     m_txtSample->setAccessibleName(famFont->title());
     platform::setGeometryTwips(m_txtSample, {120, 270, 2610, 690});
-    connect(makeButton(famFont, QStringLiteral("cmdChangeFont"), tr("&Font"),
-                       {120, 1095, 840, 375}),
-            &QPushButton::clicked, this, &OptionsDialog::cmdChangeFont_Click);
+    connect(
+        makeButton(famFont, QStringLiteral("cmdChangeFont"), tr("&Font"), {120, 1095, 840, 375}),
+        &QPushButton::clicked, this, &OptionsDialog::cmdChangeFont_Click);
     // The two colour buttons share the access key Alt+O.
-    connect(makeButton(famFont, QStringLiteral("cmdColor"), tr("Text C&olor"),
-                       {1005, 1095, 840, 375}),
-            &QPushButton::clicked, this, &OptionsDialog::cmdColor_Click);
+    connect(
+        makeButton(famFont, QStringLiteral("cmdColor"), tr("Text C&olor"), {1005, 1095, 840, 375}),
+        &QPushButton::clicked, this, &OptionsDialog::cmdColor_Click);
     connect(makeButton(famFont, QStringLiteral("cmdBackColor"), tr("Back C&olor"),
                        {1890, 1095, 840, 375}),
             &QPushButton::clicked, this, &OptionsDialog::cmdBackColor_Click);

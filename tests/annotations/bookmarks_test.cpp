@@ -387,7 +387,7 @@ void BookmarksTest::jump_inQueryModeOutsideTheResult_isAFailedFind()
 void BookmarksTest::dialog_showsRowsAtTheirPlaces()
 {
     fillNine(m_view->marks);
-    m_view->marks.BookMarkID[4] = QStringLiteral("-1"); // emptied by an earlier "&Ok"
+    m_view->marks.BookMarkID[4] = QStringLiteral("-1");   // emptied by an earlier "&Ok"
     m_view->marks.BookMarkID[6] = QStringLiteral("  8x"); // the number at the start counts
     QPointer<BookmarkDialog> dialog = annotations::showBookmarks(m_view->context());
     QVERIFY(m_view->messages().isEmpty());
@@ -538,7 +538,8 @@ void BookmarksTest::dialog_keepsABookmarkAddedWhileItWasOpen()
     QCOMPARE(marks.BookMarkID[1], QStringLiteral("9"));
     QCOMPARE(marks.BookMarkPage[1], QStringLiteral("7"));
     QCOMPARE(marks.BookMarkID[2], QStringLiteral("-1"));
-    QCOMPARE(m_view->menu(), (QStringList{"The Gate of Morning second", "The Open Hand added meanwhile"}));
+    QCOMPARE(m_view->menu(),
+             (QStringList{"The Gate of Morning second", "The Open Hand added meanwhile"}));
 }
 
 void BookmarksTest::bookmark_survivesARestartThroughTheSettingsFile()
