@@ -8,9 +8,13 @@
 #include "app/session.h"
 #include "app/splitterbar.h"
 
+#include "annotations/addbookmarkdialog.h"
+#include "annotations/bookmarkdialog.h"
+#include "annotations/bookmarkmenu.h"
 #include "annotations/notebox.h"
 #include "annotations/notesearchdialog.h"
 #include "annotations/unsavednote.h"
+#include "options/optionsdialog.h"
 #include "platform/platform.h"
 #include "platform/recordset.h"
 #include "platform/textbox.h"
@@ -110,6 +114,11 @@ reading::ReadingContext MainWindow::readingContext()
     return {m_session.platform, m_session.settings.display, m_session.flags, *m_datMain, *this};
 }
 
+annotations::BookmarkContext MainWindow::bookmarkContext()
+{
+    return {readingContext(), m_session.settings.bookmarks, [this] { CreateMenu(); }};
+}
+
 void MainWindow::buildControls()
 {
     m_client = named(new QWidget(this), QStringLiteral("frmMainClient"));
@@ -206,6 +215,7 @@ bool MainWindow::Form_Load()
     m_hsbMain->setMaximum(reading::GotoDialog::LastPage);
     if (QAction* item = m_menu->item(MainMenu::Array::Para, display.ParagraphsPerPage))
         item->setChecked(true);
+    CreateMenu();
 
     const platform::Desktop& desktop = m_session.platform.desktop();
     resize(platform::twipsToPixels(
@@ -270,6 +280,15 @@ void MainWindow::ApplyDisplaySettings()
     applyDisplayStyle(*m_txtMain, m_session.settings.display);
     applyDisplayStyle(*m_txtNote, m_session.settings.display);
     m_composer->WriteTextToScreen();
+}
+
+void MainWindow::CreateMenu()
+{
+    annotations::BookmarkEntries entries;
+    for (int slot = 0; slot < annotations::BookmarkCount; ++slot)
+        entries[slot] =
+            m_menu->item(MainMenu::Array::BookMark, MainMenu::FirstBookmarkEntry + slot);
+    annotations::CreateMenu(m_session.settings.bookmarks, entries);
 }
 
 void MainWindow::resizeHandling()
@@ -366,8 +385,8 @@ void MainWindow::onMenu(MainMenu::Array array, int index)
     case MainMenu::Array::Tools: mnuTools_Click(index); break;
     case MainMenu::Array::Help: mnuHelp_Click(index); break;
     case MainMenu::Array::Font: mnuFont_Click(index); break;
-    case MainMenu::Array::Edit:
-    case MainMenu::Array::BookMark: break;
+    case MainMenu::Array::BookMark: mnuBookMark_Click(index); break;
+    case MainMenu::Array::Edit: break;
     }
 }
 
@@ -404,6 +423,13 @@ void MainWindow::mnuFont_Click(int index)
 void MainWindow::mnuTools_Click(int index)
 {
     switch (index) {
+    case 1:
+        options::showOptions(
+            m_session.platform, m_session.settings.display,
+            {[this] { ApplyDisplaySettings(); },
+             [this](int sections) { m_menu->checkOnly(MainMenu::Array::Para, 1, 10, sections); }},
+            *this);
+        break;
     case 3:
         if (!m_menu->item(MainMenu::Array::View, 2)->isChecked())
             mnuView_Click(2);
@@ -412,6 +438,17 @@ void MainWindow::mnuTools_Click(int index)
     case 4: (new reading::GotoDialog(readingContext(), *m_navigator, this))->show(); break;
     default: break;
     }
+}
+
+void MainWindow::mnuBookMark_Click(int index)
+{
+    if (index == 0)
+        annotations::showAddBookmark(bookmarkContext());
+    else if (index == 1)
+        annotations::showBookmarks(bookmarkContext());
+    else if (index >= MainMenu::FirstBookmarkEntry)
+        annotations::jumpToBookmark(readingContext(), m_session.settings.bookmarks,
+                                    index - MainMenu::FirstBookmarkEntry);
 }
 
 void MainWindow::mnuHelp_Click(int)

@@ -31,7 +31,8 @@ class SectionList;
 
 namespace annotations {
 class NoteBox;
-}
+struct BookmarkContext;
+} // namespace annotations
 
 // The reading window: the page text with the note box below it, the tools
 // along the bottom and the menu bar.
@@ -58,6 +59,8 @@ public:
     // Applies the display settings to the page and note boxes and composes
     // the page again.
     void ApplyDisplaySettings();
+    // Rebuilds the BookMark menu's entries from the bookmark slots.
+    void CreateMenu();
     // The resize handling: keeps the window at least 1000 twips each way and
     // lays it out, unless it is minimised.
     void resizeHandling();
@@ -74,6 +77,7 @@ public:
     void mnuPara_Click(int index);
     void mnuFont_Click(int index);
     void mnuTools_Click(int index);
+    void mnuBookMark_Click(int index);
     void mnuHelp_Click(int index);
 
     // The splitter's mouse events; y in twips within the bar.
@@ -90,6 +94,7 @@ protected:
 
 private:
     reading::ReadingContext readingContext();
+    annotations::BookmarkContext bookmarkContext();
     void buildControls();
     void LoadDataBase();
     void MainFormResize();

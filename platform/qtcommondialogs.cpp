@@ -4,6 +4,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QFontDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -39,6 +40,10 @@ std::optional<FontChoice> QtCommonDialogs::chooseFont(QWidget* parent, const Fon
         font.setPointSizeF(initial.size);
     font.setBold(initial.bold);
     font.setItalic(initial.italic);
+    // The picker lists installed families only; a face the system stands in
+    // for ("Times New Roman" drawn in Liberation Serif) would otherwise open
+    // it on the first family and style of the list.
+    font.setFamily(QFontInfo(font).family());
     bool chosen = false;
     const QFont picked = QFontDialog::getFont(&chosen, font, parent);
     if (!chosen)

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +67,13 @@ private slots:
     void splitter_dragAndReleaseClamps();
     void splitter_rightButtonOnlyMovesTheFocus();
     void sectionsPerPageMenu_recomposesAndMarks();
+    void fontSizeMenu_setsTheSizeInBothBoxesAndMarksIt_data();
+    void fontSizeMenu_setsTheSizeInBothBoxesAndMarksIt();
+    void markedDisplayItem_chosenAgain_composesAgain_data();
+    void markedDisplayItem_chosenAgain_composesAgain();
+    void optionsMenu_appliesTheDialogAndMarksTheSections();
+    void bookmarkMenu_addsJumpsAndEdits();
+    void storedBookmarks_showInTheMenuAtStart();
     void gotoPageMenu_opensTheDialog();
     void about_showsTitleAndClosesOnDeactivation();
     void closing_savesEverySettingOnce();
@@ -392,6 +400,150 @@ void MainWindowTest::sectionsPerPageMenu_recomposesAndMarks()
     QCOMPARE(window->txtMain().font().pointSize(), 30);
     QCOMPARE(window->txtNote().font().pointSize(), 30);
     QVERIFY(window->menu().item(MainMenu::Array::Font, 4)->isChecked());
+}
+
+void MainWindowTest::fontSizeMenu_setsTheSizeInBothBoxesAndMarksIt_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("size");
+    QTest::newRow("&Small") << 0 << 10;
+    QTest::newRow("&Medium") << 1 << 14;
+    QTest::newRow("&Large") << 2 << 17;
+    QTest::newRow("&Extra Large") << 3 << 24;
+    QTest::newRow("&Really too large") << 4 << 30;
+}
+
+void MainWindowTest::fontSizeMenu_setsTheSizeInBothBoxesAndMarksIt()
+{
+    QFETCH(int, item);
+    QFETCH(int, size);
+    auto window = loadedWindow();
+    QVERIFY(window);
+    // Start from another marked size, so that the old mark must go.
+    window->menu().item(MainMenu::Array::Font, item == 0 ? 1 : 0)->trigger();
+    window->txtMain().setText(QStringLiteral("not the page"));
+
+    window->menu().item(MainMenu::Array::Font, item)->trigger();
+    QCOMPARE(int(m_session->settings.display.FontSize), size);
+    QCOMPARE(window->txtMain().font().pointSize(), size);
+    QCOMPARE(window->txtNote().font().pointSize(), size);
+    QVERIFY(window->txtMain().text().startsWith(QStringLiteral("Section 1 text")));
+    for (int i = 0; i <= 4; ++i)
+        QCOMPARE(window->menu().item(MainMenu::Array::Font, i)->isChecked(), i == item);
+    // The other settings are untouched.
+    QCOMPARE(window->txtMain().font().family(), QStringLiteral("Times New Roman"));
+    QCOMPARE(int(m_session->settings.display.ParagraphsPerPage), 3);
+}
+
+void MainWindowTest::markedDisplayItem_chosenAgain_composesAgain_data()
+{
+    QTest::addColumn<int>("array");
+    QTest::addColumn<int>("item");
+    QTest::newRow("Sections per page 4") << int(MainMenu::Array::Para) << 4;
+    QTest::newRow("Font Size &Large") << int(MainMenu::Array::Font) << 2;
+}
+
+void MainWindowTest::markedDisplayItem_chosenAgain_composesAgain()
+{
+    QFETCH(int, array);
+    QFETCH(int, item);
+    auto window = loadedWindow();
+    QVERIFY(window);
+    QAction* action = window->menu().item(MainMenu::Array(array), item);
+    action->trigger();
+    QVERIFY(action->isChecked());
+    const QString page = window->txtMain().text();
+    window->txtMain().setText(QStringLiteral("not the page"));
+
+    action->trigger();
+    QVERIFY(action->isChecked());
+    QCOMPARE(window->txtMain().text(), page);
+}
+
+void MainWindowTest::optionsMenu_appliesTheDialogAndMarksTheSections()
+{
+    auto window = loadedWindow();
+    QVERIFY(window);
+    window->menu().item(MainMenu::Array::Font, 4)->trigger();
+    window->menu().item(MainMenu::Array::Tools, 1)->trigger();
+    auto* dialog = window->findChild<QDialog*>(QStringLiteral("frmoptions"));
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    auto* list = dialog->findChild<QComboBox*>(QStringLiteral("cboParagraphsPerPage"));
+    QCOMPARE(list->currentText(), QStringLiteral("3"));
+    list->setCurrentIndex(6);
+    m_platform->dialogs().answerFont(
+        platform::FontChoice{QStringLiteral("Liberation Sans"), 12, false, false});
+    m_platform->dialogs().answerColor(0x000000);
+    dialog->findChild<QPushButton*>(QStringLiteral("cmdChangeFont"))->click();
+    dialog->findChild<QPushButton*>(QStringLiteral("cmdColor"))->click();
+    dialog->findChild<QPushButton*>(QStringLiteral("cmdOptions(0)"))->click();
+
+    QCOMPARE(window->txtMain().text().count(QStringLiteral("\r\n\r\n")), 7);
+    for (int n = 1; n <= 10; ++n)
+        QCOMPARE(window->menu().item(MainMenu::Array::Para, n)->isChecked(), n == 7);
+    for (QWidget* box : {static_cast<QWidget*>(&window->txtMain()),
+                         static_cast<QWidget*>(&window->txtNote())}) {
+        QCOMPARE(box->font().pointSize(), 12);
+        QCOMPARE(box->font().family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(box->palette().color(QPalette::Text), QColor(0, 0, 0));
+    }
+    // A size chosen in the dialog leaves the Font Size mark as it was.
+    QVERIFY(window->menu().item(MainMenu::Array::Font, 4)->isChecked());
+    QTRY_VERIFY(!window->findChild<QDialog*>(QStringLiteral("frmoptions")));
+}
+
+void MainWindowTest::bookmarkMenu_addsJumpsAndEdits()
+{
+    auto window = loadedWindow();
+    QVERIFY(window);
+    window->datMain().Recordset()->findFirst(platform::Criterion::idEquals(4));
+    window->menu().item(MainMenu::Array::BookMark, 0)->trigger();
+    auto* add = window->findChild<QDialog*>(QStringLiteral("frmAddBookMark"));
+    QVERIFY(add);
+    QCOMPARE(add->windowTitle(),
+             QStringLiteral("Add BookMark to Section: The Gate of Morning, page 4"));
+    add->findChild<QLineEdit*>(QStringLiteral("txtAddBookMark"))->setText(QStringLiteral("dawn"));
+    add->findChild<QPushButton*>(QStringLiteral("cmdAddBookMark(0)"))->click();
+
+    QAction* entry = window->menu().item(MainMenu::Array::BookMark, 3);
+    QVERIFY(entry->isVisible());
+    QCOMPARE(entry->text(), QStringLiteral("The Gate of Morning dawn"));
+    window->datMain().moveLast();
+    entry->trigger();
+    QCOMPARE(window->datMain().Recordset()->id(), 4);
+
+    window->menu().item(MainMenu::Array::BookMark, 1)->trigger();
+    auto* edit = window->findChild<QDialog*>(QStringLiteral("frmBookMark"));
+    QVERIFY(edit);
+    QCOMPARE(edit->findChild<QLineEdit*>(QStringLiteral("txtBookmark(0)"))->text(),
+             QStringLiteral("dawn"));
+    edit->findChild<QPushButton*>(QStringLiteral("cmdClear(0)"))->click();
+    edit->findChild<QPushButton*>(QStringLiteral("cmdBookmark(1)"))->click();
+    QVERIFY(!entry->isVisible());
+
+    // Kept in the settings at exit, an emptied slot with ID -1.
+    window->close();
+    QCOMPARE(m_platform->settings().stored("morvak", "Settings", "BookMarkID0"),
+             QStringLiteral("-1"));
+}
+
+void MainWindowTest::storedBookmarks_showInTheMenuAtStart()
+{
+    platform::TestSettingsStore& store = m_platform->settings();
+    store.preset("morvak", "Settings", "BookMarkText0", "kept");
+    store.preset("morvak", "Settings", "BookMarkSection0", "The Open Hand");
+    store.preset("morvak", "Settings", "BookMarkPage0", "7");
+    store.preset("morvak", "Settings", "BookMarkID0", "9");
+    auto window = loadedWindow();
+    QVERIFY(window);
+    QAction* entry = window->menu().item(MainMenu::Array::BookMark, 3);
+    QVERIFY(entry->isVisible());
+    QCOMPARE(entry->text(), QStringLiteral("The Open Hand kept"));
+    for (int m = 4; m <= 11; ++m)
+        QVERIFY(!window->menu().item(MainMenu::Array::BookMark, m)->isVisible());
+    entry->trigger();
+    QCOMPARE(window->datMain().Recordset()->id(), 9);
 }
 
 void MainWindowTest::gotoPageMenu_opensTheDialog()
