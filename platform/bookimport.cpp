@@ -129,8 +129,14 @@ public:
     {
         QTemporaryFile file(folder + QStringLiteral("/.morvak-import-XXXXXX.mdb"));
         file.setAutoRemove(false);
-        if (file.open())
-            m_path = file.fileName();
+        if (!file.open())
+            return;
+        m_path = file.fileName();
+        // A temporary file is private; the book gets the permissions of any
+        // new file of the reader's.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(file.handle(), 0666 & ~mask);
     }
     ~TemporaryBook()
     {
