@@ -1,10 +1,11 @@
-// velmarin_bench [--book PATH] [--scaled PATH] [benchmark options]
+// velmarin_bench [--book PATH] [--scaled PATH] [--jet PATH] [benchmark options]
 // Measures what the reader waits for on the sample book and on the book
 // scaled a hundredfold, each beside a baseline of the same run, and prints
 // the ratios at the end.
 
 #include "benchbooks.h"
 #include "enginebench.h"
+#include "jetimportbench.h"
 #include "ratiosummary.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     BenchBooks books(argc, argv);
+    JetImportBench jetImport(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
@@ -27,6 +29,8 @@ int main(int argc, char** argv)
         return 1;
     registerEngineBenchmarks(QStringLiteral("sample"), sample);
     registerEngineBenchmarks(QStringLiteral("scaled"), scaled);
+    if (!jetImport.registerBenchmarks())
+        return 1;
 
     RatioSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
@@ -34,6 +38,7 @@ int main(int argc, char** argv)
     printEngineRatios(summary, QStringLiteral("sample"));
     printEngineRatios(summary, QStringLiteral("scaled"));
     printOpenGoal(summary, QStringLiteral("sample"), 50);
+    jetImport.printResults(summary);
     benchmark::Shutdown();
     return 0;
 }

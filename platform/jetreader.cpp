@@ -48,27 +48,27 @@ bool isNumber(int type)
 
 // JET4 "compressed" text: after the 0xFF 0xFE mark, one byte per character
 // whose high byte is zero; a zero byte switches to two-byte units and back.
-QByteArray expandCompressed(const unsigned char* bytes, std::size_t size)
+QString fromCompressed(const unsigned char* bytes, std::size_t size)
 {
-    QByteArray units;
-    units.reserve(qsizetype(size * 2));
+    QString text(qsizetype(size), Qt::Uninitialized); // never more characters than bytes
+    QChar* const begin = text.data();
+    QChar* out = begin;
     bool compressed = true;
     for (std::size_t i = 0; i < size;) {
         if (bytes[i] == 0) {
             compressed = !compressed;
             ++i;
         } else if (compressed) {
-            units.append(char(bytes[i++]));
-            units.append('\0');
+            *out++ = QChar(char16_t(bytes[i++]));
         } else if (i + 1 < size) {
-            units.append(char(bytes[i]));
-            units.append(char(bytes[i + 1]));
+            *out++ = QChar(qFromLittleEndian<quint16>(bytes + i));
             i += 2;
         } else {
             break;
         }
     }
-    return units;
+    text.truncate(out - begin);
+    return text;
 }
 
 QString fromUtf16Le(const unsigned char* bytes, std::size_t size)
@@ -248,11 +248,8 @@ QString JetReader::Impl::decode(const QByteArray& raw)
     const auto* bytes = reinterpret_cast<const unsigned char*>(raw.constData());
     const std::size_t size = std::size_t(raw.size());
     if (!jet3) {
-        if (size >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe) {
-            const QByteArray units = expandCompressed(bytes + 2, size - 2);
-            return fromUtf16Le(reinterpret_cast<const unsigned char*>(units.constData()),
-                               std::size_t(units.size()));
-        }
+        if (size >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe)
+            return fromCompressed(bytes + 2, size - 2);
         return fromUtf16Le(bytes, size);
     }
     // A code page byte becomes at most four bytes of UTF-8.
