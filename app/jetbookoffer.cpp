@@ -26,7 +26,8 @@ QString importQuestion(const QString& jetPath, const platform::JetBookCount& cou
 {
     const bool atBookPlace = QFileInfo(jetPath).absoluteFilePath() == bookPath;
     const QString kept =
-        atBookPlace ? QStringLiteral("The Jet file is kept unchanged, renamed to %1.")
+        atBookPlace ? QStringLiteral("The Jet file is kept unchanged, renamed to %1; the new "
+                                     "book takes its name.")
                           .arg(QFileInfo(platform::jetKeepName(bookPath)).fileName())
                     : QStringLiteral("The Jet file is kept unchanged where it is.");
     return QStringLiteral("The book found is a Microsoft Jet database:\r\n%1\r\n\r\n"

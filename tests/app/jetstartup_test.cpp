@@ -133,7 +133,8 @@ void JetStartupTest::yes_importsOpensAtTheFirstPageAndIsNotAskedAgain()
              QStringLiteral("The book found is a Microsoft Jet database:\r\n%1\r\n\r\n"
                             "It holds 6 sections and 3 notes. Velmarin can import the book with "
                             "every note into a book of its own, written to:\r\n%1\r\n\r\n"
-                            "The Jet file is kept unchanged, renamed to morvak-jet.mdb.\r\n\r\n"
+                            "The Jet file is kept unchanged, renamed to morvak-jet.mdb; the new "
+                            "book takes its name.\r\n\r\n"
                             "Import the book now?")
                  .arg(native));
 
