@@ -49,7 +49,8 @@ struct Options {
         }
         if (!parser.positionalArguments().isEmpty()) {
             err << "velmarin: unexpected argument: " << parser.positionalArguments().constFirst()
-                << "\n" << hint() << Qt::flush;
+                << "\n"
+                << hint() << Qt::flush;
             return false;
         }
         if (parser.isSet(to) && !parser.isSet(import)) {
@@ -71,7 +72,8 @@ int importBook(const QString& jetPath, const QString& bookPath, QTextStream& out
 {
     if (bookPath.isEmpty()) {
         err << "velmarin: there is no per-user folder to import the book into; name one with "
-               "--to BOOK" << Qt::endl;
+               "--to BOOK"
+            << Qt::endl;
         return ImportFailed;
     }
     if (!QFileInfo(jetPath).isFile()) {
@@ -128,8 +130,8 @@ int runCommandLine(const QStringList& arguments, const platform::Locations& loca
         out << "Velmarin " << VELMARIN_VERSION << "\n";
         return Done;
     }
-    const QString book = parser.isSet(options.to) ? parser.value(options.to)
-                                                  : bookPlaces(locations).constFirst();
+    const QString book =
+        parser.isSet(options.to) ? parser.value(options.to) : bookPlaces(locations).constFirst();
     return importBook(parser.value(options.import), book, out, err);
 }
 

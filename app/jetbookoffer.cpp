@@ -53,9 +53,9 @@ QString importFailedMessage(const platform::BookOpenError& error)
 bool importWithProgress(const QString& jetPath, const QString& bookPath,
                         platform::BookOpenError* error)
 {
-    QProgressDialog progress(QStringLiteral("Importing the book from %1")
-                                 .arg(QDir::toNativeSeparators(jetPath)),
-                             QStringLiteral("Cancel"), 0, 0);
+    QProgressDialog progress(
+        QStringLiteral("Importing the book from %1").arg(QDir::toNativeSeparators(jetPath)),
+        QStringLiteral("Cancel"), 0, 0);
     progress.setObjectName(QStringLiteral("dlgImport"));
     progress.setWindowTitle(AppTitle);
     progress.setAccessibleName(QStringLiteral("Importing the book"));

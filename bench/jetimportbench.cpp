@@ -12,8 +12,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <malloc.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -108,9 +108,8 @@ QString JetImportBench::write(int rows, const QString& fileName)
     const QString path = m_folder->filePath(fileName);
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.start(QStringLiteral("python3"),
-               {QStringLiteral(VELMARIN_JET_MAKER), QStringLiteral("--bench"),
-                QString::number(rows), path});
+    tool.start(QStringLiteral("python3"), {QStringLiteral(VELMARIN_JET_MAKER),
+                                           QStringLiteral("--bench"), QString::number(rows), path});
     if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit ||
         tool.exitCode() != 0) {
         std::fprintf(stderr, "velmarin_bench: could not write %s with %s\n", qPrintable(path),
@@ -131,18 +130,27 @@ bool JetImportBench::registerBenchmarks()
 
     const QString book = m_book;
     const QString folder = m_folder->path();
-    benchmark::RegisterBenchmark(ImportName, [book, folder](benchmark::State& state) {
-        for (auto _ : state) {
-            if (!importOnce(book, folder))
-                state.SkipWithError("import failed");
-        }
-    })->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-    benchmark::RegisterBenchmark(ExportName, [book](benchmark::State& state) {
-        for (auto _ : state) {
-            if (!mdbExport(book))
-                state.SkipWithError("mdb-export failed (is mdbtools installed?)");
-        }
-    })->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    benchmark::RegisterBenchmark(ImportName,
+                                 [book, folder](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         if (!importOnce(book, folder))
+                                             state.SkipWithError("import failed");
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(ExportName,
+                                 [book](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         if (!mdbExport(book))
+                                             state.SkipWithError(
+                                                 "mdb-export failed (is mdbtools installed?)");
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseRealTime();
     return true;
 }
 

@@ -11,11 +11,11 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <unordered_set>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace platform {
 namespace {
@@ -94,7 +94,8 @@ QString keepJetFile(const QByteArray& book, const QString& folder, bool* moved)
 
 void syncFolder(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -224,9 +225,10 @@ bool Importer::place(TemporaryBook& temporary, const QString& folder)
     const QByteArray to = QFile::encodeName(bookPath);
     if (!pathExists(to)) {
         if (!renameNoReplace(from, to))
-            return fail(bookPath, errno == EEXIST
-                                      ? QStringLiteral("A book has appeared at this place meanwhile.")
-                                      : QStringLiteral("The book could not be put in place."));
+            return fail(bookPath,
+                        errno == EEXIST
+                            ? QStringLiteral("A book has appeared at this place meanwhile.")
+                            : QStringLiteral("The book could not be put in place."));
         temporary.placed();
         return true;
     }

@@ -133,7 +133,8 @@ bool JetReader::Impl::findTable()
     MdbCatalogEntry* found = nullptr;
     for (unsigned i = 0; i < mdb->num_catalog && !found; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (entry->object_type == MDB_TABLE && g_ascii_strcasecmp(entry->object_name, "tblMain") == 0)
+        if (entry->object_type == MDB_TABLE &&
+            g_ascii_strcasecmp(entry->object_name, "tblMain") == 0)
             found = entry;
     }
     if (!found)
@@ -158,7 +159,8 @@ bool JetReader::Impl::findTable()
             return fail(QStringLiteral("The table tblMain has no field %1.").arg(name));
         const bool number = f == FieldId || f == FieldPage;
         if (number && !isNumber(columnType[f]) && !isText(columnType[f]))
-            return fail(QStringLiteral("The field %1 of tblMain does not hold whole numbers.").arg(name));
+            return fail(
+                QStringLiteral("The field %1 of tblMain does not hold whole numbers.").arg(name));
         if (!number && !isText(columnType[f]))
             return fail(QStringLiteral("The field %1 of tblMain does not hold text.").arg(name));
     }
@@ -287,7 +289,8 @@ bool JetReader::Impl::wholeNumber(int field, qint64 id, QVariant& value)
                               : QStringLiteral("The page of the section with ID %1").arg(id);
     if (isNull) {
         if (field == FieldId)
-            return fail(QStringLiteral("A section of tblMain has no ID."));
+            return fail(
+                QStringLiteral("A section of tblMain has no ID. The Jet file may be damaged."));
         value = QVariant();
         return true;
     }
@@ -313,9 +316,8 @@ bool JetReader::Impl::wholeNumber(int field, qint64 id, QVariant& value)
     case MDB_DOUBLE: {
         if (!need(columnType[field] == MDB_FLOAT ? 4 : 8))
             return damaged();
-        const double real = columnType[field] == MDB_FLOAT
-                                ? double(qFromLittleEndian<float>(bytes))
-                                : qFromLittleEndian<double>(bytes);
+        const double real = columnType[field] == MDB_FLOAT ? double(qFromLittleEndian<float>(bytes))
+                                                           : qFromLittleEndian<double>(bytes);
         whole = std::isfinite(real) && real == std::floor(real) && std::fabs(real) < 9e15;
         number = whole ? qint64(real) : 0;
         shown = QString::number(real);
@@ -330,8 +332,8 @@ bool JetReader::Impl::wholeNumber(int field, qint64 id, QVariant& value)
     if (!whole) {
         if (shown.isEmpty())
             return damaged();
-        return fail(QStringLiteral("%1 is not a whole number: \"%2\" (field %3).")
-                        .arg(where, shown, name));
+        return fail(
+            QStringLiteral("%1 is not a whole number: \"%2\" (field %3).").arg(where, shown, name));
     }
     value = number;
     return true;
@@ -359,10 +361,15 @@ bool JetReader::open(const QString& path)
     if (!d->mdb)
         return d->fail(QStringLiteral(
             "The file cannot be opened as a Jet database. It may be damaged or encrypted."));
+    // A Jet file is a whole number of pages; one cut short may still give
+    // rows, read from the zeros past its end.
+    if (QFileInfo(path).size() % d->mdb->fmt->pg_size != 0)
+        return d->fail(QStringLiteral("The Jet file is damaged: it ends inside a page."));
     d->jet3 = IS_JET3(d->mdb.get());
     if (d->jet3) {
         const unsigned codePage = d->mdb->f->code_page;
-        const QByteArray name = QByteArrayLiteral("CP") + QByteArray::number(codePage ? codePage : 1252);
+        const QByteArray name =
+            QByteArrayLiteral("CP") + QByteArray::number(codePage ? codePage : 1252);
         d->codePage = iconv_open("UTF-8", name.constData());
         if (d->codePage == iconv_t(-1))
             return d->fail(

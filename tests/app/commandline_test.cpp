@@ -76,9 +76,12 @@ void CommandLineTest::helpAndVersion_needNoDisplay_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("--help") << "--help" << "--import <FILE>";
-    QTest::newRow("-h") << "-h" << "--to <BOOK>";
-    QTest::newRow("--version") << "--version" << "Velmarin 1.0\n";
+    QTest::newRow("--help") << "--help"
+                            << "--import <FILE>";
+    QTest::newRow("-h") << "-h"
+                        << "--to <BOOK>";
+    QTest::newRow("--version") << "--version"
+                               << "Velmarin 1.0\n";
 }
 
 void CommandLineTest::helpAndVersion_needNoDisplay()

@@ -185,8 +185,8 @@ void JetStartupTest::jetElsewhere_isImportedAndLeftWhereItIs()
 
     const auto& shown = m_platform->messageBox().shown();
     QCOMPARE(shown.size(), 1);
-    QVERIFY(shown[0].text.contains(
-        QStringLiteral("written to:\r\n") + QDir::toNativeSeparators(m_bookPath)));
+    QVERIFY(shown[0].text.contains(QStringLiteral("written to:\r\n") +
+                                   QDir::toNativeSeparators(m_bookPath)));
     QVERIFY(shown[0].text.contains("The Jet file is kept unchanged where it is."));
     QCOMPARE(checksum(jet), jetBytes);
     QCOMPARE(entries(QDir::currentPath()), QStringList{"morvak.mdb"});

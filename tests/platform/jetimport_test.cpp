@@ -240,8 +240,8 @@ void JetImportTest::import_keepsEveryFieldAsStored()
         for (int f = 0; f < 5; ++f) {
             const QVariant wanted = jsonField(want, fields[f]);
             const QVariant got = rows[i][f];
-            const QByteArray where = QByteArray("ID ") + QByteArray::number(want["ID"].toInt()) +
-                                     " field " + fields[f];
+            const QByteArray where =
+                QByteArray("ID ") + QByteArray::number(want["ID"].toInt()) + " field " + fields[f];
             QVERIFY2(got.isNull() == wanted.isNull(), where.constData());
             QVERIFY2(got == wanted, where.constData());
         }
@@ -306,8 +306,8 @@ void JetImportTest::isJetFile_readsTheFirstBytes_data()
     QTest::newRow("Jet") << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) << true;
     QTest::newRow("ACE") << QByteArray("\x00\x01\x00\x00Standard ACE DB\x00", 20) << true;
     QTest::newRow("SQLite") << QByteArray("SQLite format 3\x00", 16) << false;
-    QTest::newRow("the name one byte early") << QByteArray("\x00\x01\x00Standard Jet DB", 18)
-                                             << false;
+    QTest::newRow("the name one byte early")
+        << QByteArray("\x00\x01\x00Standard Jet DB", 18) << false;
     QTest::newRow("cut short") << QByteArray("\x00\x01\x00\x00Standard Jet", 16) << false;
     QTest::newRow("empty") << QByteArray() << false;
 }
@@ -327,8 +327,8 @@ void JetImportTest::isJetFile_readsTheFirstBytes()
 void JetImportTest::badInput_isRefusedByNameAndWritesNothing_data()
 {
     QTest::addColumn<QString>("source");
-    QTest::addColumn<qint64>("bytes");       // the file cut to this size; -1: whole
-    QTest::addColumn<int>("versionByte");    // the Jet version byte replaced; -1: kept
+    QTest::addColumn<qint64>("bytes");    // the file cut to this size; -1: whole
+    QTest::addColumn<int>("versionByte"); // the Jet version byte replaced; -1: kept
     QTest::addColumn<QString>("reason");
     QTest::newRow("no tblMain") << "broken-no-tblmain.mdb" << qint64(-1) << -1
                                 << "The Jet file has no table tblMain.";
@@ -342,11 +342,13 @@ void JetImportTest::badInput_isRefusedByNameAndWritesNothing_data()
     QTest::newRow("truncated inside the rows")
         << "morvak-jet4-300.mdb" << qint64(46 * 4096) << -1
         << "The Jet file is damaged: tblMain should hold 300 sections, but 183 could be read.";
+    QTest::newRow("cut inside its last page") << "morvak-jet4.mdb" << qint64(21 * 4096 - 16) << -1
+                                              << "The Jet file is damaged: it ends inside a page.";
     QTest::newRow("truncated before the rows")
         << "morvak-jet4.mdb" << qint64(18 * 4096) << -1
         << "No section could be read from tblMain. The Jet file may be damaged or empty.";
-    QTest::newRow("only the header") << "morvak-jet4.mdb" << qint64(200) << -1
-                                     << "The Jet file is damaged.";
+    QTest::newRow("only the header page")
+        << "morvak-jet4.mdb" << qint64(4096) << -1 << "The Jet file is damaged.";
     QTest::newRow("a version libmdb cannot open")
         << "morvak-jet4.mdb" << qint64(-1) << 0x7f
         << "The file cannot be opened as a Jet database. It may be damaged or encrypted.";
@@ -444,7 +446,8 @@ void JetImportTest::fullDisk_leavesNoBook()
     const QString book = m_folder + "/morvak.mdb";
     FillingDisk::install(20 * 1024);
     BookOpenError error;
-    const bool imported = platform::importJetBook(fixture("morvak-jet4.mdb"), book, nullptr, &error);
+    const bool imported =
+        platform::importJetBook(fixture("morvak-jet4.mdb"), book, nullptr, &error);
     FillingDisk::remove();
     QVERIFY(!imported);
     QCOMPARE(error.fileName, QDir::toNativeSeparators(book));
