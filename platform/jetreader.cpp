@@ -20,6 +20,7 @@ namespace platform {
 namespace {
 
 constexpr int OffsetMask = 0x1fff; // row offsets carry flags in their top bits
+constexpr int DeletedRow = 0x4000; // the flag libmdb skips a row for
 constexpr int MemoHeaderSize = 12;
 constexpr guint32 MemoInline = 0x80000000;
 constexpr guint32 MemoSinglePage = 0x40000000;
@@ -119,6 +120,7 @@ struct JetReader::Impl {
     bool damaged() { return fail(QStringLiteral("The Jet file is damaged.")); }
 
     bool findTable();
+    bool isLongValueRow(const unsigned char* page, unsigned row, int start) const;
     bool readLongValue(const unsigned char* header, std::size_t size, QByteArray& raw);
     bool rawValue(int field, QByteArray& raw, bool& isNull);
     bool textValue(int field, QVariant& value);
@@ -168,6 +170,15 @@ bool JetReader::Impl::findTable()
     return true;
 }
 
+// A long value lives in a live row of a data page marked "LVAL"; a row
+// address that leads anywhere else comes from a damaged file.
+bool JetReader::Impl::isLongValueRow(const unsigned char* page, unsigned row, int start) const
+{
+    const unsigned rows = qFromLittleEndian<quint16>(page + mdb->fmt->row_count_offset);
+    return page[0] == 0x01 && std::memcmp(page + 4, "LVAL", 4) == 0 && row < rows &&
+           (start & DeletedRow) == 0;
+}
+
 // A memo's 12-byte header says where its bytes are: in the row itself, in
 // one row of a long-value page, or in a chain of such rows, each beginning
 // with the address of the next.
@@ -199,10 +210,12 @@ bool JetReader::Impl::readLongValue(const unsigned char* header, std::size_t siz
         std::size_t rowSize = 0;
         if (mdb_find_pg_row(mdb.get(), int(address), &page, &start, &rowSize) != 0)
             return damaged();
+        const auto* pageBytes = static_cast<const unsigned char*>(page);
         const std::size_t offset = std::size_t(start & OffsetMask);
-        if (!page || rowSize == 0 || offset + rowSize > pageSize)
+        if (!page || !isLongValueRow(pageBytes, address & 0xff, start) || rowSize == 0 ||
+            offset + rowSize > pageSize)
             return damaged();
-        const auto* bytes = static_cast<const unsigned char*>(page) + offset;
+        const auto* bytes = pageBytes + offset;
         if (single) {
             if (rowSize < length)
                 return damaged();

@@ -327,30 +327,37 @@ void JetImportTest::isJetFile_readsTheFirstBytes()
 void JetImportTest::badInput_isRefusedByNameAndWritesNothing_data()
 {
     QTest::addColumn<QString>("source");
-    QTest::addColumn<qint64>("bytes");    // the file cut to this size; -1: whole
-    QTest::addColumn<int>("versionByte"); // the Jet version byte replaced; -1: kept
+    QTest::addColumn<qint64>("bytes");       // the file cut to this size; -1: whole
+    QTest::addColumn<qint64>("patchOffset"); // where `patch` overwrites the file; -1: nowhere
+    QTest::addColumn<QByteArray>("patch");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no tblMain") << "broken-no-tblmain.mdb" << qint64(-1) << -1
+    const QByteArray none;
+    QTest::newRow("no tblMain") << "broken-no-tblmain.mdb" << qint64(-1) << qint64(-1) << none
                                 << "The Jet file has no table tblMain.";
-    QTest::newRow("a renamed field") << "broken-renamed-field.mdb" << qint64(-1) << -1
-                                     << "The table tblMain has no field roman.";
-    QTest::newRow("duplicate IDs") << "broken-duplicate-id.mdb" << qint64(-1) << -1
+    QTest::newRow("a renamed field") << "broken-renamed-field.mdb" << qint64(-1) << qint64(-1)
+                                     << none << "The table tblMain has no field roman.";
+    QTest::newRow("duplicate IDs") << "broken-duplicate-id.mdb" << qint64(-1) << qint64(-1) << none
                                    << "Two sections of tblMain have the ID 2.";
     QTest::newRow("a page that is not a whole number")
-        << "broken-page-not-whole.mdb" << qint64(-1) << -1
+        << "broken-page-not-whole.mdb" << qint64(-1) << qint64(-1) << none
         << "The page of the section with ID 2 is not a whole number: \"4a\" (field page).";
     QTest::newRow("truncated inside the rows")
-        << "morvak-jet4-300.mdb" << qint64(46 * 4096) << -1
+        << "morvak-jet4-300.mdb" << qint64(46 * 4096) << qint64(-1) << none
         << "The Jet file is damaged: tblMain should hold 300 sections, but 183 could be read.";
-    QTest::newRow("cut inside its last page") << "morvak-jet4.mdb" << qint64(21 * 4096 - 16) << -1
-                                              << "The Jet file is damaged: it ends inside a page.";
+    QTest::newRow("cut inside its last page")
+        << "morvak-jet4.mdb" << qint64(21 * 4096 - 16) << qint64(-1) << none
+        << "The Jet file is damaged: it ends inside a page.";
     QTest::newRow("truncated before the rows")
-        << "morvak-jet4.mdb" << qint64(18 * 4096) << -1
+        << "morvak-jet4.mdb" << qint64(18 * 4096) << qint64(-1) << none
         << "No section could be read from tblMain. The Jet file may be damaged or empty.";
     QTest::newRow("only the header page")
-        << "morvak-jet4.mdb" << qint64(4096) << -1 << "The Jet file is damaged.";
+        << "morvak-jet4.mdb" << qint64(4096) << qint64(-1) << none << "The Jet file is damaged.";
+    // Page 19 holds the second half of the long note of section 5.
+    QTest::newRow("a page of a long note wiped")
+        << "morvak-jet4.mdb" << qint64(-1) << qint64(19 * 4096) << QByteArray(4096, '\0')
+        << "The Jet file is damaged.";
     QTest::newRow("a version libmdb cannot open")
-        << "morvak-jet4.mdb" << qint64(-1) << 0x7f
+        << "morvak-jet4.mdb" << qint64(-1) << qint64(0x14) << QByteArray("\x7f")
         << "The file cannot be opened as a Jet database. It may be damaged or encrypted.";
 }
 
@@ -358,14 +365,15 @@ void JetImportTest::badInput_isRefusedByNameAndWritesNothing()
 {
     QFETCH(QString, source);
     QFETCH(qint64, bytes);
-    QFETCH(int, versionByte);
+    QFETCH(qint64, patchOffset);
+    QFETCH(QByteArray, patch);
     QFETCH(QString, reason);
     const QString jet = copyTo(fixture(source), m_folder + "/jet/morvak.mdb", bytes);
-    if (versionByte >= 0) {
+    if (patchOffset >= 0) {
         QFile file(jet);
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.seek(0x14));
-        file.putChar(char(versionByte));
+        QVERIFY(file.seek(patchOffset));
+        QCOMPARE(file.write(patch), patch.size());
     }
     QVERIFY(platform::isJetFile(jet));
     const QByteArray before = checksum(jet);
