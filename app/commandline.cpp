@@ -122,13 +122,17 @@ int runCommandLine(const QStringList& arguments, const platform::Locations& loca
     if (!options.parse(arguments, err))
         return BadArguments;
     QCommandLineParser& parser = options.parser;
-    if (parser.isSet(options.help)) {
+    if (parser.isSet(options.help) || parser.isSet(QStringLiteral("help-all"))) {
         out << parser.helpText();
         return Done;
     }
     if (parser.isSet(options.version)) {
         out << "Velmarin " << VELMARIN_VERSION << "\n";
         return Done;
+    }
+    if (!parser.isSet(options.import)) {
+        err << Options::hint() << Qt::flush;
+        return BadArguments;
     }
     const QString book =
         parser.isSet(options.to) ? parser.value(options.to) : bookPlaces(locations).constFirst();

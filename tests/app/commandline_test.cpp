@@ -80,6 +80,8 @@ void CommandLineTest::helpAndVersion_needNoDisplay_data()
                             << "--import <FILE>";
     QTest::newRow("-h") << "-h"
                         << "--to <BOOK>";
+    QTest::newRow("--help-all") << "--help-all"
+                                << "--import <FILE>";
     QTest::newRow("--version") << "--version"
                                << "Velmarin 1.0\n";
 }
