@@ -1,15 +1,43 @@
+#include "app/commandline.h"
 #include "app/startup.h"
 
 #include "platform/platform.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QStringList argumentList(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    // Help, the version and an import need no window, nor a display.
+    if (runsInTerminal(argumentList(argc, argv))) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("morvak"));
+        return runCommandLine(QCoreApplication::arguments(), platform::Locations::forThisProgram(),
+                              out, err);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("morvak"));
     QApplication::setDesktopFileName(QStringLiteral("velmarin"));
+    if (!checkWindowArguments(QApplication::arguments(), err))
+        return 2;
     // The windows are laid out in twips for an 8-point dialog font; a larger
     // desktop default would clip their captions.
     QApplication::setFont(QFont(QStringLiteral("Arial"), 8));

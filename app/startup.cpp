@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "app/jetbookoffer.h"
 #include "app/mainwindow.h"
 #include "app/session.h"
 #include "app/splashwindow.h"
@@ -52,6 +53,8 @@ int runVelmarin(platform::Platform& platform)
     Session session(platform);
     InitTables(session.tables, session.flags);
     LoadSettings(platform.settings(), session.settings);
+    if (!offerJetImport(platform))
+        return 1;
 
     auto splash = std::make_unique<SplashWindow>(platform.desktop());
     splash->show();

@@ -4,9 +4,10 @@ namespace platform {
 class Platform;
 }
 
-// The start procedure: fills the fixed tables, reads the settings, shows
-// the splash window, loads the main window and opens the book, then runs
-// the program until the main window is closed. Returns the exit status:
-// 0 after a normal end, 1 when no book could be found or opened (nothing is
-// then written to the settings store).
+// The start procedure: fills the fixed tables, reads the settings, offers
+// to import a Jet book, shows the splash window, loads the main window and
+// opens the book, then runs the program until the main window is closed.
+// Returns the exit status: 0 after a normal end, 1 when no book could be
+// found, imported or opened (nothing is then written to the settings
+// store).
 int runVelmarin(platform::Platform& platform);

@@ -1,4 +1,4 @@
-// velmarin_bench [--book PATH] [--scaled PATH] [benchmark options]
+// velmarin_bench [--book PATH] [--scaled PATH] [--jet PATH] [benchmark options]
 // Measures what the reader waits for on the sample book and on the book
 // scaled a hundredfold, each beside a baseline of the same run, and prints
 // the ratios at the end.
@@ -6,6 +6,7 @@
 #include "benchbooks.h"
 #include "enginebench.h"
 #include "findbench.h"
+#include "jetimportbench.h"
 #include "ratiosummary.h"
 #include "settingsbench.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     BenchBooks books(argc, argv);
+    JetImportBench jetImport(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
@@ -36,6 +38,8 @@ int main(int argc, char** argv)
     finds.registerOn(QStringLiteral("sample"), sample);
     finds.registerOn(QStringLiteral("scaled"), scaled);
     registerSettingsBenchmarks();
+    if (!jetImport.registerBenchmarks())
+        return 1;
 
     RatioSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
@@ -46,6 +50,7 @@ int main(int argc, char** argv)
     FindBenchmarks::printRatios(summary, QStringLiteral("scaled"));
     printOpenGoal(summary, QStringLiteral("sample"), 50);
     printSettingsRatios(summary);
+    jetImport.printResults(summary);
     benchmark::Shutdown();
     return 0;
 }

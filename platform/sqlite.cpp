@@ -118,6 +118,12 @@ bool SqliteStatement::run()
     return isValid() && !m_failed;
 }
 
+void SqliteStatement::reset()
+{
+    sqlite3_reset(m_stmt);
+    m_failed = false;
+}
+
 QVariant SqliteStatement::value(int column) const
 {
     switch (sqlite3_column_type(m_stmt, column)) {

@@ -70,6 +70,8 @@ public:
     bool failed() const { return m_failed; }
     // Runs a statement that returns no rows.
     bool run();
+    // Makes the statement ready to run again with new values.
+    void reset();
 
     // The column as stored: null, integer, real, text, or bytes for a blob.
     QVariant value(int column) const;

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev libsqlite3-dev libbenchmark-dev
+  mdbtools-dev mdbtools python3
   fonts-liberation fontconfig
   xvfb
 )

@@ -1,0 +1,146 @@
+#include "commandline.h"
+
+#include "app/bookfinder.h"
+#include "app/jetbookoffer.h"
+
+#include "platform/bookimport.h"
+#include "platform/jetreader.h"
+#include "platform/locations.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+enum Status { Done = 0, ImportFailed = 1, BadArguments = 2 };
+
+// The parser with every option the program takes.
+struct Options {
+    QCommandLineParser parser;
+    QCommandLineOption help = parser.addHelpOption();
+    QCommandLineOption version = parser.addVersionOption();
+    QCommandLineOption import{QStringLiteral("import"),
+                              QStringLiteral("Imports a book kept as a Microsoft Jet database "
+                                             "(morvak.mdb with its notes) without opening a "
+                                             "window. The Jet file is not changed."),
+                              QStringLiteral("FILE")};
+    QCommandLineOption to{QStringLiteral("to"),
+                          QStringLiteral("Where --import writes the book (by default the "
+                                         "per-user book place, where Velmarin looks first)."),
+                          QStringLiteral("BOOK")};
+
+    Options()
+    {
+        parser.setApplicationDescription(
+            QStringLiteral("Velmarin: a study tool for reading one book of scripture. "
+                           "Run without options, it opens the book in its window."));
+        parser.addOption(import);
+        parser.addOption(to);
+    }
+
+    // False, printing why, when the arguments are not the program's.
+    bool parse(const QStringList& arguments, QTextStream& err)
+    {
+        if (!parser.parse(arguments)) {
+            err << "velmarin: " << parser.errorText() << "\n" << hint() << Qt::flush;
+            return false;
+        }
+        if (!parser.positionalArguments().isEmpty()) {
+            err << "velmarin: unexpected argument: " << parser.positionalArguments().constFirst()
+                << "\n"
+                << hint() << Qt::flush;
+            return false;
+        }
+        if (parser.isSet(to) && !parser.isSet(import)) {
+            err << "velmarin: --to is given with --import only\n" << hint() << Qt::flush;
+            return false;
+        }
+        return true;
+    }
+
+    static QString hint() { return QStringLiteral("Try 'velmarin --help'.\n"); }
+};
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+int importBook(const QString& jetPath, const QString& bookPath, QTextStream& out, QTextStream& err)
+{
+    if (bookPath.isEmpty()) {
+        err << "velmarin: there is no per-user folder to import the book into; name one with "
+               "--to BOOK"
+            << Qt::endl;
+        return ImportFailed;
+    }
+    if (!QFileInfo(jetPath).isFile()) {
+        err << "velmarin: " << native(jetPath) << ": the file does not exist" << Qt::endl;
+        return ImportFailed;
+    }
+    if (!platform::isJetFile(jetPath)) {
+        err << "velmarin: " << native(jetPath) << ": this file is not a Jet database" << Qt::endl;
+        return ImportFailed;
+    }
+    out << "Importing " << native(jetPath) << " into " << native(bookPath) << " ..." << Qt::endl;
+    platform::JetImport result;
+    platform::BookOpenError error;
+    if (!platform::importJetBook(jetPath, bookPath, &result, &error)) {
+        err << "velmarin: " << error.fileName << ": " << error.reason << Qt::endl;
+        return ImportFailed;
+    }
+    out << "Imported " << sectionsAndNotes(result.count) << " into " << native(bookPath) << ".\n";
+    if (!result.keptJetPath.isEmpty())
+        out << "The Jet file is kept, unchanged, as " << native(result.keptJetPath) << ".\n";
+    return Done;
+}
+
+} // namespace
+
+bool runsInTerminal(const QStringList& arguments)
+{
+    Options options;
+    options.parser.parse(arguments);
+    if (options.parser.isSet(options.help) || options.parser.isSet(options.version) ||
+        options.parser.isSet(options.import) || options.parser.isSet(options.to))
+        return true;
+    // Qt's own window options take one dash ("-style"); a long option the
+    // program does not know is answered in the terminal.
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i].startsWith(QLatin1String("--")))
+            return true;
+    }
+    return false;
+}
+
+int runCommandLine(const QStringList& arguments, const platform::Locations& locations,
+                   QTextStream& out, QTextStream& err)
+{
+    Options options;
+    if (!options.parse(arguments, err))
+        return BadArguments;
+    QCommandLineParser& parser = options.parser;
+    if (parser.isSet(options.help) || parser.isSet(QStringLiteral("help-all"))) {
+        out << parser.helpText();
+        return Done;
+    }
+    if (parser.isSet(options.version)) {
+        out << "Velmarin " << VELMARIN_VERSION << "\n";
+        return Done;
+    }
+    if (!parser.isSet(options.import)) {
+        err << Options::hint() << Qt::flush;
+        return BadArguments;
+    }
+    const QString book =
+        parser.isSet(options.to) ? parser.value(options.to) : bookPlaces(locations).constFirst();
+    return importBook(parser.value(options.import), book, out, err);
+}
+
+bool checkWindowArguments(const QStringList& arguments, QTextStream& err)
+{
+    Options options;
+    return options.parse(arguments, err);
+}

@@ -1,0 +1,168 @@
+// The program's command line, run as a reader runs it: help, version and an
+// import without a window.
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString fixture(const QString& name)
+{
+    return QStringLiteral(VELMARIN_JET_FIXTURES "/") + name;
+}
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the program with no display, the per-user data folder in `dataHome`.
+Run velmarin(const QStringList& arguments, const QString& dataHome)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VELMARIN_PROGRAM), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+QByteArray checksum(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void helpAndVersion_needNoDisplay_data();
+    void helpAndVersion_needNoDisplay();
+    void import_toTheNamedBook();
+    void import_byDefaultToThePerUserPlace_keepingAJetFileThere();
+    void failures_sayWhatIsWrongWithAStatus_data();
+    void failures_sayWhatIsWrongWithAStatus();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_home;
+};
+
+void CommandLineTest::init()
+{
+    QVERIFY(m_dir.isValid());
+    static int run = 0;
+    m_home = m_dir.filePath(QString::number(++run));
+    QVERIFY(QDir().mkpath(m_home));
+}
+
+void CommandLineTest::helpAndVersion_needNoDisplay_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("--help") << "--help"
+                            << "--import <FILE>";
+    QTest::newRow("-h") << "-h"
+                        << "--to <BOOK>";
+    QTest::newRow("--help-all") << "--help-all"
+                                << "--import <FILE>";
+    QTest::newRow("--version") << "--version"
+                               << "Velmarin 1.0\n";
+}
+
+void CommandLineTest::helpAndVersion_needNoDisplay()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, shown);
+    const Run run = velmarin({option}, m_home);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.contains(shown), qPrintable(run.out));
+    QCOMPARE(run.err, QString());
+}
+
+void CommandLineTest::import_toTheNamedBook()
+{
+    const QString book = m_home + "/books/mine.mdb";
+    const QByteArray before = checksum(fixture("morvak-jet4.mdb"));
+    const Run run = velmarin({"--import", fixture("morvak-jet4.mdb"), "--to", book}, m_home);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QStringLiteral("Importing %1 into %2 ...\nImported 6 sections and 3 notes "
+                                     "into %2.\n")
+                          .arg(fixture("morvak-jet4.mdb"), book));
+    QVERIFY(QFileInfo(book).isFile());
+    QCOMPARE(checksum(fixture("morvak-jet4.mdb")), before);
+    QVERIFY(!QFileInfo::exists(m_home + "/morvak"));
+}
+
+void CommandLineTest::import_byDefaultToThePerUserPlace_keepingAJetFileThere()
+{
+    const QString place = m_home + "/morvak/morvak.mdb";
+    QVERIFY(QDir().mkpath(m_home + "/morvak"));
+    QVERIFY(QFile::copy(fixture("morvak-jet3.mdb"), place));
+    const QByteArray before = checksum(place);
+
+    const Run run = velmarin({"--import", place}, m_home);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.endsWith(QStringLiteral("Imported 6 sections and 3 notes into %1.\nThe Jet "
+                                             "file is kept, unchanged, as %2.\n")
+                                  .arg(place, m_home + "/morvak/morvak-jet.mdb")),
+             qPrintable(run.out));
+    QCOMPARE(checksum(m_home + "/morvak/morvak-jet.mdb"), before);
+    QVERIFY(checksum(place) != before);
+}
+
+void CommandLineTest::failures_sayWhatIsWrongWithAStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("an unknown option") << QStringList{"--bogus"} << 2
+                                       << "velmarin: Unknown option 'bogus'.\n"
+                                          "Try 'velmarin --help'.\n";
+    QTest::newRow("--to alone") << QStringList{"--to", "x.mdb"} << 2
+                                << "velmarin: --to is given with --import only\n"
+                                   "Try 'velmarin --help'.\n";
+    QTest::newRow("--import without a file") << QStringList{"--import"} << 2
+                                             << "velmarin: Missing value after '--import'.\n"
+                                                "Try 'velmarin --help'.\n";
+    QTest::newRow("a missing file")
+        << QStringList{"--import", "/nonexistent/morvak.mdb"} << 1
+        << "velmarin: /nonexistent/morvak.mdb: the file does not exist\n";
+    QTest::newRow("not a Jet file")
+        << QStringList{"--import", QStringLiteral(VELMARIN_JET_FIXTURES "/README.txt")} << 1
+        << "velmarin: " VELMARIN_JET_FIXTURES "/README.txt: this file is not a Jet database\n";
+    QTest::newRow("a Jet file without tblMain")
+        << QStringList{"--import", fixture("broken-no-tblmain.mdb")} << 1
+        << "velmarin: " + fixture("broken-no-tblmain.mdb") +
+               ": The Jet file has no table tblMain.\n";
+}
+
+void CommandLineTest::failures_sayWhatIsWrongWithAStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const Run run = velmarin(arguments, m_home);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.err, message);
+    QVERIFY(QDir(m_home).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "commandline_test.moc"
