@@ -6,8 +6,8 @@
 
 namespace output {
 
-bool PrintText(platform::Printer& printer, const platform::PrintChoice& choice,
-               const QString& text, QString* error)
+bool PrintText(platform::Printer& printer, const platform::PrintChoice& choice, const QString& text,
+               QString* error)
 {
     return PrintTexts(printer, choice, QStringList{text}, error);
 }

@@ -15,8 +15,7 @@ platform::SaveFileRequest textFileRequest(const QString& title)
 }
 
 std::optional<QString> saveTextFile(platform::Platform& platform, QWidget* parent,
-                                    const platform::SaveFileRequest& request,
-                                    const QString& text)
+                                    const platform::SaveFileRequest& request, const QString& text)
 {
     const std::optional<QString> path = platform.dialogs().saveFileName(parent, request);
     if (!path)

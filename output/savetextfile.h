@@ -26,7 +26,6 @@ platform::SaveFileRequest textFileRequest(const QString& title);
 // file could not be written (a message with the reason has been shown, and
 // no file was made or changed).
 std::optional<QString> saveTextFile(platform::Platform& platform, QWidget* parent,
-                                    const platform::SaveFileRequest& request,
-                                    const QString& text);
+                                    const platform::SaveFileRequest& request, const QString& text);
 
 } // namespace output

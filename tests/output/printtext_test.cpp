@@ -122,12 +122,10 @@ void PrintTextTest::layout_lineBreaks_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("CR LF starts a line")
-        << "One\r\nTwo" << QStringList{"One", "Two"};
+    QTest::newRow("CR LF starts a line") << "One\r\nTwo" << QStringList{"One", "Two"};
     QTest::newRow("two CR LF pairs leave one empty line")
         << "Page text\r\n\r\nVelmarin p.7" << QStringList{"Page text", "", "Velmarin p.7"};
-    QTest::newRow("a lone LF or CR starts a line too")
-        << "A\nB\rC" << QStringList{"A", "B", "C"};
+    QTest::newRow("a lone LF or CR starts a line too") << "A\nB\rC" << QStringList{"A", "B", "C"};
     QTest::newRow("an empty text is one empty line") << "" << QStringList{""};
 }
 
@@ -227,8 +225,9 @@ void PrintTextTest::printText_intoPdf_holdsSearchableText()
     QString error;
     QVERIFY2(output::PrintText(qt->printer(), {{}, 1, pdf}, text, &error), qPrintable(error));
     const QString printed = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    QVERIFY2(printed.contains(QLatin1String("The first line of the page, where the reading begins.")),
-             qPrintable(printed));
+    QVERIFY2(
+        printed.contains(QLatin1String("The first line of the page, where the reading begins.")),
+        qPrintable(printed));
     QVERIFY2(printed.contains(QLatin1String("Velmarin p.7")), qPrintable(printed));
     QCOMPARE(pdfPages(pdf), 1);
 }
