@@ -5,9 +5,10 @@
 
 #include "benchbooks.h"
 #include "enginebench.h"
+#include "outputbench.h"
 #include "ratiosummary.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,10 @@
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The print layout needs fonts, not a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     BenchBooks books(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -27,12 +31,14 @@ int main(int argc, char** argv)
         return 1;
     registerEngineBenchmarks(QStringLiteral("sample"), sample);
     registerEngineBenchmarks(QStringLiteral("scaled"), scaled);
+    registerOutputBenchmarks(QStringLiteral("sample"), sample);
 
     RatioSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
     std::printf("\nRatios (each beside its baseline of this run):\n");
     printEngineRatios(summary, QStringLiteral("sample"));
     printEngineRatios(summary, QStringLiteral("scaled"));
+    printOutputRatios(summary, QStringLiteral("sample"));
     printOpenGoal(summary, QStringLiteral("sample"), 50);
     benchmark::Shutdown();
     return 0;
