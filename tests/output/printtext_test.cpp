@@ -128,6 +128,8 @@ void PrintTextTest::layout_lineBreaks_data()
         << "Page text\r\n\r\nVelmarin p.7" << QStringList{"Page text", "", "Velmarin p.7"};
     QTest::newRow("a lone LF or CR starts a line too") << "A\nB\rC" << QStringList{"A", "B", "C"};
     QTest::newRow("an empty text is one empty line") << "" << QStringList{""};
+    QTest::newRow("a tab goes on to the next column of eight")
+        << "Name\tPage\r\n12345678\tx" << QStringList{"Name    Page", "12345678        x"};
 }
 
 void PrintTextTest::layout_lineBreaks()
