@@ -7,6 +7,7 @@
 #include "enginebench.h"
 #include "findbench.h"
 #include "jetimportbench.h"
+#include "outputbench.h"
 #include "ratiosummary.h"
 #include "settingsbench.h"
 
@@ -18,7 +19,8 @@
 
 int main(int argc, char** argv)
 {
-    // The find walk composes pages into real text boxes; no screen is needed.
+    // The find walk composes pages into real text boxes and the print layout
+    // needs fonts; neither needs a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
     registerSettingsBenchmarks();
     if (!jetImport.registerBenchmarks())
         return 1;
+    registerOutputBenchmarks(QStringLiteral("sample"), sample);
 
     RatioSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
@@ -48,6 +51,7 @@ int main(int argc, char** argv)
     printEngineRatios(summary, QStringLiteral("scaled"));
     FindBenchmarks::printRatios(summary, QStringLiteral("sample"));
     FindBenchmarks::printRatios(summary, QStringLiteral("scaled"));
+    printOutputRatios(summary, QStringLiteral("sample"));
     printOpenGoal(summary, QStringLiteral("sample"), 50);
     printSettingsRatios(summary);
     jetImport.printResults(summary);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPageSize>
 #include <QString>
 
 #include <optional>
@@ -23,6 +24,11 @@ struct PrintChoice {
     int copies = 1;
     // Set instead of a printer when the reader chose to print into a file.
     QString outputFile;
+    // Several copies come as whole sets, in order, rather than each sheet
+    // repeated before the next.
+    bool collate = true;
+    // The paper chosen for the printer; invalid for the printer's own.
+    QPageSize paper{};
 
     bool operator==(const PrintChoice&) const = default;
 };

@@ -87,6 +87,11 @@ bool FindTool::eventFilter(QObject* watched, QEvent* event)
     if (watched != &m_txtFind || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
+    // A modifier alone types nothing; Ctrl+C in the box must still find the
+    // page's selection to copy.
+    if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt ||
+        key == Qt::Key_Meta || key == Qt::Key_AltGr)
+        return false;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (enter)
         m_cmdFind[Next]->click();

@@ -9,6 +9,7 @@ packages=(
   mdbtools-dev mdbtools python3
   fonts-liberation fontconfig
   xvfb
+  poppler-utils
 )
 
 missing=()

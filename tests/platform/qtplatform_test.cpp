@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -9,7 +10,9 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -72,9 +75,9 @@ private slots:
     void chooseColor_packsRedGreenBlue();
     void chooseColor_cancelled_givesNothing();
     void chooseFont_offersInitialAndGivesChoice();
-    void choosePrinter_offersCopiesAndGivesCopies();
+    void choosePrinter_offersCopiesAndGivesTheChoice();
     void choosePrinter_cancelled_givesNothing();
-    void printPage_intoFile_writesPdf();
+    void printText_intoFile_givesPagesOfTextWithinTheChosenPaper();
     void busyPointer_repeatedCalls_doNotStack();
     void screenSize_isInTwipsAtLogicalDpi();
     void clipboard_clearThenSetPlainText();
@@ -244,13 +247,18 @@ void QtPlatformTest::chooseFont_offersInitialAndGivesChoice()
     QCOMPARE(*choice, (FontChoice{picked.family(), 17, picked.bold(), true}));
 }
 
-void QtPlatformTest::choosePrinter_offersCopiesAndGivesCopies()
+void QtPlatformTest::choosePrinter_offersCopiesAndGivesTheChoice()
 {
     int offeredCopies = 0;
     whenModalUp([&](QWidget* modal) {
         auto* dialog = qobject_cast<QPrintDialog*>(modal);
         QVERIFY(dialog);
         offeredCopies = dialog->printer()->copyCount();
+        // What the reader would set under Options and Properties.
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+            if (box->text() == QLatin1String("Collate"))
+                box->setChecked(false);
+        dialog->printer()->setPageSize(QPageSize(QPageSize::A5));
         dialog->accept();
     });
 
@@ -258,6 +266,8 @@ void QtPlatformTest::choosePrinter_offersCopiesAndGivesCopies()
     QCOMPARE(offeredCopies, 3);
     QVERIFY(choice);
     QCOMPARE(choice->copies, 3);
+    QVERIFY(!choice->collate);
+    QCOMPARE(choice->paper.id(), QPageSize::A5);
 }
 
 void QtPlatformTest::choosePrinter_cancelled_givesNothing()
@@ -266,20 +276,49 @@ void QtPlatformTest::choosePrinter_cancelled_givesNothing()
     QCOMPARE(m_platform->dialogs().choosePrinter(nullptr, 1), std::nullopt);
 }
 
-void QtPlatformTest::printPage_intoFile_writesPdf()
+void QtPlatformTest::printText_intoFile_givesPagesOfTextWithinTheChosenPaper()
 {
-    QImage page(760, 585, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    page.setDotsPerMeterX(3780); // 96 DPI: 7.9 x 6.1 inches
-    page.setDotsPerMeterY(3780);
-    const QString output = m_dir.filePath(QStringLiteral("page.pdf"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QVERIFY2(!pdftotext.isEmpty(), "pdftotext is missing: tools/setup.sh installs poppler-utils");
+    // A sheet of 20 x 20 inches, larger than any paper: it is shrunk to fit,
+    // so the word in its far corner is still on the page.
+    PrintedText text{{28800, 28800}, QFont(QStringLiteral("Arial"), 12), {}};
+    text.sheets.append(
+        {{{QStringLiteral("Top"), {100, 300}}, {QStringLiteral("Corner"), {27000, 28500}}}});
+    text.sheets.append({{{QStringLiteral("Second"), {100, 300}}}});
+    const QString output = m_dir.filePath(QStringLiteral("sheets.pdf"));
 
+    PrintChoice choice{{}, 1, output};
+    choice.paper = QPageSize(QPageSize::A5);
     QString error;
-    QVERIFY(m_platform->printer().printPage(page, {{}, 1, output}, &error));
-    QFile pdf(output);
-    QVERIFY(pdf.open(QIODevice::ReadOnly));
-    QVERIFY(pdf.read(5) == "%PDF-");
+    QVERIFY(m_platform->printer().printText(text, choice, &error));
     QVERIFY(error.isEmpty());
+
+    // pdftotext -bbox lists each page with its size and each word with its
+    // box, in points.
+    QProcess process;
+    process.start(pdftotext, {QStringLiteral("-bbox"), output, QStringLiteral("-")});
+    QVERIFY(process.waitForFinished(60000));
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                                                 "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">(\\w+)<"));
+    QStringList pages;
+    QSizeF paper;
+    for (const QString& line : html.split(u'\n')) {
+        if (const auto m = page.match(line); m.hasMatch()) {
+            pages.append(QString());
+            paper = {m.captured(1).toDouble(), m.captured(2).toDouble()};
+        } else if (const auto w = word.match(line); w.hasMatch()) {
+            QVERIFY(!pages.isEmpty());
+            pages.last() += w.captured(5) + u' ';
+            QVERIFY2(w.captured(3).toDouble() <= paper.width() &&
+                         w.captured(4).toDouble() <= paper.height(),
+                     qPrintable(line));
+        }
+    }
+    QCOMPARE(pages, (QStringList{"Top Corner ", "Second "}));
+    QCOMPARE(paper.toSize(), QPageSize(QPageSize::A5).size(QPageSize::Point).toSize());
 }
 
 void QtPlatformTest::busyPointer_repeatedCalls_doNotStack()
