@@ -1,8 +1,9 @@
 #include "inisettingsstore.h"
 
+#include "replacefile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStringDecoder>
 #include <QStandardPaths>
@@ -188,23 +189,15 @@ QByteArray iniText(const SettingsTable& table)
     return text;
 }
 
-// QSaveFile writes beside the file and renames over it only when every byte
-// was written, so a failure or a crash leaves the old file whole. Empty when
-// the file was written; the reason otherwise.
-QString replaceFile(const QString& path, const QByteArray& text)
+// Writes the whole file, creating its folder first; empty when the file was
+// written, the reason otherwise.
+QString writeWholeFile(const QString& path, const QByteArray& text)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(text) != text.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    return file.commit() ? QString() : file.errorString();
+    QString reason;
+    return replaceFile(path, text, &reason) ? QString() : reason;
 }
 
 } // namespace
@@ -245,7 +238,7 @@ bool IniSettingsStore::sync()
         if (!stored.changed)
             continue;
         const QString path = filePath(application);
-        const QString reason = replaceFile(path, iniText(stored.table));
+        const QString reason = writeWholeFile(path, iniText(stored.table));
         if (reason.isEmpty())
             stored.changed = false;
         else if (m_syncError.isEmpty())
@@ -278,7 +271,7 @@ IniSettingsStore::File& IniSettingsStore::file(const QString& application)
         // is kept beside it first.
         const QString copyPath = path + QStringLiteral(".damaged");
         loaded.damage = SettingsDamage{QDir::toNativeSeparators(path),
-                                       replaceFile(copyPath, original).isEmpty()
+                                       writeWholeFile(copyPath, original).isEmpty()
                                            ? QDir::toNativeSeparators(copyPath)
                                            : QString(),
                                        int(loaded.table.entries().size())};

@@ -1,11 +1,12 @@
 #include "noterecoveryfile.h"
 
+#include "replacefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace platform {
 namespace {
@@ -46,15 +47,7 @@ bool NoteRecoveryFile::write(const UnsavedNote& note, QString* error) const
     const QByteArray bytes = QJsonDocument(object).toJson();
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
         return fail(QStringLiteral("The folder of %1 cannot be created.").arg(m_path));
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(reason);
-    }
-    return file.commit() || fail(file.errorString());
+    return replaceFile(m_path, bytes, error);
 }
 
 NoteRecoveryFile::State NoteRecoveryFile::read(UnsavedNote* note) const
