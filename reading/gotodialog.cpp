@@ -29,6 +29,9 @@ GotoDialog::GotoDialog(ReadingContext context, PageNavigator& navigator, QWidget
     m_cmbPage->setObjectName(QStringLiteral("cmbPage"));
     m_cmbPage->setEditable(true);
     m_cmbPage->setInsertPolicy(QComboBox::NoInsert);
+    // The number is taken as typed: a completion of "2" to "20" would go to
+    // a page the reader never asked for.
+    m_cmbPage->setCompleter(nullptr);
     platform::setGeometryTwips(m_cmbPage, {630, 210, 1275, 315});
 
     const std::array<QString, 2> captions = {tr("&Go!"), tr("&Cancel")};
