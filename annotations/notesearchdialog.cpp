@@ -3,6 +3,7 @@
 #include "reading/datacontrol.h"
 
 #include "core/messages.h"
+#include "platform/accessiblename.h"
 #include "platform/platform.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"
@@ -65,6 +66,7 @@ NoteSearchDialog::NoteSearchDialog(reading::ReadingContext context, platform::Te
     platform::setGeometryTwips(m_lblNoteSearch, {105, 630, 840, 255});
     m_txtNoteSearch->setObjectName(QStringLiteral("txtNoteSearch"));
     platform::setGeometryTwips(m_txtNoteSearch, {945, 600, 2325, 285});
+    platform::nameAfterLabel(m_lblNoteSearch, m_txtNoteSearch);
 
     for (const int i : TabOrder) {
         m_cmdNoteSearch[i] = new QPushButton(tr(Buttons[i].caption), this);

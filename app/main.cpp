@@ -1,3 +1,4 @@
+#include "app/appidentity.h"
 #include "app/startup.h"
 
 #include "platform/platform.h"
@@ -8,8 +9,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("morvak"));
-    QApplication::setDesktopFileName(QStringLiteral("velmarin"));
+    nameTheApplication();
     // The windows are laid out in twips for an 8-point dialog font; a larger
     // desktop default would clip their captions.
     QApplication::setFont(QFont(QStringLiteral("Arial"), 8));

@@ -10,6 +10,7 @@
 
 #include "annotations/notebox.h"
 #include "annotations/notesearchdialog.h"
+#include "platform/accessiblename.h"
 #include "platform/platform.h"
 #include "platform/recordset.h"
 #include "platform/textbox.h"
@@ -116,9 +117,11 @@ void MainWindow::buildControls()
     m_txtMain->setReadOnly(true);
     m_txtMain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_txtMain->setFont(designTextFont());
+    platform::setAccessibleCaption(m_txtMain, tr("Page"));
     m_cmdBar = named(new SplitterBar(tr("Enter note here"), m_famHidden), QStringLiteral("cmdBar"));
     m_txtNote = named(new platform::TextBox(m_famHidden), QStringLiteral("txtNote"));
     m_txtNote->setFont(designTextFont());
+    platform::setAccessibleCaption(m_txtNote, tr("Note"));
     connect(m_cmdBar, &SplitterBar::pointerMoved, this, [this](int y, Qt::MouseButtons buttons) {
         cmdBar_MouseMove(buttons, platform::pixelsToTwipsY(y));
     });
@@ -128,6 +131,7 @@ void MainWindow::buildControls()
         makeFrame(m_client, QStringLiteral("famTextToLookFor"), tr("Text to look for"));
     m_txtFind = named(new QLineEdit(m_famTextToLookFor), QStringLiteral("txtFind"));
     platform::setGeometryTwips(m_txtFind, {120, 240, 2175, 285});
+    platform::nameAfterFrame(m_txtFind);
     const std::array<QString, 2> optionCaptions = {tr("Whole Word"), tr("Any Part")};
     for (int i = 0; i < 2; ++i) {
         auto* option = named(new QRadioButton(optionCaptions[i], m_famTextToLookFor),
@@ -147,6 +151,7 @@ void MainWindow::buildControls()
     platform::setGeometryTwips(m_datMain, {120, 250, 2790, 300});
     m_hsbMain = named(new QScrollBar(Qt::Horizontal, m_famMove), QStringLiteral("hsbMain"));
     platform::setGeometryTwips(m_hsbMain, {120, hsbMainTopInFrame, 2790, 255});
+    platform::nameAfterFrame(m_hsbMain);
     m_hsbMain->setRange(1, 165);
     m_hsbMain->setSingleStep(1);
     m_hsbMain->setPageStep(5);
@@ -173,6 +178,7 @@ void MainWindow::buildControls()
     m_famGoTo = makeFrame(m_client, QStringLiteral("famGoTo"), tr("To Section..."));
     m_cmbGoto = named(new QComboBox(m_famGoTo), QStringLiteral("cmbGoto"));
     platform::setGeometryTwips(m_cmbGoto, {120, 255, 2070, 315});
+    platform::nameAfterFrame(m_cmbGoto);
     makeButton(m_famGoTo, QStringLiteral("cmdGoTo"), tr("&Headers"), {90, 645, 975, 330});
 
     m_cmdLocate = named(new QPushButton(m_client), QStringLiteral("cmdLocate"));

@@ -1,5 +1,6 @@
 #include "datacontrol.h"
 
+#include "platform/accessiblename.h"
 #include "platform/twips.h"
 
 #include <QHBoxLayout>
@@ -87,6 +88,7 @@ DataControl::DataControl(QWidget* parent)
     auto* caption = new QLabel(tr("Click to move around"), this);
     caption->setObjectName(QStringLiteral("datMainCaption"));
     caption->setAlignment(Qt::AlignCenter);
+    platform::setAccessibleCaption(this, caption->text());
 
     using Kind = RecordButton::Kind;
     auto* first = new RecordButton(this, QStringLiteral("cmdFirstRecord"), Kind::First,

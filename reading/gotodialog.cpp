@@ -5,6 +5,7 @@
 
 #include "core/centerform.h"
 #include "core/messages.h"
+#include "platform/accessiblename.h"
 #include "platform/deactivation.h"
 #include "platform/platform.h"
 #include "platform/twips.h"
@@ -32,6 +33,8 @@ GotoDialog::GotoDialog(ReadingContext context, PageNavigator& navigator, QWidget
     // The number is taken as typed: a completion of "2" to "20" would go to
     // a page the reader never asked for.
     m_cmbPage->setCompleter(nullptr);
+    // The box has no label: the dialog's caption says what it is for.
+    platform::setAccessibleCaption(m_cmbPage, windowTitle());
     platform::setGeometryTwips(m_cmbPage, {630, 210, 1275, 315});
 
     const std::array<QString, 2> captions = {tr("&Go!"), tr("&Cancel")};

@@ -1,0 +1,172 @@
+#include "app/appidentity.h"
+#include "app/mainwindow.h"
+#include "app/session.h"
+
+#include "platform/doubles/testplatform.h"
+#include "platform/inisettingsstore.h"
+#include "platform/locations.h"
+#include "platform/textbox.h"
+#include "tests/support/bookfixture.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The program as a desktop meets it: its name on the accessibility bus, the
+// names a screen reader says for every control, the access keys and focus
+// of its windows, and where its windows stand on the screen.
+class DesktopTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void application_isVelmarinWhileSettingsAndBooksKeepTheirFolders();
+    void everyControl_hasAnAccessibleName_data();
+    void everyControl_hasAnAccessibleName();
+
+private:
+    std::unique_ptr<MainWindow> loadedWindow();
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<platform::TestPlatform> m_platform;
+    std::unique_ptr<Session> m_session;
+};
+
+namespace {
+
+// The kinds of control a reader reaches and a screen reader must name.
+bool needsName(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+    case QAccessible::Dial:
+    case QAccessible::ScrollBar:
+    case QAccessible::List:
+    case QAccessible::Tree:
+    case QAccessible::Table:
+    case QAccessible::PageTab: return true;
+    default: return false;
+    }
+}
+
+// Each control of the program's open windows that a screen reader would
+// announce without a name, as "window/control (class)".
+QStringList unnamedControls()
+{
+    QStringList unnamed;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            if (!control->isVisible())
+                continue;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+            if (accessible && needsName(accessible->role()) &&
+                accessible->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed.append(window->objectName() + u'/' + control->objectName() + " (" +
+                               control->metaObject()->className() + ')');
+        }
+    }
+    return unnamed;
+}
+
+} // namespace
+
+void DesktopTest::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_platform = std::make_unique<platform::TestPlatform>();
+    m_platform->setLocations({m_dir.filePath("user"), m_dir.filePath("program"), m_dir.path()});
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    const QString book = m_platform->locations().map(QStringLiteral("c:\\morvak\\morvak.mdb"));
+    QVERIFY(QDir().mkpath(QFileInfo(book).absolutePath()));
+    testsupport::writeBook(book, testsupport::simpleRows(12));
+    m_session = std::make_unique<Session>(*m_platform);
+}
+
+void DesktopTest::cleanup()
+{
+    m_session.reset();
+    m_platform.reset();
+    QDir::setCurrent(QDir::tempPath());
+}
+
+std::unique_ptr<MainWindow> DesktopTest::loadedWindow()
+{
+    LoadSettings(m_platform->settings(), m_session->settings);
+    auto window = std::make_unique<MainWindow>(*m_session);
+    if (!window->Form_Load() || !window->openBook())
+        return nullptr;
+    window->show();
+    return window;
+}
+
+void DesktopTest::application_isVelmarinWhileSettingsAndBooksKeepTheirFolders()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    const QString appName = QCoreApplication::applicationName();
+
+    nameTheApplication();
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Velmarin"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(qApp)->text(QAccessible::Name),
+             QStringLiteral("Velmarin"));
+    // No display name of its own, which the window system would append to
+    // every caption.
+    auto window = loadedWindow();
+    QVERIFY(window);
+    QCOMPARE(window->windowHandle()->title(), window->windowTitle());
+
+    const platform::IniSettingsStore settings(platform::IniSettingsStore::userConfigFolder());
+    QCOMPARE(settings.filePath(QStringLiteral("morvak")),
+             home.filePath("config/morvak/morvak.conf"));
+    QCOMPARE(platform::Locations::forThisProgram().userDataRoot, home.filePath("data"));
+
+    QCoreApplication::setApplicationName(appName);
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+}
+
+void DesktopTest::everyControl_hasAnAccessibleName_data()
+{
+    // The windows that open from the menu, over the main window.
+    QTest::addColumn<int>("menu");
+    QTest::addColumn<int>("item");
+    QTest::newRow("main window") << -1 << -1;
+    QTest::newRow("go to page") << int(MainMenu::Array::Tools) << 4;
+    QTest::newRow("search notes") << int(MainMenu::Array::Tools) << 3;
+    QTest::newRow("about") << int(MainMenu::Array::Help) << 0;
+}
+
+void DesktopTest::everyControl_hasAnAccessibleName()
+{
+    QFETCH(int, menu);
+    QFETCH(int, item);
+    auto window = loadedWindow();
+    QVERIFY(window);
+    if (menu >= 0)
+        window->menu().item(MainMenu::Array(menu), item)->trigger();
+    QCOMPARE(unnamedControls(), QStringList());
+
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(&window->txtMain());
+    QCOMPARE(page->text(QAccessible::Name), QStringLiteral("Page"));
+    QAccessibleInterface* note = QAccessible::queryAccessibleInterface(&window->txtNote());
+    QCOMPARE(note->text(QAccessible::Name), QStringLiteral("Note"));
+}
+
+QTEST_MAIN(DesktopTest)
+#include "desktop_test.moc"
