@@ -17,10 +17,12 @@ namespace {
 
 using platform::RecordSet;
 
-// A fixed dialog with a title bar and no control box, kept out of the task
-// bar as a tool window of the main window.
+// A fixed dialog of the main window with a title bar and no control box.
+// Not a tool window: the shortcuts of a tool window's parent stay live while
+// the tool window is active, and the main window's "&Next", "&Previous" and
+// "&First" would take this window's access keys.
 constexpr Qt::WindowFlags DialogFlags =
-    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
 
 struct ButtonDesign {
     const char* caption;

@@ -2,9 +2,12 @@
 #include "app/mainwindow.h"
 #include "app/session.h"
 
+#include "reading/datacontrol.h"
+
 #include "platform/doubles/testplatform.h"
 #include "platform/inisettingsstore.h"
 #include "platform/locations.h"
+#include "platform/recordset.h"
 #include "platform/textbox.h"
 #include "tests/support/bookfixture.h"
 
@@ -27,9 +30,15 @@ private slots:
     void application_isVelmarinWhileSettingsAndBooksKeepTheirFolders();
     void everyControl_hasAnAccessibleName_data();
     void everyControl_hasAnAccessibleName();
+    void searchNotesAccessKeys_actInThatWindow_data();
+    void searchNotesAccessKeys_actInThatWindow();
 
 private:
     std::unique_ptr<MainWindow> loadedWindow();
+    // Tools > "Find Your Note...", waiting until the window is active.
+    QWidget* openNoteSearch(MainWindow& window);
+
+    QString m_bookPath;
 
     QTemporaryDir m_dir;
     std::unique_ptr<platform::TestPlatform> m_platform;
@@ -90,9 +99,12 @@ void DesktopTest::init()
     m_platform = std::make_unique<platform::TestPlatform>();
     m_platform->setLocations({m_dir.filePath("user"), m_dir.filePath("program"), m_dir.path()});
     QVERIFY(QDir::setCurrent(m_dir.path()));
-    const QString book = m_platform->locations().map(QStringLiteral("c:\\morvak\\morvak.mdb"));
-    QVERIFY(QDir().mkpath(QFileInfo(book).absolutePath()));
-    testsupport::writeBook(book, testsupport::simpleRows(12));
+    m_bookPath = m_platform->locations().map(QStringLiteral("c:\\morvak\\morvak.mdb"));
+    QVERIFY(QDir().mkpath(QFileInfo(m_bookPath).absolutePath()));
+    QList<testsupport::Row> rows = testsupport::simpleRows(12);
+    for (const int id : {3, 6, 9})
+        rows[id - 1].note = QStringLiteral("grace");
+    testsupport::writeBook(m_bookPath, rows);
     m_session = std::make_unique<Session>(*m_platform);
 }
 
@@ -111,6 +123,20 @@ std::unique_ptr<MainWindow> DesktopTest::loadedWindow()
         return nullptr;
     window->show();
     return window;
+}
+
+QWidget* DesktopTest::openNoteSearch(MainWindow& window)
+{
+    window.menu().item(MainMenu::Array::Tools, 3)->trigger();
+    QWidget* search = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmNoteSearch") && w->isVisible())
+            search = w;
+    // A dialog's window reads as active while its owner is; the widget
+    // knows better.
+    if (!search || !QTest::qWaitFor([search] { return search->isActiveWindow(); }))
+        return nullptr;
+    return search;
 }
 
 void DesktopTest::application_isVelmarinWhileSettingsAndBooksKeepTheirFolders()
@@ -166,6 +192,41 @@ void DesktopTest::everyControl_hasAnAccessibleName()
     QCOMPARE(page->text(QAccessible::Name), QStringLiteral("Page"));
     QAccessibleInterface* note = QAccessible::queryAccessibleInterface(&window->txtNote());
     QCOMPARE(note->text(QAccessible::Name), QStringLiteral("Note"));
+}
+
+void DesktopTest::searchNotesAccessKeys_actInThatWindow_data()
+{
+    // The main window has "&Next", "&Previous", "&First" and "&File" too.
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QList<qint64>>("sections");
+    QTest::newRow("first, next, next") << QList<int>{Qt::Key_F, Qt::Key_N, Qt::Key_N}
+                                       << QList<qint64>{3, 6, 9};
+    QTest::newRow("first, next, previous") << QList<int>{Qt::Key_F, Qt::Key_N, Qt::Key_P}
+                                           << QList<qint64>{3, 6, 3};
+}
+
+void DesktopTest::searchNotesAccessKeys_actInThatWindow()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QList<qint64>, sections);
+    auto window = loadedWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QWidget* search = openNoteSearch(*window);
+    QVERIFY(search);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("grace"));
+
+    for (int i = 0; i < keys.size(); ++i) {
+        // Each found note takes the focus into the main window; the reader
+        // goes back to the search window for the next key.
+        search->activateWindow();
+        QTRY_VERIFY(search->isActiveWindow());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(keys[i]), Qt::AltModifier);
+        // An access key clicks its button after a short press.
+        QTRY_COMPARE(window->datMain().Recordset()->id(), sections[i]);
+    }
+    QVERIFY(m_platform->messageBox().shown().isEmpty());
+    delete search;
 }
 
 QTEST_MAIN(DesktopTest)
