@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"
+#include "platform/windowfocus.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -97,7 +98,7 @@ void NoteSearchDialog::cmdNoteSearch_Click(int index)
     const QString text = m_txtNoteSearch->text();
     if (text.isEmpty()) {
         showMessage(m_context.platform.messageBox(), this, EmptyTextMessage);
-        m_txtNoteSearch->setFocus();
+        platform::giveFocus(m_txtNoteSearch);
         return;
     }
     const QString failure = findNote(index, text);
@@ -136,8 +137,7 @@ QString NoteSearchDialog::findNote(int index, const QString& text)
 
 void NoteSearchDialog::selectInNote(const QString& text)
 {
-    m_context.window.activateWindow();
-    m_txtNote.setFocus();
+    platform::giveFocus(&m_txtNote);
     // The search ignored case; the selection prefers the exact-case text
     // and falls back to the note's start.
     const qsizetype exact = m_txtNote.text().indexOf(text, 0, Qt::CaseSensitive);

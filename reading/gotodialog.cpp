@@ -9,6 +9,7 @@
 #include "platform/deactivation.h"
 #include "platform/platform.h"
 #include "platform/twips.h"
+#include "platform/windowfocus.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -69,7 +70,7 @@ void GotoDialog::cmdGoto_Click(int index)
                     QStringLiteral("Please enter or choose a number between ") +
                         QString::number(FirstPage) + QStringLiteral(" and ") +
                         QString::number(LastPage));
-        m_cmbPage->setFocus();
+        platform::giveFocus(m_cmbPage);
         return;
     }
     platform::Desktop& desktop = m_context.platform.desktop();

@@ -32,6 +32,8 @@ private slots:
     void everyControl_hasAnAccessibleName();
     void searchNotesAccessKeys_actInThatWindow_data();
     void searchNotesAccessKeys_actInThatWindow();
+    void afterAMessage_theTypingGoesBackIntoTheBox_data();
+    void afterAMessage_theTypingGoesBackIntoTheBox();
 
 private:
     std::unique_ptr<MainWindow> loadedWindow();
@@ -227,6 +229,63 @@ void DesktopTest::searchNotesAccessKeys_actInThatWindow()
     }
     QVERIFY(m_platform->messageBox().shown().isEmpty());
     delete search;
+}
+
+void DesktopTest::afterAMessage_theTypingGoesBackIntoTheBox_data()
+{
+    QTest::addColumn<int>("item"); // of the Tools menu
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed"); // before Enter
+    QTest::addColumn<QString>("message");
+    QTest::newRow("search notes, no text")
+        << 3 << "frmNoteSearch"
+        << "txtNoteSearch" << QString() << "Please enter text to search for.";
+    QTest::newRow("go to page, out of range")
+        << 4 << "frmGoto"
+        << "cmbPage"
+        << "2"
+        << "Please enter or choose a number between 3 and 269";
+}
+
+void DesktopTest::afterAMessage_theTypingGoesBackIntoTheBox()
+{
+    QFETCH(int, item);
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    auto main = loadedWindow();
+    QVERIFY(main);
+    QVERIFY(QTest::qWaitForWindowActive(main.get()));
+    main->menu().item(MainMenu::Array::Tools, item)->trigger();
+    QWidget* dialog = main->findChild<QWidget*>(window);
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isActiveWindow());
+    auto* input = dialog->findChild<QWidget*>(box);
+    QCOMPARE(QApplication::focusWidget(), input);
+
+    // While the message is up the window manager may hand the activation to
+    // the main window, as openbox does when the box closes. (The go-to
+    // dialog takes it back at once by itself.)
+    m_platform->messageBox().onShow = [&](const platform::TestMessageBox::Shown&) {
+        main->activateWindow();
+        QTest::qWait(50);
+    };
+    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+    if (!typed.isEmpty())
+        QTest::keyClicks(input, typed);
+    else
+        QTest::keyClick(input, Qt::Key_Delete);
+    QTest::keyClick(input, Qt::Key_Return);
+    QCOMPARE(m_platform->messageBox().texts(), QStringList{message});
+
+    QTRY_VERIFY(dialog->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), input);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+    QVERIFY(!main->txtNote().isEdited());
+    QCOMPARE(main->datMain().Recordset()->id(), 1);
+    delete dialog;
 }
 
 QTEST_MAIN(DesktopTest)
