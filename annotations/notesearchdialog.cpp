@@ -2,6 +2,7 @@
 
 #include "reading/datacontrol.h"
 
+#include "core/centerform.h"
 #include "core/messages.h"
 #include "platform/accessiblename.h"
 #include "platform/platform.h"
@@ -84,8 +85,10 @@ NoteSearchDialog::NoteSearchDialog(reading::ReadingContext context, platform::Te
     // Esc rejects the dialog, which closes it like "&Close".
 
     // Load: the top right corner of the screen.
-    const int left = m_context.platform.desktop().screenWidthTwips() - SizeTwips.width();
-    move(platform::twipsToPixels(QPoint(left, 0)));
+    const platform::Desktop& desktop = m_context.platform.desktop();
+    PlaceForm(this, desktop, [&desktop](QSize outer) {
+        return QPoint(desktop.screenWidthTwips() - outer.width(), 0);
+    });
     m_txtNoteSearch->setFocus();
 }
 

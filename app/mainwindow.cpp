@@ -2,6 +2,7 @@
 
 #include "app/aboutwindow.h"
 #include "core/apptitle.h"
+#include "core/centerform.h"
 #include "app/bookfinder.h"
 #include "core/displaystyle.h"
 #include "core/messages.h"
@@ -110,7 +111,7 @@ void MainWindow::buildControls()
     m_client = named(new QWidget(this), QStringLiteral("frmMainClient"));
     setCentralWidget(m_client);
     m_client->installEventFilter(this);
-    setMinimumSize(platform::twipsToPixels(QSize(MinimumOuterTwips, MinimumOuterTwips)));
+    SetMinimumFormSize(this, QSize(MinimumOuterTwips, MinimumOuterTwips));
 
     m_famHidden = named(new QWidget(m_client), QStringLiteral("famHidden"));
     m_txtMain = named(new platform::TextBox(m_famHidden), QStringLiteral("txtMain"));
@@ -206,9 +207,9 @@ bool MainWindow::Form_Load()
         item->setChecked(true);
 
     const platform::Desktop& desktop = m_session.platform.desktop();
-    resize(platform::twipsToPixels(
-        QSize(int(0.98 * desktop.screenWidthTwips()), int(0.95 * desktop.screenHeightTwips()))));
-    move(0, 0);
+    SizeForm(this,
+             QSize(int(0.98 * desktop.screenWidthTwips()), int(0.95 * desktop.screenHeightTwips())));
+    PlaceForm(this, desktop, [](QSize) { return QPoint(0, 0); });
 
     applyDisplayStyle(*m_txtMain, display);
     applyDisplayStyle(*m_txtNote, display);
@@ -253,8 +254,9 @@ void MainWindow::resizeHandling()
     if (isMinimized())
         return;
     const QSize minimum = platform::twipsToPixels(QSize(MinimumOuterTwips, MinimumOuterTwips));
-    if (width() < minimum.width() || height() < minimum.height())
-        resize(qMax(width(), minimum.width()), qMax(height(), minimum.height()));
+    const QSize outer = frameGeometry().size();
+    if (outer.width() < minimum.width() || outer.height() < minimum.height())
+        resize(size() + minimum.expandedTo(outer) - outer);
     MainFormResize();
 }
 

@@ -9,6 +9,8 @@
 #include "platform/locations.h"
 #include "platform/recordset.h"
 #include "platform/textbox.h"
+#include "platform/twips.h"
+#include "platform/windowframe.h"
 #include "tests/support/bookfixture.h"
 
 #include <QAccessible>
@@ -34,6 +36,8 @@ private slots:
     void searchNotesAccessKeys_actInThatWindow();
     void afterAMessage_theTypingGoesBackIntoTheBox_data();
     void afterAMessage_theTypingGoesBackIntoTheBox();
+    void windows_standOnTheUsableScreenByTheirFrames_data();
+    void windows_standOnTheUsableScreenByTheirFrames();
 
 private:
     std::unique_ptr<MainWindow> loadedWindow();
@@ -286,6 +290,64 @@ void DesktopTest::afterAMessage_theTypingGoesBackIntoTheBox()
     QVERIFY(!main->txtNote().isEdited());
     QCOMPARE(main->datMain().Recordset()->id(), 1);
     delete dialog;
+}
+
+void DesktopTest::windows_standOnTheUsableScreenByTheirFrames_data()
+{
+    QTest::addColumn<int>("menu");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("main window") << -1 << -1 << "frmMain"
+                                 << "top left, 98 % x 95 %";
+    QTest::newRow("search notes") << int(MainMenu::Array::Tools) << 3 << "frmNoteSearch"
+                                  << "top right";
+    QTest::newRow("go to page") << int(MainMenu::Array::Tools) << 4 << "frmGoto"
+                                << "centre";
+    QTest::newRow("about") << int(MainMenu::Array::Help) << 0 << "frmAbout"
+                           << "centre";
+}
+
+void DesktopTest::windows_standOnTheUsableScreenByTheirFrames()
+{
+    QFETCH(int, menu);
+    QFETCH(int, item);
+    QFETCH(QString, window);
+    QFETCH(QString, place);
+    // A panel 27 pixels high along the top of a 1920 x 1080 screen.
+    const QPoint originTwips(0, 405);
+    const QSize usableTwips(28800, 16200 - 405);
+    m_platform->desktop().setScreenOriginTwips(originTwips);
+    m_platform->desktop().setScreenSizeTwips(usableTwips.width(), usableTwips.height());
+    const QRect usable(platform::twipsToPixels(originTwips), platform::twipsToPixels(usableTwips));
+
+    auto main = loadedWindow();
+    QVERIFY(main);
+    if (menu >= 0)
+        main->menu().item(MainMenu::Array(menu), item)->trigger();
+    QWidget* shown = window == main->objectName() ? main.get() : main->findChild<QWidget*>(window);
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    // The frame is known once the window is shown.
+    QVERIFY(!platform::frameExtent(shown).isNull());
+    const QRect frame = shown->frameGeometry();
+
+    if (place == QLatin1String("top left, 98 % x 95 %")) {
+        const QSize outer = platform::twipsToPixels(
+            QSize(int(0.98 * usableTwips.width()), int(0.95 * usableTwips.height())));
+        QCOMPARE(frame, QRect(usable.topLeft(), outer));
+    } else if (place == QLatin1String("top right")) {
+        QCOMPARE(frame.topRight(), usable.topRight());
+    } else {
+        const QPoint offset = frame.center() - usable.center();
+        QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
+                 qPrintable(QStringLiteral("%1 off the centre by %2, %3")
+                                .arg(window)
+                                .arg(offset.x())
+                                .arg(offset.y())));
+    }
+    if (shown != main.get())
+        delete shown;
 }
 
 QTEST_MAIN(DesktopTest)
