@@ -1,6 +1,7 @@
 #include "accessiblename.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,8 +26,11 @@ void setAccessibleCaption(QWidget* control, const QString& caption)
 {
     const QString name = readableCaption(caption);
     control->setAccessibleName(name);
-    if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
-        combo->lineEdit()->setAccessibleName(name);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        combo->view()->setAccessibleName(name);
+        if (combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(name);
+    }
     if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) {
         area->verticalScrollBar()->setAccessibleName(name);
         area->horizontalScrollBar()->setAccessibleName(name);

@@ -16,7 +16,7 @@ namespace platform {
 QString readableCaption(const QString& caption);
 
 // Names a control by a caption. The parts a control is built from are named
-// with it: the typing field of an editable combo box, the scroll bars of a
+// with it: the list and typing field of a combo box, the scroll bars of a
 // text box.
 void setAccessibleCaption(QWidget* control, const QString& caption);
 

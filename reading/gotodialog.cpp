@@ -12,6 +12,7 @@
 #include "platform/windowfocus.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace reading {
@@ -54,6 +55,8 @@ GotoDialog::GotoDialog(ReadingContext context, PageNavigator& navigator, QWidget
     for (int page = FirstPage; page <= LastPage; ++page)
         m_cmbPage->addItem(QString::number(page));
     m_cmbPage->setCurrentIndex(0);
+    // Selected, so that the reader's first key replaces it.
+    m_cmbPage->lineEdit()->selectAll();
 
     platform::whenDeactivatedByOwnWindow(this, [this] { returnToFront(); });
 }

@@ -178,8 +178,7 @@ void GotoTest::typedPage_isTakenAsTyped()
     auto* pages = dialog->findChild<QComboBox*>(QStringLiteral("cmbPage"));
     QCOMPARE(QApplication::focusWidget(), pages);
 
-    // The reader replaces the "3" the dialog opens with, key by key.
-    QTest::keyClick(pages, Qt::Key_A, Qt::ControlModifier);
+    // The reader types over the "3" the dialog opens with, key by key.
     QTest::keyClicks(pages, typed);
     QCOMPARE(pages->currentText(), typed);
     QTest::keyClick(pages, Qt::Key_Return);
