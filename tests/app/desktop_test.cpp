@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -182,6 +183,9 @@ void DesktopTest::everyControl_hasAnAccessibleName_data()
     QTest::newRow("go to page") << int(MainMenu::Array::Tools) << 4;
     QTest::newRow("search notes") << int(MainMenu::Array::Tools) << 3;
     QTest::newRow("about") << int(MainMenu::Array::Help) << 0;
+    // Every command of the menus that open windows, at once: the windows to
+    // come are walked as soon as their commands open them.
+    QTest::newRow("every window the menu opens") << -2 << -1;
 }
 
 void DesktopTest::everyControl_hasAnAccessibleName()
@@ -192,6 +196,19 @@ void DesktopTest::everyControl_hasAnAccessibleName()
     QVERIFY(window);
     if (menu >= 0)
         window->menu().item(MainMenu::Array(menu), item)->trigger();
+    if (menu == -2) {
+        // Not File (printing, export, exit), Edit or the display submenus.
+        const QStringList menus = {QStringLiteral("mnuView("), QStringLiteral("mnuTools("),
+                                   QStringLiteral("mnuBookMark("), QStringLiteral("mnuHelp(")};
+        for (QAction* action : window->findChildren<QAction*>()) {
+            const bool opensWindow = std::any_of(menus.begin(), menus.end(), [&](const QString& m) {
+                return action->objectName().startsWith(m);
+            });
+            if (opensWindow && action->isVisible() && action->isEnabled() &&
+                !action->isSeparator() && !action->menu())
+                action->trigger();
+        }
+    }
     QCOMPARE(unnamedControls(), QStringList());
 
     QAccessibleInterface* page = QAccessible::queryAccessibleInterface(&window->txtMain());
