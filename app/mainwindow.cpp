@@ -207,8 +207,8 @@ bool MainWindow::Form_Load()
         item->setChecked(true);
 
     const platform::Desktop& desktop = m_session.platform.desktop();
-    SizeForm(this,
-             QSize(int(0.98 * desktop.screenWidthTwips()), int(0.95 * desktop.screenHeightTwips())));
+    SizeForm(this, QSize(int(0.98 * desktop.screenWidthTwips()),
+                         int(0.95 * desktop.screenHeightTwips())));
     PlaceForm(this, desktop, [](QSize) { return QPoint(0, 0); });
 
     applyDisplayStyle(*m_txtMain, display);

@@ -34,7 +34,6 @@ void SizeForm(QWidget* window, QSize outerTwips)
 void SetMinimumFormSize(QWidget* window, QSize outerTwips)
 {
     platform::placeByFrame(window, [window, outerTwips] {
-        window->setMinimumSize(platform::twipsToPixels(outerTwips) -
-                               platform::frameExtent(window));
+        window->setMinimumSize(platform::twipsToPixels(outerTwips) - platform::frameExtent(window));
     });
 }

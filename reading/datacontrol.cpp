@@ -65,13 +65,12 @@ void RecordButton::paintEvent(QPaintEvent*)
     const int barHeight = qMax(4, side / 2);
     if (hasBar)
         indicator.rect.translate(pointsLeft ? barWidth : -barWidth, 0);
-    painter.drawPrimitive(pointsLeft ? QStyle::PE_IndicatorArrowLeft
-                                     : QStyle::PE_IndicatorArrowRight,
-                          indicator);
+    painter.drawPrimitive(
+        pointsLeft ? QStyle::PE_IndicatorArrowLeft : QStyle::PE_IndicatorArrowRight, indicator);
     if (hasBar) {
         const QRect& arrow = indicator.rect;
-        const int x = pointsLeft ? arrow.left() + side / 4 - barWidth
-                                 : arrow.left() + side - side / 4;
+        const int x =
+            pointsLeft ? arrow.left() + side / 4 - barWidth : arrow.left() + side - side / 4;
         QColor ink = indicator.palette.windowText().color();
         ink.setAlpha(160);
         painter.fillRect(QRect(x, arrow.top() + (side - barHeight) / 2, barWidth, barHeight), ink);
@@ -91,8 +90,8 @@ DataControl::DataControl(QWidget* parent)
     platform::setAccessibleCaption(this, caption->text());
 
     using Kind = RecordButton::Kind;
-    auto* first = new RecordButton(this, QStringLiteral("cmdFirstRecord"), Kind::First,
-                                   tr("First record"));
+    auto* first =
+        new RecordButton(this, QStringLiteral("cmdFirstRecord"), Kind::First, tr("First record"));
     auto* previous = new RecordButton(this, QStringLiteral("cmdPreviousRecord"), Kind::Previous,
                                       tr("Previous record"));
     auto* next =

@@ -16,8 +16,8 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QDir>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -222,10 +222,10 @@ void DesktopTest::searchNotesAccessKeys_actInThatWindow_data()
     // The main window has "&Next", "&Previous", "&First" and "&File" too.
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<QList<qint64>>("sections");
-    QTest::newRow("first, next, next") << QList<int>{Qt::Key_F, Qt::Key_N, Qt::Key_N}
-                                       << QList<qint64>{3, 6, 9};
-    QTest::newRow("first, next, previous") << QList<int>{Qt::Key_F, Qt::Key_N, Qt::Key_P}
-                                           << QList<qint64>{3, 6, 3};
+    QTest::newRow("first, next, next")
+        << QList<int>{Qt::Key_F, Qt::Key_N, Qt::Key_N} << QList<qint64>{3, 6, 9};
+    QTest::newRow("first, next, previous")
+        << QList<int>{Qt::Key_F, Qt::Key_N, Qt::Key_P} << QList<qint64>{3, 6, 3};
 }
 
 void DesktopTest::searchNotesAccessKeys_actInThatWindow()
