@@ -3,6 +3,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/tools/setup.sh"
+. "$top/tools/runtimedir.sh"
 # The program looks for its book under <program folder>/../share, which the
 # build tree provides; start it from the build folder so nothing else is used.
 cd "$top/build"

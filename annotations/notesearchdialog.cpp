@@ -2,10 +2,13 @@
 
 #include "reading/datacontrol.h"
 
+#include "core/centerform.h"
 #include "core/messages.h"
+#include "platform/accessiblename.h"
 #include "platform/platform.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"
+#include "platform/windowfocus.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,10 +19,12 @@ namespace {
 
 using platform::RecordSet;
 
-// A fixed dialog with a title bar and no control box, kept out of the task
-// bar as a tool window of the main window.
+// A fixed dialog of the main window with a title bar and no control box.
+// Not a tool window: the shortcuts of a tool window's parent stay live while
+// the tool window is active, and the main window's "&Next", "&Previous" and
+// "&First" would take this window's access keys.
 constexpr Qt::WindowFlags DialogFlags =
-    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
 
 struct ButtonDesign {
     const char* caption;
@@ -65,6 +70,7 @@ NoteSearchDialog::NoteSearchDialog(reading::ReadingContext context, platform::Te
     platform::setGeometryTwips(m_lblNoteSearch, {105, 630, 840, 255});
     m_txtNoteSearch->setObjectName(QStringLiteral("txtNoteSearch"));
     platform::setGeometryTwips(m_txtNoteSearch, {945, 600, 2325, 285});
+    platform::nameAfterLabel(m_lblNoteSearch, m_txtNoteSearch);
 
     for (const int i : TabOrder) {
         m_cmdNoteSearch[i] = new QPushButton(tr(Buttons[i].caption), this);
@@ -79,8 +85,10 @@ NoteSearchDialog::NoteSearchDialog(reading::ReadingContext context, platform::Te
     // Esc rejects the dialog, which closes it like "&Close".
 
     // Load: the top right corner of the screen.
-    const int left = m_context.platform.desktop().screenWidthTwips() - SizeTwips.width();
-    move(platform::twipsToPixels(QPoint(left, 0)));
+    const platform::Desktop& desktop = m_context.platform.desktop();
+    PlaceForm(this, desktop, [&desktop](QSize outer) {
+        return QPoint(desktop.screenWidthTwips() - outer.width(), 0);
+    });
     m_txtNoteSearch->setFocus();
 }
 
@@ -93,7 +101,7 @@ void NoteSearchDialog::cmdNoteSearch_Click(int index)
     const QString text = m_txtNoteSearch->text();
     if (text.isEmpty()) {
         showMessage(m_context.platform.messageBox(), this, EmptyTextMessage);
-        m_txtNoteSearch->setFocus();
+        platform::giveFocus(m_txtNoteSearch);
         return;
     }
     const QString failure = findNote(index, text);
@@ -132,8 +140,7 @@ QString NoteSearchDialog::findNote(int index, const QString& text)
 
 void NoteSearchDialog::selectInNote(const QString& text)
 {
-    m_context.window.activateWindow();
-    m_txtNote.setFocus();
+    platform::giveFocus(&m_txtNote);
     // The search ignored case; the selection prefers the exact-case text
     // and falls back to the note's start.
     const qsizetype exact = m_txtNote.text().indexOf(text, 0, Qt::CaseSensitive);

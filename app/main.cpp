@@ -1,3 +1,4 @@
+#include "app/appidentity.h"
 #include "app/commandline.h"
 #include "app/startup.h"
 
@@ -34,8 +35,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("morvak"));
-    QApplication::setDesktopFileName(QStringLiteral("velmarin"));
+    nameTheApplication();
     if (!checkWindowArguments(QApplication::arguments(), err))
         return 2;
     // The windows are laid out in twips for an 8-point dialog font; a larger

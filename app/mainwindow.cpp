@@ -2,6 +2,7 @@
 
 #include "app/aboutwindow.h"
 #include "core/apptitle.h"
+#include "core/centerform.h"
 #include "app/bookfinder.h"
 #include "core/displaystyle.h"
 #include "core/messages.h"
@@ -17,6 +18,7 @@
 #include "options/optionsdialog.h"
 #include "output/editshortcuts.h"
 #include "output/outputcommands.h"
+#include "platform/accessiblename.h"
 #include "platform/platform.h"
 #include "platform/recordset.h"
 #include "platform/textbox.h"
@@ -129,16 +131,18 @@ void MainWindow::buildControls()
     m_client = named(new QWidget(this), QStringLiteral("frmMainClient"));
     setCentralWidget(m_client);
     m_client->installEventFilter(this);
-    setMinimumSize(platform::twipsToPixels(QSize(MinimumOuterTwips, MinimumOuterTwips)));
+    SetMinimumFormSize(this, QSize(MinimumOuterTwips, MinimumOuterTwips));
 
     m_famHidden = named(new QWidget(m_client), QStringLiteral("famHidden"));
     m_txtMain = named(new platform::TextBox(m_famHidden), QStringLiteral("txtMain"));
     m_txtMain->setReadOnly(true);
     m_txtMain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_txtMain->setFont(designTextFont());
+    platform::setAccessibleCaption(m_txtMain, tr("Page"));
     m_cmdBar = named(new SplitterBar(tr("Enter note here"), m_famHidden), QStringLiteral("cmdBar"));
     m_txtNote = named(new platform::TextBox(m_famHidden), QStringLiteral("txtNote"));
     m_txtNote->setFont(designTextFont());
+    platform::setAccessibleCaption(m_txtNote, tr("Note"));
     connect(m_cmdBar, &SplitterBar::pointerMoved, this, [this](int y, Qt::MouseButtons buttons) {
         cmdBar_MouseMove(buttons, platform::pixelsToTwipsY(y));
     });
@@ -149,6 +153,7 @@ void MainWindow::buildControls()
     m_txtFind = named(new QLineEdit(m_famTextToLookFor), QStringLiteral("txtFind"));
     m_txtFind->setAccessibleName(m_famTextToLookFor->title());
     platform::setGeometryTwips(m_txtFind, {120, 240, 2175, 285});
+    platform::nameAfterFrame(m_txtFind);
     const std::array<QString, 2> optionCaptions = {tr("Whole Word"), tr("Any Part")};
     for (int i = 0; i < 2; ++i) {
         auto* option = named(new QRadioButton(optionCaptions[i], m_famTextToLookFor),
@@ -169,6 +174,7 @@ void MainWindow::buildControls()
     platform::setGeometryTwips(m_datMain, {120, 250, 2790, 300});
     m_hsbMain = named(new QScrollBar(Qt::Horizontal, m_famMove), QStringLiteral("hsbMain"));
     platform::setGeometryTwips(m_hsbMain, {120, hsbMainTopInFrame, 2790, 255});
+    platform::nameAfterFrame(m_hsbMain);
     m_hsbMain->setRange(1, 165);
     m_hsbMain->setSingleStep(1);
     m_hsbMain->setPageStep(5);
@@ -195,6 +201,7 @@ void MainWindow::buildControls()
     m_famGoTo = makeFrame(m_client, QStringLiteral("famGoTo"), tr("To Section..."));
     m_cmbGoto = named(new QComboBox(m_famGoTo), QStringLiteral("cmbGoto"));
     platform::setGeometryTwips(m_cmbGoto, {120, 255, 2070, 315});
+    platform::nameAfterFrame(m_cmbGoto);
     makeButton(m_famGoTo, QStringLiteral("cmdGoTo"), tr("&Headers"), {90, 645, 975, 330});
 
     m_cmdLocate = named(new QPushButton(m_client), QStringLiteral("cmdLocate"));
@@ -223,9 +230,9 @@ bool MainWindow::Form_Load()
     CreateMenu();
 
     const platform::Desktop& desktop = m_session.platform.desktop();
-    resize(platform::twipsToPixels(
-        QSize(int(0.98 * desktop.screenWidthTwips()), int(0.95 * desktop.screenHeightTwips()))));
-    move(0, 0);
+    SizeForm(this, QSize(int(0.98 * desktop.screenWidthTwips()),
+                         int(0.95 * desktop.screenHeightTwips())));
+    PlaceForm(this, desktop, [](QSize) { return QPoint(0, 0); });
 
     applyDisplayStyle(*m_txtMain, display);
     applyDisplayStyle(*m_txtNote, display);
@@ -301,8 +308,9 @@ void MainWindow::resizeHandling()
     if (isMinimized())
         return;
     const QSize minimum = platform::twipsToPixels(QSize(MinimumOuterTwips, MinimumOuterTwips));
-    if (width() < minimum.width() || height() < minimum.height())
-        resize(qMax(width(), minimum.width()), qMax(height(), minimum.height()));
+    const QSize outer = frameGeometry().size();
+    if (outer.width() < minimum.width() || outer.height() < minimum.height())
+        resize(size() + minimum.expandedTo(outer) - outer);
     MainFormResize();
 }
 

@@ -4,6 +4,7 @@
 #include "core/centerform.h"
 #include "core/displaystyle.h"
 
+#include "platform/accessiblename.h"
 #include "platform/rgbvalue.h"
 #include "platform/twips.h"
 
@@ -52,6 +53,7 @@ SplashWindow::SplashWindow(const platform::Desktop& desktop)
 
     auto* cover = new QPushButton(this);
     cover->setFocusPolicy(Qt::NoFocus);
+    platform::setAccessibleCaption(cover, AppTitle);
     platform::setGeometryTwips(cover, {0, 0, 4635, 1800});
 
     auto* picture = new SplashPicture(this);

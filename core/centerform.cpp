@@ -2,13 +2,38 @@
 
 #include "platform/desktop.h"
 #include "platform/twips.h"
+#include "platform/windowframe.h"
 
 #include <QWidget>
 
 void CenterForm(QWidget* window, const platform::Desktop& desktop)
 {
-    const QSize size = platform::pixelsToTwips(window->frameGeometry().size());
-    const int left = (desktop.screenWidthTwips() - size.width()) / 2;
-    const int top = (desktop.screenHeightTwips() - size.height()) / 2;
-    window->move(platform::twipsToPixels(QPoint(left, top)));
+    PlaceForm(window, desktop, [&desktop](QSize outer) {
+        return QPoint((desktop.screenWidthTwips() - outer.width()) / 2,
+                      (desktop.screenHeightTwips() - outer.height()) / 2);
+    });
+}
+
+void PlaceForm(QWidget* window, const platform::Desktop& desktop,
+               std::function<QPoint(QSize outerTwips)> topLeft)
+{
+    platform::placeByFrame(window, [window, &desktop, topLeft = std::move(topLeft)] {
+        const QSize outer = platform::pixelsToTwips(window->frameGeometry().size());
+        // A top-level window's position is its frame's.
+        window->move(platform::twipsToPixels(desktop.screenOriginTwips() + topLeft(outer)));
+    });
+}
+
+void SizeForm(QWidget* window, QSize outerTwips)
+{
+    platform::placeByFrame(window, [window, outerTwips] {
+        window->resize(platform::twipsToPixels(outerTwips) - platform::frameExtent(window));
+    });
+}
+
+void SetMinimumFormSize(QWidget* window, QSize outerTwips)
+{
+    platform::placeByFrame(window, [window, outerTwips] {
+        window->setMinimumSize(platform::twipsToPixels(outerTwips) - platform::frameExtent(window));
+    });
 }

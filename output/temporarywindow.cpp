@@ -5,6 +5,7 @@
 #include "core/centerform.h"
 #include "core/displaystyle.h"
 
+#include "platform/accessiblename.h"
 #include "platform/platform.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"
@@ -29,7 +30,7 @@ TemporaryWindow::TemporaryWindow(platform::Platform& platform, const DisplaySett
     platform::setFixedSizeTwips(this, {7905, 5100});
 
     m_txtTempWindow->setObjectName(QStringLiteral("txtTempWindow"));
-    m_txtTempWindow->setAccessibleName(tr("Page copy"));
+    platform::setAccessibleCaption(m_txtTempWindow, tr("Page copy"));
     m_txtTempWindow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtTempWindow->setTabChangesFocus(true);
     platform::setGeometryTwips(m_txtTempWindow, {0, 0, 7815, 4575});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QPoint>
 #include <QString>
 
 namespace platform {
@@ -14,9 +15,12 @@ public:
     virtual void clearClipboard() = 0;
     virtual void setClipboardText(const QString& text) = 0;
 
-    // Size of the primary screen in twips (1440 to the inch).
+    // The part of the primary screen that windows may use, without the
+    // panels and task bars that would cover them: its size in twips (1440 to
+    // the inch), and its top left corner in twips from the screen's.
     virtual int screenWidthTwips() const = 0;
     virtual int screenHeightTwips() const = 0;
+    virtual QPoint screenOriginTwips() const = 0;
     // The hourglass (true) or the normal pointer (false), for the whole
     // program.
     virtual void setBusyPointer(bool busy) = 0;

@@ -10,10 +10,10 @@
 namespace platform {
 namespace {
 
-QSize screenPixels()
+QRect usableScreenPixels()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 } // namespace
@@ -30,12 +30,18 @@ void QtDesktop::setClipboardText(const QString& text)
 
 int QtDesktop::screenWidthTwips() const
 {
-    return pixelsToTwipsX(screenPixels().width());
+    return pixelsToTwipsX(usableScreenPixels().width());
 }
 
 int QtDesktop::screenHeightTwips() const
 {
-    return pixelsToTwipsY(screenPixels().height());
+    return pixelsToTwipsY(usableScreenPixels().height());
+}
+
+QPoint QtDesktop::screenOriginTwips() const
+{
+    const QRect usable = usableScreenPixels();
+    return {pixelsToTwipsX(usable.x()), pixelsToTwipsY(usable.y())};
 }
 
 void QtDesktop::setBusyPointer(bool busy)

@@ -1,25 +1,80 @@
 #include "datacontrol.h"
 
+#include "platform/accessiblename.h"
+#include "platform/twips.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 
 namespace reading {
 namespace {
 
-QToolButton* makeButton(QWidget* parent, const QString& name, const QString& glyph,
-                        const QString& tip)
+// A record button draws its arrow, and the end bar of the first and last
+// buttons, with the style's own primitives, so that it never depends on a
+// font having arrow glyphs.
+class RecordButton : public QToolButton {
+public:
+    enum class Kind { First, Previous, Next, Last };
+
+    RecordButton(QWidget* parent, const QString& name, Kind kind, const QString& caption)
+        : QToolButton(parent)
+        , m_kind(kind)
+    {
+        setObjectName(name);
+        setToolTip(caption);
+        setAccessibleName(caption);
+        setAutoRaise(false);
+        setFocusPolicy(Qt::NoFocus);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        setFixedWidth(platform::twipsToPixelsX(ButtonWidthTwips));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    static constexpr int ButtonWidthTwips = 270;
+
+    Kind m_kind;
+};
+
+void RecordButton::paintEvent(QPaintEvent*)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(glyph);
-    button->setToolTip(tip);
-    button->setAutoRaise(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    button->setFixedWidth(button->fontMetrics().horizontalAdvance(glyph) + 8);
-    return button;
+    QStylePainter painter(this);
+    QStyleOptionToolButton button;
+    initStyleOption(&button);
+    painter.drawComplexControl(QStyle::CC_ToolButton, button);
+
+    const bool pointsLeft = m_kind == Kind::First || m_kind == Kind::Previous;
+    const bool hasBar = m_kind == Kind::First || m_kind == Kind::Last;
+    const int side = qMax(4, qMin(width(), height()) - 4);
+    QStyleOption indicator;
+    indicator.initFrom(this);
+    // Centred exactly, so that the buttons of either end mirror each other.
+    indicator.rect = QRect((width() - side) / 2, (height() - side) / 2, side, side);
+    if (button.state & QStyle::State_Sunken)
+        indicator.rect.translate(
+            style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &button, this),
+            style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &button, this));
+    // The end bar stands at the arrow's point, as at the end of a run of
+    // records, in the colour the style gives its arrows.
+    const int barWidth = qMax(2, side / 6);
+    const int barHeight = qMax(4, side / 2);
+    if (hasBar)
+        indicator.rect.translate(pointsLeft ? barWidth : -barWidth, 0);
+    painter.drawPrimitive(
+        pointsLeft ? QStyle::PE_IndicatorArrowLeft : QStyle::PE_IndicatorArrowRight, indicator);
+    if (hasBar) {
+        const QRect& arrow = indicator.rect;
+        const int x =
+            pointsLeft ? arrow.left() + side / 4 - barWidth : arrow.left() + side - side / 4;
+        QColor ink = indicator.palette.windowText().color();
+        ink.setAlpha(160);
+        painter.fillRect(QRect(x, arrow.top() + (side - barHeight) / 2, barWidth, barHeight), ink);
+    }
 }
 
 } // namespace
@@ -32,15 +87,17 @@ DataControl::DataControl(QWidget* parent)
     auto* caption = new QLabel(tr("Click to move around"), this);
     caption->setObjectName(QStringLiteral("datMainCaption"));
     caption->setAlignment(Qt::AlignCenter);
+    platform::setAccessibleCaption(this, caption->text());
 
-    auto* first = makeButton(this, QStringLiteral("cmdFirstRecord"), QStringLiteral("|◀"),
-                             tr("First section"));
-    auto* previous = makeButton(this, QStringLiteral("cmdPreviousRecord"), QStringLiteral("◀"),
-                                tr("Previous section"));
+    using Kind = RecordButton::Kind;
+    auto* first =
+        new RecordButton(this, QStringLiteral("cmdFirstRecord"), Kind::First, tr("First record"));
+    auto* previous = new RecordButton(this, QStringLiteral("cmdPreviousRecord"), Kind::Previous,
+                                      tr("Previous record"));
     auto* next =
-        makeButton(this, QStringLiteral("cmdNextRecord"), QStringLiteral("▶"), tr("Next section"));
+        new RecordButton(this, QStringLiteral("cmdNextRecord"), Kind::Next, tr("Next record"));
     auto* last =
-        makeButton(this, QStringLiteral("cmdLastRecord"), QStringLiteral("▶|"), tr("Last section"));
+        new RecordButton(this, QStringLiteral("cmdLastRecord"), Kind::Last, tr("Last record"));
     connect(first, &QToolButton::clicked, this, &DataControl::moveFirst);
     connect(previous, &QToolButton::clicked, this, &DataControl::movePrevious);
     connect(next, &QToolButton::clicked, this, &DataControl::moveNext);

@@ -5,11 +5,14 @@
 
 #include "core/centerform.h"
 #include "core/messages.h"
+#include "platform/accessiblename.h"
 #include "platform/deactivation.h"
 #include "platform/platform.h"
 #include "platform/twips.h"
+#include "platform/windowfocus.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace reading {
@@ -29,6 +32,11 @@ GotoDialog::GotoDialog(ReadingContext context, PageNavigator& navigator, QWidget
     m_cmbPage->setObjectName(QStringLiteral("cmbPage"));
     m_cmbPage->setEditable(true);
     m_cmbPage->setInsertPolicy(QComboBox::NoInsert);
+    // The number is taken as typed: a completion of "2" to "20" would go to
+    // a page the reader never asked for.
+    m_cmbPage->setCompleter(nullptr);
+    // The box has no label: the dialog's caption says what it is for.
+    platform::setAccessibleCaption(m_cmbPage, windowTitle());
     platform::setGeometryTwips(m_cmbPage, {630, 210, 1275, 315});
 
     const std::array<QString, 2> captions = {tr("&Go!"), tr("&Cancel")};
@@ -47,6 +55,8 @@ GotoDialog::GotoDialog(ReadingContext context, PageNavigator& navigator, QWidget
     for (int page = FirstPage; page <= LastPage; ++page)
         m_cmbPage->addItem(QString::number(page));
     m_cmbPage->setCurrentIndex(0);
+    // Selected, so that the reader's first key replaces it.
+    m_cmbPage->lineEdit()->selectAll();
 
     platform::whenDeactivatedByOwnWindow(this, [this] { returnToFront(); });
 }
@@ -63,7 +73,7 @@ void GotoDialog::cmdGoto_Click(int index)
                     QStringLiteral("Please enter or choose a number between ") +
                         QString::number(FirstPage) + QStringLiteral(" and ") +
                         QString::number(LastPage));
-        m_cmbPage->setFocus();
+        platform::giveFocus(m_cmbPage);
         return;
     }
     platform::Desktop& desktop = m_context.platform.desktop();

@@ -8,11 +8,11 @@
 
 namespace platform {
 
-// A desktop in memory: a clipboard that keeps its text, a screen of a size
-// the test sets (28800 x 16200 twips, 1920 x 1080 pixels at 96 DPI, unless
-// set), a busy pointer that records each call, counters for the bell and the
-// event processing, and a calendar that says what the test sets (1 January
-// 2000 unless set).
+// A desktop in memory: a clipboard that keeps its text, a usable screen of
+// a size and place the test sets (28800 x 16200 twips, 1920 x 1080 pixels at
+// 96 DPI, at the screen's corner, unless set), a busy pointer that records
+// each call, counters for the bell and the event processing, and a calendar
+// that says what the test sets (1 January 2000 unless set).
 class TestDesktop final : public Desktop {
 public:
     void clearClipboard() override;
@@ -23,6 +23,8 @@ public:
     int screenWidthTwips() const override { return m_screenWidth; }
     int screenHeightTwips() const override { return m_screenHeight; }
     void setScreenSizeTwips(int width, int height);
+    QPoint screenOriginTwips() const override { return m_screenOrigin; }
+    void setScreenOriginTwips(const QPoint& origin) { m_screenOrigin = origin; }
 
     void setBusyPointer(bool busy) override { m_busyCalls.append(busy); }
     const QList<bool>& busyPointerCalls() const { return m_busyCalls; }
@@ -45,6 +47,7 @@ private:
     int m_clipboardClears = 0;
     int m_screenWidth = 28800;
     int m_screenHeight = 16200;
+    QPoint m_screenOrigin;
     QList<bool> m_busyCalls;
     int m_beeps = 0;
     int m_processEventsCalls = 0;

@@ -57,7 +57,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init();
 
-    void window_isFixedToolWindowAtTopRight();
+    void window_isFixedDialogAtTopRight();
     void controls_haveTheirNamesCaptionsAndPlaces_data();
     void controls_haveTheirNamesCaptionsAndPlaces();
 
@@ -102,7 +102,7 @@ NoteSearchDialog* NoteSearchTest::openAt(NotesView& notes, qint64 section, const
     return dialog;
 }
 
-void NoteSearchTest::window_isFixedToolWindowAtTopRight()
+void NoteSearchTest::window_isFixedDialogAtTopRight()
 {
     NotesView notes;
     notes.view.platform.desktop().setScreenSizeTwips(20000, 15000);
@@ -110,7 +110,7 @@ void NoteSearchTest::window_isFixedToolWindowAtTopRight()
 
     QCOMPARE(dialog.objectName(), QStringLiteral("frmNoteSearch"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Search Notes"));
-    QCOMPARE(dialog.windowType(), Qt::Tool);
+    QCOMPARE(dialog.windowType(), Qt::Dialog);
     QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
     QCOMPARE(dialog.minimumSize(), platform::twipsToPixels(QSize(4530, 990)));

@@ -188,8 +188,8 @@ void MainWindowTest::load_setsNoteHeightMenusSizeAndFirstPage()
     QCOMPARE(window->txtNote().text(), QString());
 
     const QSize expected = platform::twipsToPixels(QSize(int(0.98 * 28800), int(0.95 * 16200)));
-    QCOMPARE(window->size(), expected);
-    QCOMPARE(window->pos(), QPoint(0, 0));
+    // The whole window, frame included.
+    QCOMPARE(window->frameGeometry(), QRect(QPoint(0, 0), expected));
 
     // A first run: white text on blue in Times New Roman 12, in both boxes.
     for (QWidget* box : {static_cast<QWidget*>(&window->txtMain()),
@@ -339,8 +339,7 @@ void MainWindowTest::shrinking_springsBackToTheMinimum()
     QVERIFY(window);
     window->resize(10, 10);
     const QSize minimum = platform::twipsToPixels(QSize(1000, 1000));
-    QVERIFY(window->width() >= minimum.width());
-    QVERIFY(window->height() >= minimum.height());
+    QCOMPARE(window->frameGeometry().size(), minimum);
     // Too small for the note height: the text box keeps its last height
     // and everything else is still placed.
     QVERIFY(window->layoutTwips().txtMain.height >= 0);

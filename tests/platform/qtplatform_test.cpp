@@ -340,11 +340,16 @@ void QtPlatformTest::busyPointer_repeatedCalls_doNotStack()
 
 void QtPlatformTest::screenSize_isInTwipsAtLogicalDpi()
 {
+    // The usable part: a panel must never cover a window placed on it.
     const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect usable = screen->availableGeometry();
     QCOMPARE(m_platform->desktop().screenWidthTwips(),
-             qRound(screen->geometry().width() * 1440 / screen->logicalDotsPerInchX()));
+             qRound(usable.width() * 1440 / screen->logicalDotsPerInchX()));
     QCOMPARE(m_platform->desktop().screenHeightTwips(),
-             qRound(screen->geometry().height() * 1440 / screen->logicalDotsPerInchY()));
+             qRound(usable.height() * 1440 / screen->logicalDotsPerInchY()));
+    QCOMPARE(m_platform->desktop().screenOriginTwips(),
+             QPoint(qRound(usable.x() * 1440 / screen->logicalDotsPerInchX()),
+                    qRound(usable.y() * 1440 / screen->logicalDotsPerInchY())));
 }
 
 void QtPlatformTest::clipboard_clearThenSetPlainText()

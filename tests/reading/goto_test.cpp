@@ -6,6 +6,7 @@
 
 #include "tests/support/bookfixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -38,6 +39,8 @@ private slots:
     void go();
     void dialogOpens_withPagesThreeTo269();
     void enterInThePageBox_goes();
+    void typedPage_isTakenAsTyped_data();
+    void typedPage_isTakenAsTyped();
     void deactivation_beepsAndReturnsToTheFront();
     void sectionListFill_movesNothing();
     void sectionListPick_goesToThePartsFirstSection();
@@ -143,6 +146,53 @@ void GotoTest::enterInThePageBox_goes()
     QTest::keyClick(pages->lineEdit(), Qt::Key_Return);
     QCOMPARE(view.records().id(), 4);
     QTRY_VERIFY(!dialog);
+}
+
+void GotoTest::typedPage_isTakenAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("rangeMessage");
+    QTest::addColumn<qint64>("expectedId");
+    // Pages 20 to 29 and 100 to 199 begin with these digits: nothing may
+    // complete them.
+    QTest::newRow("1") << "1" << true << qint64(1);
+    QTest::newRow("2") << "2" << true << qint64(1);
+    QTest::newRow("15") << "15" << false << qint64(4);
+    QTest::newRow("20") << "20" << false << qint64(4);
+}
+
+void GotoTest::typedPage_isTakenAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, rangeMessage);
+    QFETCH(qint64, expectedId);
+
+    ReadingView view(1);
+    QVERIFY(view.open(m_path));
+    view.window.show();
+    QPointer<reading::GotoDialog> dialog =
+        new reading::GotoDialog(view.context(), view.navigator, &view.window);
+    dialog->show();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto* pages = dialog->findChild<QComboBox*>(QStringLiteral("cmbPage"));
+    QCOMPARE(QApplication::focusWidget(), pages);
+
+    // The reader types over the "3" the dialog opens with, key by key.
+    QTest::keyClicks(pages, typed);
+    QCOMPARE(pages->currentText(), typed);
+    QTest::keyClick(pages, Qt::Key_Return);
+
+    QCOMPARE(view.records().id(), expectedId);
+    if (rangeMessage) {
+        QCOMPARE(view.messages(),
+                 QStringList{QStringLiteral("Please enter or choose a number between 3 and 269")});
+        QVERIFY(dialog && dialog->isVisible());
+        delete dialog;
+    } else {
+        QVERIFY(view.messages().isEmpty());
+        QTRY_VERIFY(!dialog);
+    }
 }
 
 void GotoTest::deactivation_beepsAndReturnsToTheFront()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace platform {
+
+// The names a screen reader says for the controls. Every input, button,
+// list and scroll bar of a window gets one: a button its caption, an input
+// its label or the caption of the frame it stands in.
+
+// A caption as it is read: without the access key marker ("&Headers" reads
+// "Headers", "&&" reads "&").
+QString readableCaption(const QString& caption);
+
+// Names a control by a caption. The parts a control is built from are named
+// with it: the list and typing field of a combo box, the scroll bars of a
+// text box.
+void setAccessibleCaption(QWidget* control, const QString& caption);
+
+// Names an input by the caption of the frame (group box) it stands in.
+// Does nothing for a control outside any frame.
+void nameAfterFrame(QWidget* input);
+
+// Names an input by its label, and makes the label its buddy, so that the
+// label's access key, if it has one, moves the focus to the input.
+void nameAfterLabel(QLabel* label, QWidget* input);
+
+} // namespace platform
