@@ -152,13 +152,6 @@ void readRows(benchmark::State& state, const QString& path)
     }
 }
 
-// The folded copy that the first find of a run builds.
-void foldBodies(benchmark::State& state, const std::shared_ptr<OpenBook>& book)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(platform::FoldedBodies(book->db->sections()).body(0).data());
-}
-
 } // namespace
 
 void registerEngineBenchmarks(const QString& label, const QString& path)
@@ -178,7 +171,6 @@ void registerEngineBenchmarks(const QString& label, const QString& path)
     add("sqlite_like", sqliteLike, book);
     add("query_seven", sevenTextQuery, book);
     add("sqlite_like_seven", sevenTextLike, book);
-    add("fold_bodies", foldBodies, book);
     add("open", openBook, path);
     add("read_rows", readRows, path);
 }
@@ -196,8 +188,6 @@ void printEngineRatios(const RatioSummary& summary, const QString& label)
     summary.printRatio("SQLite seven LIKEs / seven-text query", name("sqlite_like_seven", label),
                        name("query_seven", label));
     summary.printRatio("open / reading the rows", name("open", label), name("read_rows", label));
-    summary.printRatio("folding for the first find / reading the rows", name("fold_bodies", label),
-                       name("read_rows", label));
 }
 
 void printOpenGoal(const RatioSummary& summary, const QString& label, double limitMs)

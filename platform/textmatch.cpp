@@ -59,7 +59,113 @@ std::size_t findBytes(std::string_view haystack, std::string_view needle)
     return std::string_view::npos;
 }
 
+// The code point of the multi-byte UTF-8 sequence at `in`, with its length
+// in bytes, or -1 when the sequence is not well formed.
+int decodeUtf8(const unsigned char* in, std::size_t available, int& length)
+{
+    const unsigned char lead = in[0];
+    int code = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return -1;
+    }
+    if (std::size_t(length) > available)
+        return -1;
+    for (int k = 1; k < length; ++k) {
+        const unsigned char next = in[k];
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+            return -1;
+        code = (code << 6) | (next & 0x3F);
+    }
+    return code;
+}
+
+void appendUtf8(std::string& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+// The fold of one code point as foldCase() does it in UTF-16: a letter whose
+// fold would change the number of units it takes stays as it is.
+char32_t foldCodePoint(char32_t code)
+{
+    const char32_t folded = QChar::toCaseFolded(code);
+    return QChar::requiresSurrogates(code) == QChar::requiresSurrogates(folded) ? folded : code;
+}
+
 } // namespace
+
+void appendFoldedUtf8(std::string& out, std::string_view utf8)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t size = utf8.size();
+    const std::size_t start = out.size();
+    // A leading byte order mark is the one place where decoding to UTF-16
+    // may do more than decode; that rare text takes the long way.
+    if (size >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) {
+        out += foldCase(QString::fromUtf8(utf8.data(), qsizetype(size))).toStdString();
+        return;
+    }
+    std::size_t i = 0;
+    while (i < size) {
+        // Runs of ASCII, the bulk of the text, are folded a byte at a time.
+        std::size_t run = i;
+        while (run < size && in[run] < 0x80)
+            ++run;
+        const std::size_t at = out.size();
+        out.append(utf8.data() + i, run - i);
+        for (std::size_t k = at; k < out.size(); ++k) {
+            const char c = out[k];
+            if (c >= 'A' && c <= 'Z')
+                out[k] = char(c + ('a' - 'A'));
+        }
+        i = run;
+        if (i == size)
+            break;
+        int length = 0;
+        const int code = decodeUtf8(in + i, size - i, length);
+        if (code < 0) {
+            // Text that is not well-formed UTF-8 is decoded as Qt decodes it.
+            out.resize(start);
+            out += foldCase(QString::fromUtf8(utf8.data(), qsizetype(size))).toStdString();
+            return;
+        }
+        appendUtf8(out, foldCodePoint(char32_t(code)));
+        i += std::size_t(length);
+    }
+}
 
 QString foldCase(QStringView text)
 {

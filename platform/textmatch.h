@@ -14,6 +14,11 @@ namespace platform {
 // accented and other non-ASCII letters match their other case (é and É).
 QString foldCase(QStringView text);
 
+// Appends to `out` the UTF-8 form of foldCase() applied to the UTF-8 text
+// `utf8`, exactly what folding the decoded text and encoding it again gives,
+// without the detour through UTF-16 for well-formed text.
+void appendFoldedUtf8(std::string& out, std::string_view utf8);
+
 // A literal, case-insensitive substring test. Nothing in the needle is a
 // pattern: quotes, '*', '%', '_', '?', '#', '[' and ']' stand for themselves.
 // The book's finds and every search inside a page use this one matcher, so

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// The bodies of all sections folded with foldCase() and encoded as UTF-8,
+// end to end in one buffer: half the bytes of UTF-16 to scan, and no
+// allocation per section. A NULL body is empty here.
+class FoldedBodies {
+public:
+    std::string_view body(std::size_t index) const
+    {
+        const std::size_t start = m_starts[index];
+        return std::string_view(m_text).substr(start, m_starts[index + 1] - start);
+    }
+
+    // Room for `bytes` of folded text. Memory not yet written is only
+    // reserved address space, so a generous guess costs nothing.
+    void reserve(std::size_t bytes) { m_text.reserve(bytes); }
+    // Folds the UTF-8 text of one more body onto the end.
+    void append(std::string_view utf8Body);
+
+private:
+    std::string m_text;
+    std::vector<std::size_t> m_starts{0}; // body i is m_starts[i] up to m_starts[i + 1]
+};
+
+// What the record sets keep of each section, in ID order: its key, page,
+// part title and note as read, and its body folded for finds. The body as
+// written is not held: it is read from the file when a page shows it, so
+// the book's text is in memory once, folded.
+class BookIndex {
+public:
+    std::size_t size() const { return m_ids.size(); }
+    qint64 id(std::size_t index) const { return m_ids[index]; }
+    qint64 lastId() const { return m_ids.empty() ? 0 : m_ids.back(); }
+    const QVariant& page(std::size_t index) const { return m_pages[index]; }
+    const QVariant& roman(std::size_t index) const { return m_romans[index]; }
+    const QVariant& note(std::size_t index) const { return m_notes[index]; }
+    bool bodyIsNull(std::size_t index) const { return m_bodyNull[index]; }
+    const FoldedBodies& foldedBodies() const { return m_folded; }
+
+    void reserveText(std::size_t bytes) { m_folded.reserve(bytes); }
+    // Adds the section that follows every section held (a greater ID). A
+    // missing body is a NULL one.
+    void append(qint64 id, const QVariant& page, const QVariant& roman, const QVariant& note,
+                std::optional<std::string_view> utf8Body);
+    void setNote(std::size_t index, const QVariant& note) { m_notes[index] = note; }
+
+    // The index of the section with that ID, found by halving.
+    std::optional<std::size_t> indexOfId(qint64 id) const;
+
+    // Sorts the page index; called once the last section is in.
+    void finishPageIndex();
+    // The first index at or after `from` (step 1), or the last at or before
+    // it (step -1), of a section whose page equals `page`; -1 for none.
+    // Found by halving in the page index, so a page that no section begins
+    // on costs no scan of the book.
+    qsizetype findPage(qint64 page, qsizetype from, int step) const;
+
+private:
+    std::vector<qint64> m_ids;
+    std::vector<QVariant> m_pages;
+    std::vector<QVariant> m_romans;
+    std::vector<QVariant> m_notes;
+    std::vector<bool> m_bodyNull;
+    FoldedBodies m_folded;
+    // Equal part titles share one text.
+    QHash<QString, QString> m_titles;
+    // (page, index) for every section whose page is a whole number, sorted.
+    std::vector<std::pair<qint64, std::size_t>> m_byPage;
+};
+
+} // namespace platform
