@@ -7,6 +7,16 @@
 #include "platform/platform.h"
 
 #include <QApplication>
+#include <QFont>
+
+void prepareVelmarinApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("morvak"));
+    QApplication::setDesktopFileName(QStringLiteral("velmarin"));
+    // The windows are laid out in twips for an 8-point dialog font; a larger
+    // desktop default would clip their captions.
+    QApplication::setFont(QFont(QStringLiteral("Arial"), 8));
+}
 
 int runVelmarin(platform::Platform& platform)
 {

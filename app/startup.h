@@ -4,6 +4,10 @@ namespace platform {
 class Platform;
 }
 
+// Names the application and sets its dialog font: what main() does with
+// the application object before the start procedure.
+void prepareVelmarinApplication();
+
 // The start procedure: fills the fixed tables, reads the settings, shows
 // the splash window, loads the main window and opens the book, then runs
 // the program until the main window is closed. Returns the exit status:
