@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -26,8 +27,8 @@ constexpr int FirstRead = 64;
 // its own, so a note written meanwhile waits a few milliseconds at most.
 constexpr int RestChunk = 4096;
 
-constexpr const char* SectionsAfter = "SELECT ID, body, note, page, roman FROM tblMain "
-                                      "WHERE ID > ?1 ORDER BY ID LIMIT ?2";
+constexpr const char* SectionsBetween = "SELECT ID, body, note, page, roman FROM tblMain "
+                                        "WHERE ID > ?1 AND ID <= ?3 ORDER BY ID LIMIT ?2";
 constexpr const char* AllSections =
     "SELECT ID, body, note, page, roman FROM tblMain ORDER BY ID LIMIT ?1";
 
@@ -42,9 +43,35 @@ int appendRows(SqliteStatement& rows, BookIndex& index)
     return added;
 }
 
-// What the worker does: reads every section after those already in `index`
-// on a connection of its own, chunk by chunk, until the table ends, the
-// book is closed or reading fails (the index then ends where reading did).
+// Reads into `index` every section with an ID after `after` and up to
+// `upTo`, chunk by chunk, on a connection of its own. False when reading
+// failed or the book was closed before the range was read.
+bool readRange(const QString& path, qint64 after, qint64 upTo, BookIndex& index,
+               const std::atomic<bool>& closing)
+{
+    SqliteConnection db;
+    if (!db.open(path, SqliteConnection::Access::ReadOnly))
+        return false;
+    SqliteStatement rows(db, SectionsBetween);
+    qint64 last = after;
+    while (!closing) {
+        rows.reset();
+        if (!rows.bind(1, last) || !rows.bind(2, RestChunk) || !rows.bind(3, upTo))
+            return false;
+        const int added = appendRows(rows, index);
+        if (rows.failed())
+            return false;
+        if (added < RestChunk)
+            return true;
+        last = index.lastId();
+    }
+    return false;
+}
+
+// What the worker does: reads every section after those already in
+// `index`, in a few key ranges read side by side, each on a connection and
+// thread of its own, and joins them in key order. A range that could not be
+// read ends the index there, so it never has a gap.
 BookIndex readRest(const QString& path, BookIndex index, std::shared_future<void> startReading,
                    const std::atomic<bool>& closing)
 {
@@ -55,24 +82,43 @@ BookIndex readRest(const QString& path, BookIndex index, std::shared_future<void
                 return index;
         }
     }
-    SqliteConnection db;
-    if (db.open(path, SqliteConnection::Access::ReadOnly)) {
-        // Address space only: the folded text is about as long as the text.
-        index.reserveText(std::size_t(QFileInfo(path).size()));
-        SqliteStatement rows(db, SectionsAfter);
-        while (!closing) {
-            rows.reset();
-            if (!rows.bind(1, index.lastId()) || !rows.bind(2, RestChunk))
-                break;
-            const int added = appendRows(rows, index);
-            if (rows.failed() || added < RestChunk)
-                break;
+    qint64 lastId = index.lastId();
+    {
+        SqliteConnection db;
+        if (db.open(path, SqliteConnection::Access::ReadOnly)) {
+            SqliteStatement last(db, "SELECT max(ID) FROM tblMain");
+            if (last.next())
+                lastId = std::max(lastId, last.integer(0));
         }
     }
+    const int parts = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+    std::vector<qint64> bounds;
+    for (int k = 0; k <= parts; ++k) {
+        const __int128 span = __int128(lastId) - index.lastId();
+        bounds.push_back(index.lastId() + qint64(span * k / parts));
+    }
+    // Address space only: the folded text is about as long as the text.
+    const std::size_t textGuess = std::size_t(QFileInfo(path).size());
+    std::vector<BookIndex> pieces(std::size_t(parts - 1));
+    std::vector<char> complete(std::size_t(parts), 0);
+    std::vector<std::thread> readers;
+    for (int k = 1; k < parts; ++k) {
+        readers.emplace_back([&, k] {
+            BookIndex& piece = pieces[std::size_t(k - 1)];
+            piece.reserveText(textGuess / std::size_t(parts) * 2);
+            complete[std::size_t(k)] = readRange(path, bounds[std::size_t(k)],
+                                                 bounds[std::size_t(k + 1)], piece, closing);
+        });
+    }
+    index.reserveText(textGuess / std::size_t(parts) * 2);
+    complete[0] = readRange(path, bounds[0], bounds[1], index, closing);
+    for (std::thread& reader : readers)
+        reader.join();
+    for (int k = 1; k < parts && complete[std::size_t(k - 1)]; ++k)
+        index.append(std::move(pieces[std::size_t(k - 1)]));
     index.finishPageIndex();
     return index;
 }
-
 // The reader's wording for an SQLite failure while reading the book.
 QString readFailureReason(const SqliteConnection& db)
 {

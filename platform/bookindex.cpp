@@ -25,10 +25,38 @@ std::optional<qint64> pageNumber(const QVariant& page)
 
 } // namespace
 
+std::string& FoldedBodies::text()
+{
+    if (m_texts.empty())
+        m_texts.emplace_back();
+    return m_texts.back();
+}
+
+void FoldedBodies::reserve(std::size_t bytes)
+{
+    text().reserve(bytes);
+}
+
 void FoldedBodies::append(std::string_view utf8Body)
 {
-    appendFoldedUtf8(m_text, utf8Body);
-    m_starts.push_back(m_text.size());
+    std::string& into = text();
+    const std::size_t start = into.size();
+    appendFoldedUtf8(into, utf8Body);
+    m_segment.push_back(std::uint32_t(m_texts.size() - 1));
+    m_start.push_back(start);
+    m_length.push_back(std::uint32_t(into.size() - start));
+}
+
+void FoldedBodies::append(FoldedBodies&& more)
+{
+    const auto offset = std::uint32_t(m_texts.size());
+    for (std::string& text : more.m_texts)
+        m_texts.push_back(std::move(text));
+    for (const std::uint32_t segment : more.m_segment)
+        m_segment.push_back(segment + offset);
+    m_start.insert(m_start.end(), more.m_start.begin(), more.m_start.end());
+    m_length.insert(m_length.end(), more.m_length.begin(), more.m_length.end());
+    more = FoldedBodies();
 }
 
 void BookIndex::append(qint64 id, const QVariant& page, const QVariant& roman,
@@ -48,6 +76,22 @@ void BookIndex::append(qint64 id, const QVariant& page, const QVariant& roman,
     m_notes.push_back(note);
     m_bodyNull.push_back(!utf8Body);
     m_folded.append(utf8Body.value_or(std::string_view()));
+}
+
+void BookIndex::append(BookIndex&& more)
+{
+    const auto take = [](auto& into, auto& from) {
+        into.insert(into.end(), std::make_move_iterator(from.begin()),
+                    std::make_move_iterator(from.end()));
+        from.clear();
+    };
+    take(m_ids, more.m_ids);
+    take(m_pages, more.m_pages);
+    take(m_romans, more.m_romans);
+    take(m_notes, more.m_notes);
+    m_bodyNull.insert(m_bodyNull.end(), more.m_bodyNull.begin(), more.m_bodyNull.end());
+    more.m_bodyNull.clear();
+    m_folded.append(std::move(more.m_folded));
 }
 
 std::optional<std::size_t> BookIndex::indexOfId(qint64 id) const

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,25 +14,32 @@
 namespace platform {
 
 // The bodies of all sections folded with foldCase() and encoded as UTF-8,
-// end to end in one buffer: half the bytes of UTF-16 to scan, and no
-// allocation per section. A NULL body is empty here.
+// end to end in a few large buffers (one per part of the book read at
+// once): half the bytes of UTF-16 to scan, and no allocation per section.
+// A NULL body is empty here.
 class FoldedBodies {
 public:
     std::string_view body(std::size_t index) const
     {
-        const std::size_t start = m_starts[index];
-        return std::string_view(m_text).substr(start, m_starts[index + 1] - start);
+        return std::string_view(m_texts[m_segment[index]]).substr(m_start[index], m_length[index]);
     }
 
     // Room for `bytes` of folded text. Memory not yet written is only
     // reserved address space, so a generous guess costs nothing.
-    void reserve(std::size_t bytes) { m_text.reserve(bytes); }
+    void reserve(std::size_t bytes);
     // Folds the UTF-8 text of one more body onto the end.
     void append(std::string_view utf8Body);
+    // Takes over the bodies of `more`, which follow these, without copying.
+    void append(FoldedBodies&& more);
 
 private:
-    std::string m_text;
-    std::vector<std::size_t> m_starts{0}; // body i is m_starts[i] up to m_starts[i + 1]
+    std::string& text();
+
+    std::vector<std::string> m_texts;
+    // Body i is m_length[i] bytes at m_start[i] in m_texts[m_segment[i]].
+    std::vector<std::uint32_t> m_segment;
+    std::vector<std::size_t> m_start;
+    std::vector<std::uint32_t> m_length;
 };
 
 // What the record sets keep of each section, in ID order: its key, page,
@@ -54,6 +62,8 @@ public:
     // missing body is a NULL one.
     void append(qint64 id, const QVariant& page, const QVariant& roman, const QVariant& note,
                 std::optional<std::string_view> utf8Body);
+    // Takes over the sections of `more`, whose IDs follow these.
+    void append(BookIndex&& more);
     void setNote(std::size_t index, const QVariant& note) { m_notes[index] = note; }
 
     // The index of the section with that ID, found by halving.

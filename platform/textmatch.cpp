@@ -132,6 +132,20 @@ void appendFoldedUtf8(std::string& out, std::string_view utf8)
     const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
     const std::size_t start = out.size();
+    // Most bodies are ASCII throughout: one pass to tell, one to fold, both
+    // simple enough for the compiler to do sixteen bytes at a time.
+    unsigned char seen = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        seen |= in[i];
+    if (seen < 0x80) {
+        out.resize(start + size);
+        auto* folded = reinterpret_cast<unsigned char*>(out.data() + start);
+        for (std::size_t i = 0; i < size; ++i) {
+            const unsigned char c = in[i];
+            folded[i] = c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0);
+        }
+        return;
+    }
     // A leading byte order mark is the one place where decoding to UTF-16
     // may do more than decode; that rare text takes the long way.
     if (size >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) {
