@@ -9,5 +9,5 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     prepareVelmarinApplication();
     const auto platform = platform::createQtPlatform();
-    return runVelmarin(*platform);
+    endVelmarin(runVelmarin(*platform));
 }

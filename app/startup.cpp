@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QFont>
 
+#include <cstdio>
+#include <cstdlib>
+
 void prepareVelmarinApplication()
 {
     QApplication::setApplicationName(QStringLiteral("morvak"));
@@ -28,13 +31,24 @@ int runVelmarin(platform::Platform& platform)
     splash->show();
     platform.desktop().processEvents();
 
-    MainWindow window(session);
-    const bool loaded = window.Form_Load();
+    auto window = std::make_unique<MainWindow>(session);
+    const bool loaded = window->Form_Load();
     splash.reset();
     if (!loaded)
         return 1;
-    window.show();
-    if (!window.openBook())
+    window->show();
+    if (!window->openBook())
         return 1;
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The window and the book it holds are left to the end of the process
+    // (endVelmarin): freeing a large book piece by piece takes longer than
+    // the rest of the exit.
+    window.release();
+    return status;
+}
+
+void endVelmarin(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -14,3 +14,9 @@ void prepareVelmarinApplication();
 // 0 after a normal end, 1 when no book could be found or opened (nothing is
 // then written to the settings store).
 int runVelmarin(platform::Platform& platform);
+
+// Ends the process with `status` once runVelmarin() has returned: everything
+// the reader keeps is stored by then (the settings when the main window
+// closed, each note when its section was left), so the application is not
+// taken down piece by piece, which would only delay the end.
+[[noreturn]] void endVelmarin(int status);

@@ -24,7 +24,6 @@
 #include <vector>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,11 +38,18 @@ qint64 nowNs()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// The peak resident memory of this process image. (getrusage's figure is
+// carried over from the parent across exec, so it would be the bench's.)
 long peakRssKb()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
 }
 
 // What a child reports: times from its spawn, in ns; its peak memory after
@@ -199,7 +205,7 @@ int runLaunchChild(int argc, char** argv)
     });
     application.installEventFilter(&watch);
     const auto platform = platform::createQtPlatform();
-    return runVelmarin(*platform);
+    endVelmarin(runVelmarin(*platform));
 }
 
 void registerBareWindowBenchmark(int repetitions)
