@@ -97,20 +97,26 @@ BookIndex readRest(const QString& path, BookIndex index, std::shared_future<void
         const __int128 span = __int128(lastId) - index.lastId();
         bounds.push_back(index.lastId() + qint64(span * k / parts));
     }
-    // Address space only: the folded text is about as long as the text.
-    const std::size_t textGuess = std::size_t(QFileInfo(path).size());
+    // Room for each range, as address space only: the folded text is about
+    // as long as the text, and IDs are mostly dense (each row takes some
+    // bytes of the file, which bounds a guess from sparse ones).
+    const std::size_t fileBytes = std::size_t(QFileInfo(path).size());
+    const auto reserve = [&](BookIndex& into, int from, int to) {
+        const std::size_t span = std::size_t(bounds[std::size_t(to)] - bounds[std::size_t(from)]);
+        into.reserve(std::min(span, fileBytes / 16), fileBytes / std::size_t(parts) * 2);
+    };
     std::vector<BookIndex> pieces(std::size_t(parts - 1));
     std::vector<char> complete(std::size_t(parts), 0);
     std::vector<std::thread> readers;
     for (int k = 1; k < parts; ++k) {
         readers.emplace_back([&, k] {
             BookIndex& piece = pieces[std::size_t(k - 1)];
-            piece.reserveText(textGuess / std::size_t(parts) * 2);
+            reserve(piece, k, k + 1);
             complete[std::size_t(k)] = readRange(path, bounds[std::size_t(k)],
                                                  bounds[std::size_t(k + 1)], piece, closing);
         });
     }
-    index.reserveText(textGuess / std::size_t(parts) * 2);
+    reserve(index, 0, parts);
     complete[0] = readRange(path, bounds[0], bounds[1], index, closing);
     for (std::thread& reader : readers)
         reader.join();

@@ -26,7 +26,7 @@ public:
 
     // Room for `bytes` of folded text. Memory not yet written is only
     // reserved address space, so a generous guess costs nothing.
-    void reserve(std::size_t bytes);
+    void reserve(std::size_t sections, std::size_t bytes);
     // Folds the UTF-8 text of one more body onto the end.
     void append(std::string_view utf8Body);
     // Takes over the bodies of `more`, which follow these, without copying.
@@ -51,13 +51,14 @@ public:
     std::size_t size() const { return m_ids.size(); }
     qint64 id(std::size_t index) const { return m_ids[index]; }
     qint64 lastId() const { return m_ids.empty() ? 0 : m_ids.back(); }
-    const QVariant& page(std::size_t index) const { return m_pages[index]; }
-    const QVariant& roman(std::size_t index) const { return m_romans[index]; }
+    QVariant page(std::size_t index) const;
+    const QVariant& roman(std::size_t index) const { return m_titles[m_titleOf[index]]; }
     const QVariant& note(std::size_t index) const { return m_notes[index]; }
     bool bodyIsNull(std::size_t index) const { return m_bodyNull[index]; }
     const FoldedBodies& foldedBodies() const { return m_folded; }
 
-    void reserveText(std::size_t bytes) { m_folded.reserve(bytes); }
+    // Room for `sections` more sections holding `textBytes` of text in all.
+    void reserve(std::size_t sections, std::size_t textBytes);
     // Adds the section that follows every section held (a greater ID). A
     // missing body is a NULL one.
     void append(qint64 id, const QVariant& page, const QVariant& roman, const QVariant& note,
@@ -78,16 +79,29 @@ public:
     qsizetype findPage(qint64 page, qsizetype from, int step) const;
 
 private:
+    // The place of `roman` among the distinct titles, added when new.
+    std::uint32_t titleIndex(const QVariant& roman);
+
     std::vector<qint64> m_ids;
-    std::vector<QVariant> m_pages;
-    std::vector<QVariant> m_romans;
+    // A page is nearly always a whole number, held as one; a NULL one as
+    // such; anything else as read, aside.
+    enum class PageKind : std::uint8_t { Null, Number, Other };
+    std::vector<qint64> m_pageNumbers;
+    std::vector<PageKind> m_pageKinds;
+    std::vector<std::pair<std::size_t, QVariant>> m_otherPages; // by index
+    // Each section's part title, as an index into the distinct titles.
+    std::vector<std::uint32_t> m_titleOf;
+    std::vector<QVariant> m_titles;
     std::vector<QVariant> m_notes;
     std::vector<bool> m_bodyNull;
     FoldedBodies m_folded;
-    // Equal part titles share one text.
-    QHash<QString, QString> m_titles;
-    // (page, index) for every section whose page is a whole number, sorted.
+    // Where each distinct title text is in m_titles.
+    QHash<QString, std::uint32_t> m_titleIndex;
+    // (page, index) for every section whose page is a whole number, sorted;
+    // empty when every page is a whole number and they rise with the
+    // sections, so that m_pageNumbers serves as it is.
     std::vector<std::pair<qint64, std::size_t>> m_byPage;
+    bool m_pagesInOrder = false;
 };
 
 } // namespace platform

@@ -98,23 +98,30 @@ int decodeUtf8(const unsigned char* in, std::size_t available, int& length)
     return code;
 }
 
-void appendUtf8(std::string& out, char32_t code)
+// Writes `code` in UTF-8 at `out`; the byte after it.
+unsigned char* writeUtf8(unsigned char* out, char32_t code)
 {
     if (code < 0x80) {
-        out += char(code);
+        *out++ = static_cast<unsigned char>(code);
     } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
+        *out++ = static_cast<unsigned char>(0xC0 | (code >> 6));
+        *out++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
     } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
+        *out++ = static_cast<unsigned char>(0xE0 | (code >> 12));
+        *out++ = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
     } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
+        *out++ = static_cast<unsigned char>(0xF0 | (code >> 18));
+        *out++ = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
     }
+    return out;
+}
+
+unsigned char foldAscii(unsigned char c)
+{
+    return c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0);
 }
 
 // The fold of one code point as foldCase() does it in UTF-16: a letter whose
@@ -140,10 +147,8 @@ void appendFoldedUtf8(std::string& out, std::string_view utf8)
     if (seen < 0x80) {
         out.resize(start + size);
         auto* folded = reinterpret_cast<unsigned char*>(out.data() + start);
-        for (std::size_t i = 0; i < size; ++i) {
-            const unsigned char c = in[i];
-            folded[i] = c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0);
-        }
+        for (std::size_t i = 0; i < size; ++i)
+            folded[i] = foldAscii(in[i]);
         return;
     }
     // A leading byte order mark is the one place where decoding to UTF-16
@@ -152,22 +157,19 @@ void appendFoldedUtf8(std::string& out, std::string_view utf8)
         out += foldCase(QString::fromUtf8(utf8.data(), qsizetype(size))).toStdString();
         return;
     }
+    // A folded letter takes at most half as many bytes again as the
+    // letter (two bytes become three at most).
+    out.resize(start + size + size / 2 + 4);
+    auto* const begin = reinterpret_cast<unsigned char*>(out.data() + start);
+    unsigned char* folded = begin;
     std::size_t i = 0;
     while (i < size) {
-        // Runs of ASCII, the bulk of the text, are folded a byte at a time.
-        std::size_t run = i;
-        while (run < size && in[run] < 0x80)
-            ++run;
-        const std::size_t at = out.size();
-        out.append(utf8.data() + i, run - i);
-        for (std::size_t k = at; k < out.size(); ++k) {
-            const char c = out[k];
-            if (c >= 'A' && c <= 'Z')
-                out[k] = char(c + ('a' - 'A'));
+        const unsigned char c = in[i];
+        if (c < 0x80) {
+            *folded++ = foldAscii(c);
+            ++i;
+            continue;
         }
-        i = run;
-        if (i == size)
-            break;
         int length = 0;
         const int code = decodeUtf8(in + i, size - i, length);
         if (code < 0) {
@@ -176,9 +178,10 @@ void appendFoldedUtf8(std::string& out, std::string_view utf8)
             out += foldCase(QString::fromUtf8(utf8.data(), qsizetype(size))).toStdString();
             return;
         }
-        appendUtf8(out, foldCodePoint(char32_t(code)));
+        folded = writeUtf8(folded, foldCodePoint(char32_t(code)));
         i += std::size_t(length);
     }
+    out.resize(start + std::size_t(folded - begin));
 }
 
 QString foldCase(QStringView text)
