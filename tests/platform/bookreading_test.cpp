@@ -103,6 +103,8 @@ private slots:
     void findBeforeReadingEnds_sameRecordAsAfter_data();
     void findBeforeReadingEnds_sameRecordAsAfter();
     void noteStoredInOwnTransactionWhileReading_andKept();
+    void pageSearch_pagesOutOfOrder_data();
+    void pageSearch_pagesOutOfOrder();
     void foldedUtf8_sameAsFoldingDecodedText_data();
     void foldedUtf8_sameAsFoldingDecodedText();
 
@@ -225,6 +227,46 @@ void BookReadingTest::noteStoredInOwnTransactionWhileReading_andKept()
     editor.type(QStringLiteral("beyond the first sections"));
     QVERIFY(set.moveLast());
     QCOMPARE(testsupport::storedNote(bookPath(), 1500).toString(), "beyond the first sections");
+}
+
+void BookReadingTest::pageSearch_pagesOutOfOrder_data()
+{
+    QTest::addColumn<QString>("moves"); // where to stand first: an ID, or "" for the first
+    QTest::addColumn<qint64>("page");
+    QTest::addColumn<RecordSet::Direction>("direction");
+    QTest::addColumn<qint64>("expected"); // 0: no match
+
+    using D = RecordSet::Direction;
+    QTest::newRow("first") << "" << qint64(3) << D::First << qint64(2);
+    QTest::newRow("next") << "2" << qint64(3) << D::Next << qint64(5);
+    QTest::newRow("last") << "" << qint64(3) << D::Last << qint64(5);
+    QTest::newRow("previous") << "6" << qint64(3) << D::Previous << qint64(5);
+    QTest::newRow("previous before the first") << "2" << qint64(3) << D::Previous << qint64(0);
+    QTest::newRow("page before a lower one") << "" << qint64(5) << D::First << qint64(1);
+    QTest::newRow("no such page") << "" << qint64(4) << D::First << qint64(0);
+}
+
+// Pages that fall back, or are missing, are searched through the page
+// index rather than the pages in book order.
+void BookReadingTest::pageSearch_pagesOutOfOrder()
+{
+    QFETCH(QString, moves);
+    QFETCH(qint64, page);
+    QFETCH(RecordSet::Direction, direction);
+    QFETCH(qint64, expected);
+
+    testsupport::writeBook(bookPath(), {{1, QStringLiteral("a"), 5, {}, {}},
+                                        {2, QStringLiteral("b"), 3, {}, {}},
+                                        {3, QStringLiteral("c"), QVariant(), {}, {}},
+                                        {4, QStringLiteral("d"), 7, {}, {}},
+                                        {5, QStringLiteral("e"), 3, {}, {}},
+                                        {6, QStringLiteral("f"), 8, {}, {}}});
+    RecordSet set(BookDatabase::open(bookPath(), nullptr));
+    if (!moves.isEmpty())
+        QVERIFY(set.setBookmark(moves.toLongLong()));
+    const qint64 before = set.id();
+    QCOMPARE(set.find(direction, Criterion::pageEquals(page)), expected != 0);
+    QCOMPARE(set.id(), expected ? expected : before);
 }
 
 void BookReadingTest::foldedUtf8_sameAsFoldingDecodedText_data()
