@@ -86,6 +86,41 @@ std::uint32_t BookIndex::titleIndex(const QVariant& roman)
     return std::uint32_t(m_titles.size() - 1);
 }
 
+qsizetype FoldedBodies::findForward(const TextMatcher& matcher, std::size_t from) const
+{
+    const std::size_t needle = matcher.foldedNeedle().toUtf8().size();
+    std::size_t i = from;
+    while (i < size()) {
+        // Bodies i to last - 1 lie end to end in one buffer.
+        const std::uint32_t segment = m_segment[i];
+        const std::size_t last =
+            std::size_t(std::upper_bound(m_segment.begin() + qsizetype(i), m_segment.end(), segment) -
+                        m_segment.begin());
+        const std::string_view text = m_texts[segment];
+        const std::size_t begin = m_start[i];
+        const std::size_t end = m_start[last - 1] + m_length[last - 1];
+        std::size_t at = begin;
+        while (at < end) {
+            const std::size_t hit = matcher.findInFoldedUtf8(text.substr(at, end - at));
+            if (hit == std::string_view::npos)
+                break;
+            const std::size_t offset = at + hit;
+            // The body the occurrence begins in: the last to start at or
+            // before it. An occurrence that runs on into the next body is
+            // in neither.
+            const std::size_t body =
+                std::size_t(std::upper_bound(m_start.begin() + qsizetype(i),
+                                             m_start.begin() + qsizetype(last), offset) -
+                            m_start.begin()) - 1;
+            if (offset + needle <= m_start[body] + m_length[body])
+                return qsizetype(body);
+            at = offset + 1;
+        }
+        i = last;
+    }
+    return -1;
+}
+
 void BookIndex::reserve(std::size_t sections, std::size_t textBytes)
 {
     const std::size_t total = m_ids.size() + sections;

@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class TextMatcher;
+
 // The bodies of all sections folded with foldCase() and encoded as UTF-8,
 // end to end in a few large buffers (one per part of the book read at
 // once): half the bytes of UTF-16 to scan, and no allocation per section.
@@ -23,6 +25,11 @@ public:
     {
         return std::string_view(m_texts[m_segment[index]]).substr(m_start[index], m_length[index]);
     }
+
+    std::size_t size() const { return m_segment.size(); }
+    // The first body at or after `from` that holds the matcher's text (not
+    // empty), or -1. Each buffer is searched in one sweep, not body by body.
+    qsizetype findForward(const TextMatcher& matcher, std::size_t from) const;
 
     // Room for `bytes` of folded text. Memory not yet written is only
     // reserved address space, so a generous guess costs nothing.

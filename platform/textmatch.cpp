@@ -233,6 +233,11 @@ qsizetype TextMatcher::indexInFolded(QStringView foldedHaystack, qsizetype from)
     return foldedHaystack.indexOf(QStringView(m_needle), from, Qt::CaseSensitive);
 }
 
+std::size_t TextMatcher::findInFoldedUtf8(std::string_view folded) const
+{
+    return findBytes(folded, m_needleUtf8);
+}
+
 bool TextMatcher::containedInFoldedUtf8(std::string_view folded) const
 {
     return findBytes(folded, m_needleUtf8) != std::string_view::npos;

@@ -43,6 +43,8 @@ public:
     // The same test on text that foldCase() folded and that was then encoded
     // as UTF-8: the form in which the book keeps its bodies for finds.
     bool containedInFoldedUtf8(std::string_view folded) const;
+    // The byte offset of the first occurrence in such text, or npos.
+    std::size_t findInFoldedUtf8(std::string_view folded) const;
 
 private:
     QString m_needle;

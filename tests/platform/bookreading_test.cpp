@@ -155,6 +155,10 @@ void BookReadingTest::findBeforeReadingEnds_sameRecordAsAfter_data()
                                            << qint64(1500);
     QTest::newRow("body, last") << Criterion::bodyContains("section 1") << D::Last << qint64(1999);
     QTest::newRow("body, no match") << Criterion::bodyContains("zephyr") << D::First << qint64(0);
+    QTest::newRow("body, only across two sections")
+        << Criterion::bodyContains("long booksection") << D::First << qint64(0);
+    QTest::newRow("body, next after one across two sections")
+        << Criterion::bodyContains("book") << D::Next << qint64(2);
     QTest::newRow("page, first") << Criterion::pageEquals(3 + 1234 / 4) << D::First
                                  << qint64(1232);
     QTest::newRow("page, last") << Criterion::pageEquals(3 + 1234 / 4) << D::Last << qint64(1235);
