@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -23,6 +25,8 @@ constexpr std::array<const char*, 5> RequiredFields = {"ID", "body", "note", "pa
 
 // Read at open: more than the largest page (ten sections and the one after).
 constexpr int FirstRead = 64;
+// How long after open the worker starts unless it is needed sooner.
+constexpr std::chrono::milliseconds WorkerStartDelay{100};
 // Read by the worker per statement. Each statement is a read transaction of
 // its own, so a note written meanwhile waits a few milliseconds at most.
 constexpr int RestChunk = 4096;
@@ -181,7 +185,11 @@ struct BookDatabase::Impl {
     std::unique_ptr<SqliteStatement> bodyById;
     std::unique_ptr<std::vector<Section>> sections;
 
-    // The worker reading the rest of the book, and its result.
+    // The worker reading the rest of the book, and its result. It starts a
+    // moment after open, once the first page is on screen, or as soon as
+    // something needs a section it reads.
+    std::packaged_task<BookIndex()> readingTask;
+    std::unique_ptr<QObject> startTimer;
     std::thread worker;
     std::future<BookIndex> rest;
     std::atomic<bool> closing{false};
@@ -199,6 +207,7 @@ struct BookDatabase::Impl {
     // in key order a part at a time.
     bool isKeyed();
     bool readFirstSections(bool keyed, std::shared_future<void> startReading);
+    void startWorker();
     void takeOverWorkersIndex();
     void awaitWholeBook();
 };
@@ -261,12 +270,29 @@ bool BookDatabase::Impl::readFirstSections(bool keyed, std::shared_future<void> 
             return readRest(path, std::move(first), std::move(startReading), closing);
         });
     rest = task.get_future();
-    worker = std::thread(std::move(task));
+    readingTask = std::move(task);
+    // On a thread with an event loop the worker waits until the window has
+    // had its time to show the first page: its threads would compete with
+    // that for the processor and the memory map.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && application->thread() == QThread::currentThread()) {
+        startTimer = std::make_unique<QObject>();
+        QTimer::singleShot(WorkerStartDelay, startTimer.get(), [this] { startWorker(); });
+    } else {
+        startWorker();
+    }
     return true;
+}
+
+void BookDatabase::Impl::startWorker()
+{
+    if (readingTask.valid())
+        worker = std::thread(std::move(readingTask));
 }
 
 void BookDatabase::Impl::takeOverWorkersIndex()
 {
+    startWorker();
     index = rest.get();
     worker.join();
     for (const auto& [at, note] : notesWhileReading)
@@ -279,6 +305,7 @@ void BookDatabase::Impl::awaitWholeBook()
     if (!reading())
         return;
     using namespace std::chrono_literals;
+    startWorker();
     const bool busy = rest.wait_for(0s) != std::future_status::ready &&
                       qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (busy)
