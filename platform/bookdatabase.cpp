@@ -95,7 +95,7 @@ BookIndex readRest(const QString& path, BookIndex index, std::shared_future<void
                 lastId = std::max(lastId, last.integer(0));
         }
     }
-    const int parts = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+    const int parts = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 6u));
     std::vector<qint64> bounds;
     for (int k = 0; k <= parts; ++k) {
         const __int128 span = __int128(lastId) - index.lastId();

@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -132,6 +134,19 @@ char32_t foldCodePoint(char32_t code)
     return QChar::requiresSurrogates(code) == QChar::requiresSurrogates(folded) ? folded : code;
 }
 
+// The folds of the letters written in two bytes, the accented Latin,
+// Greek and Cyrillic ones among them, looked up rather than asked of Qt.
+const std::array<char32_t, 0x800>& twoByteFolds()
+{
+    static const std::array<char32_t, 0x800> folds = [] {
+        std::array<char32_t, 0x800> table{};
+        for (char32_t code = 0; code < 0x800; ++code)
+            table[code] = foldCodePoint(code);
+        return table;
+    }();
+    return folds;
+}
+
 } // namespace
 
 void appendFoldedUtf8(std::string& out, std::string_view utf8)
@@ -164,6 +179,19 @@ void appendFoldedUtf8(std::string& out, std::string_view utf8)
     unsigned char* folded = begin;
     std::size_t i = 0;
     while (i < size) {
+        // Eight ASCII bytes at a time where the text allows.
+        while (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, in + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            for (int k = 0; k < 8; ++k)
+                folded[k] = foldAscii(in[i + std::size_t(k)]);
+            folded += 8;
+            i += 8;
+        }
+        if (i == size)
+            break;
         const unsigned char c = in[i];
         if (c < 0x80) {
             *folded++ = foldAscii(c);
@@ -178,7 +206,7 @@ void appendFoldedUtf8(std::string& out, std::string_view utf8)
             out += foldCase(QString::fromUtf8(utf8.data(), qsizetype(size))).toStdString();
             return;
         }
-        folded = writeUtf8(folded, foldCodePoint(char32_t(code)));
+        folded = writeUtf8(folded, code < 0x800 ? twoByteFolds()[code] : foldCodePoint(char32_t(code)));
         i += std::size_t(length);
     }
     out.resize(start + std::size_t(folded - begin));
