@@ -56,6 +56,9 @@ bool readRange(const QString& path, qint64 after, qint64 upTo, BookIndex& index,
     SqliteConnection db;
     if (!db.open(path, SqliteConnection::Access::ReadOnly))
         return false;
+    // Each page is read once, in order: a large cache would only hold the
+    // book a second time while it is read.
+    db.exec("PRAGMA cache_size = -256");
     SqliteStatement rows(db, SectionsBetween);
     qint64 last = after;
     while (!closing) {
