@@ -87,7 +87,7 @@ void RatioSummary::printMilliseconds(const std::string& label, const std::string
     const Spread s = seconds(name);
     if (s.empty())
         return;
-    std::printf("  %-52s %10.4f ms  (min %.4f, max %.4f)  goal < %g ms: %s\n", label.c_str(),
+    std::printf("  %-52s %10.6f ms  (min %.6f, max %.6f)  goal < %g ms: %s\n", label.c_str(),
                 s.median * 1e3, s.min * 1e3, s.max * 1e3, limitMs,
                 s.median * 1e3 < limitMs ? "met" : "NOT MET");
 }
