@@ -1,11 +1,9 @@
-#include "app/appidentity.h"
 #include "app/commandline.h"
 #include "app/startup.h"
 
 #include "platform/platform.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QTextStream>
 
 #include <cstdio>
@@ -35,12 +33,9 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
-    nameTheApplication();
+    prepareVelmarinApplication();
     if (!checkWindowArguments(QApplication::arguments(), err))
         return 2;
-    // The windows are laid out in twips for an 8-point dialog font; a larger
-    // desktop default would clip their captions.
-    QApplication::setFont(QFont(QStringLiteral("Arial"), 8));
     const auto platform = platform::createQtPlatform();
-    return runVelmarin(*platform);
+    endVelmarin(runVelmarin(*platform));
 }

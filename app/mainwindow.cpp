@@ -248,7 +248,7 @@ bool MainWindow::openBook()
 {
     platform::BookOpenError error;
     const bool opened = m_datMain->open(&error);
-    if (opened && m_datMain->Recordset()->database()->sections().empty())
+    if (opened && m_datMain->Recordset()->database()->isEmpty())
         error = {m_datMain->databaseName(), QStringLiteral("The book has no sections.")};
     if (!opened || !error.reason.isEmpty()) {
         showMessage(m_session.platform.messageBox(), this, bookUnreadableMessage(error),

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "app/appidentity.h"
 #include "app/jetbookoffer.h"
 #include "app/mainwindow.h"
 #include "app/session.h"
@@ -11,7 +12,11 @@
 #include "platform/terminationsignals.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QSessionManager>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -45,6 +50,14 @@ void reportSettingsDamage(platform::Platform& platform, const UserSettings& sett
 
 } // namespace
 
+void prepareVelmarinApplication()
+{
+    nameTheApplication();
+    // The windows are laid out in twips for an 8-point dialog font; a larger
+    // desktop default would clip their captions.
+    QApplication::setFont(QFont(QStringLiteral("Arial"), 8));
+}
+
 int runVelmarin(platform::Platform& platform)
 {
     // Installed first, so that a signal during start-up waits for the event
@@ -60,23 +73,33 @@ int runVelmarin(platform::Platform& platform)
     splash->show();
     platform.desktop().processEvents();
 
-    MainWindow window(session);
-    const bool loaded = window.Form_Load();
+    auto window = std::make_unique<MainWindow>(session);
+    const bool loaded = window->Form_Load();
     splash.reset();
     if (!loaded)
         return 1;
-    window.show();
-    if (!window.openBook())
+    window->show();
+    if (!window->openBook())
         return 1;
-    reportSettingsDamage(platform, session.settings, &window);
+    reportSettingsDamage(platform, session.settings, window.get());
 
     // A signal ends the program as closing the window does.
-    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &window,
+    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, window.get(),
                      &QWidget::close);
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager&) { window.commitData(); });
-    platform::setLastChanceExit([&window] { window.storeWhatIsHeld(); });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, window.get(),
+                     [&window](QSessionManager&) { window->commitData(); });
+    platform::setLastChanceExit([&window] { window->storeWhatIsHeld(); });
     const int status = QApplication::exec();
     platform::setLastChanceExit({});
+    // The window and the book it holds are left to the end of the process
+    // (endVelmarin): freeing a large book piece by piece takes longer than
+    // the rest of the exit.
+    window.release();
     return status;
+}
+
+void endVelmarin(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

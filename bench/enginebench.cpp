@@ -9,9 +9,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cstdio>
 #include <memory>
 #include <string>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::BodyQuery;
 using platform::BookDatabase;
@@ -20,10 +28,9 @@ using platform::RecordSet;
 using platform::SqliteConnection;
 using platform::SqliteStatement;
 
-namespace {
+extern char** environ;
 
-// Plausible prose that the sample book never holds, so a find scans it all.
-const QString Absent = QStringLiteral("mercy of the zephyr");
+namespace {
 
 // Seven texts, (grace AND mercy) OR (light AND unity) OR ... as a reader
 // might ask.
@@ -31,6 +38,10 @@ const QStringList SevenTexts = {"grace", "mercy", "light", "unity", "fasting", "
 constexpr const char* SevenLike =
     "SELECT count(*) FROM tblMain WHERE body LIKE ?1 AND body LIKE ?2 OR body LIKE ?3 "
     "AND body LIKE ?4 OR body LIKE ?5 AND body LIKE ?6 OR body LIKE ?7";
+
+// A page far beyond the book's last: no section begins on it or on the ten
+// after it, so the page search tries all eleven and finds nothing.
+constexpr qint64 MissingPage = 1000000;
 
 BodyQuery sevenTexts()
 {
@@ -40,20 +51,37 @@ BodyQuery sevenTexts()
     return query;
 }
 
-// The book opened once for all its benchmarks, with the folded bodies built,
-// and a connection of its own for SQLite's scans, with a page cache that
-// holds the whole file so that both sides scan memory.
+// The book opened once for its warm benchmarks and read whole, a connection
+// of its own for SQLite's scans, with a page cache that holds the whole file
+// so that both sides scan memory, and the bodies written to a text file, one
+// a line, for grep.
 struct OpenBook {
+    QString path;
     std::shared_ptr<BookDatabase> db;
     SqliteConnection sql;
+    QString textFile;
+    qint64 textBytes = 0;
 
-    explicit OpenBook(const QString& path)
-        : db(BookDatabase::open(path, nullptr, BookDatabase::OpenMode::ReadOnly))
+    OpenBook(const QString& bookPath, const QString& folder)
+        : path(bookPath)
+        , db(BookDatabase::open(path, nullptr, BookDatabase::OpenMode::ReadOnly))
     {
         if (db)
             db->foldedBodies();
         sql.open(path, SqliteConnection::Access::ReadOnly);
         sql.exec("PRAGMA cache_size = -1000000");
+        textFile = folder + QStringLiteral("/") + QFileInfo(path).completeBaseName() +
+                   QStringLiteral(".txt");
+        QFile out(textFile);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        SqliteStatement bodies(sql, "SELECT body FROM tblMain ORDER BY ID");
+        while (bodies.next()) {
+            const auto text = bodies.utf8(0).value_or(std::string_view());
+            out.write(text.data(), qint64(text.size()));
+            out.write("\n", 1);
+            textBytes += qint64(text.size());
+        }
     }
 };
 
@@ -70,33 +98,53 @@ qint64 likeCount(SqliteConnection& sql, const char* query, const QStringList& te
     return statement.next() ? statement.integer(0) : -1;
 }
 
-void findNoMatch(benchmark::State& state, const std::shared_ptr<OpenBook>& book)
+// The first find of a fresh run: a book object just opened, whose rest is
+// still being read when the find comes.
+void findNoMatchCold(benchmark::State& state, const std::shared_ptr<OpenBook>& book)
+{
+    const Criterion absent = Criterion::bodyContains(QString::fromLatin1(AbsentText));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = BookDatabase::open(book->path, nullptr, BookDatabase::OpenMode::ReadOnly);
+        auto set = std::make_unique<RecordSet>(db);
+        state.ResumeTiming();
+        if (set->findFirst(absent))
+            state.SkipWithError("the absent text was found");
+        state.PauseTiming();
+        set.reset();
+        db.reset();
+        state.ResumeTiming();
+    }
+}
+
+void findNoMatchWarm(benchmark::State& state, const std::shared_ptr<OpenBook>& book)
 {
     RecordSet set(book->db);
-    const Criterion absent = Criterion::bodyContains(Absent);
+    const Criterion absent = Criterion::bodyContains(QString::fromLatin1(AbsentText));
     for (auto _ : state) {
         if (set.findFirst(absent))
             state.SkipWithError("the absent text was found");
     }
 }
 
-void plainScan(benchmark::State& state, const std::shared_ptr<OpenBook>& book)
+// grep -F -i -c over the same text, a process per count.
+void grepCount(benchmark::State& state, const std::shared_ptr<OpenBook>& book)
 {
+    const QByteArray file = QFile::encodeName(book->textFile);
     for (auto _ : state) {
-        int found = 0;
-        for (const platform::Section& section : book->db->sections())
-            found += section.body.toString().contains(Absent, Qt::CaseInsensitive);
-        benchmark::DoNotOptimize(found);
+        if (!runGrep(file))
+            state.SkipWithError("grep did not run");
     }
+    state.counters["text_bytes"] = double(book->textBytes);
 }
 
 // The find's own scan without the record set around it: what the find
 // would cost if it were free of overhead.
 void foldedScan(benchmark::State& state, const std::shared_ptr<OpenBook>& book)
 {
-    const platform::TextMatcher matcher(Absent);
+    const platform::TextMatcher matcher(QString::fromLatin1(AbsentText));
     const platform::FoldedBodies& folded = book->db->foldedBodies();
-    const std::size_t count = book->db->sections().size();
+    const std::size_t count = book->db->sectionCount();
     for (auto _ : state) {
         int found = 0;
         for (std::size_t i = 0; i < count; ++i)
@@ -108,8 +156,9 @@ void foldedScan(benchmark::State& state, const std::shared_ptr<OpenBook>& book)
 void sqliteLike(benchmark::State& state, const std::shared_ptr<OpenBook>& book)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            likeCount(book->sql, "SELECT count(*) FROM tblMain WHERE body LIKE ?1", {Absent}));
+        benchmark::DoNotOptimize(likeCount(book->sql,
+                                           "SELECT count(*) FROM tblMain WHERE body LIKE ?1",
+                                           {QString::fromLatin1(AbsentText)}));
 }
 
 void sevenTextQuery(benchmark::State& state, const std::shared_ptr<OpenBook>& book)
@@ -129,79 +178,118 @@ void sevenTextLike(benchmark::State& state, const std::shared_ptr<OpenBook>& boo
         benchmark::DoNotOptimize(likeCount(book->sql, SevenLike, SevenTexts));
 }
 
-void openBook(benchmark::State& state, const QString& path)
+// One try of the page search for a page on which no section begins.
+void pageSearchMissing(benchmark::State& state, const std::shared_ptr<OpenBook>& book)
 {
+    RecordSet set(book->db);
+    const Criterion missing = Criterion::pageEquals(MissingPage);
     for (auto _ : state) {
-        if (!BookDatabase::open(path, nullptr))
-            state.SkipWithError("the book did not open");
+        if (set.findFirst(missing))
+            state.SkipWithError("a section begins on the missing page");
     }
 }
 
-// What opening must at least do: read the five fields of every row.
-void readRows(benchmark::State& state, const QString& path)
+// Opening a fresh book object and reading what the first page shows: ten
+// sections, their bodies from the file.
+void openFirstPage(benchmark::State& state, const std::shared_ptr<OpenBook>& book)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::shared_ptr<BookDatabase> db;
+        state.ResumeTiming();
+        db = BookDatabase::open(book->path, nullptr);
+        if (!db) {
+            state.SkipWithError("the book did not open");
+            break;
+        }
+        RecordSet set(db);
+        for (int i = 0; i < 10 && set.hasCurrent(); ++i) {
+            benchmark::DoNotOptimize(set.body().size());
+            set.moveNext();
+        }
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+}
+
+// What the first page needs at least: a connection and eleven rows by key.
+void readFirstRows(benchmark::State& state, const std::shared_ptr<OpenBook>& book)
 {
     for (auto _ : state) {
         SqliteConnection sql;
-        sql.open(path, SqliteConnection::Access::ReadOnly);
-        SqliteStatement rows(sql, "SELECT ID, body, note, page, roman FROM tblMain ORDER BY ID");
-        std::vector<platform::Section> sections;
+        sql.open(book->path, SqliteConnection::Access::ReadOnly);
+        SqliteStatement rows(sql, "SELECT ID, body, note, page, roman FROM tblMain "
+                                  "WHERE ID >= ?1 ORDER BY ID LIMIT 11");
+        rows.bind(1, 0);
+        int read = 0;
         while (rows.next())
-            sections.push_back(
-                {rows.integer(0), rows.value(3), rows.value(1), rows.value(2), rows.value(4)});
-        benchmark::DoNotOptimize(sections.data());
+            read += int(rows.value(1).toString().size());
+        benchmark::DoNotOptimize(read);
     }
-}
-
-// The folded copy that the first find of a run builds.
-void foldBodies(benchmark::State& state, const std::shared_ptr<OpenBook>& book)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(platform::FoldedBodies(book->db->sections()).body(0).data());
 }
 
 } // namespace
 
-void registerEngineBenchmarks(const QString& label, const QString& path)
+bool runGrep(const QByteArray& file)
 {
-    const auto book = std::make_shared<OpenBook>(path);
+    const char* args[] = {"grep", "-F", "-i", "-c", AbsentText, file.constData(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, "grep", &actions, nullptr, const_cast<char**>(args),
+                                    environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    // grep counts 0 and exits 1 when nothing matched.
+    return !failed && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) <= 1;
+}
+
+std::shared_ptr<void> registerEngineBenchmarks(const QString& label, const QString& path,
+                                               const QString& folder, int repetitions)
+{
+    const auto book = std::make_shared<OpenBook>(path, folder);
     if (!book->db) {
         std::fprintf(stderr, "velmarin_bench: %s does not open as a book\n", qPrintable(path));
-        return;
+        return {};
     }
-    auto add = [&](const char* what, auto function, const auto& argument) {
-        benchmark::RegisterBenchmark(name(what, label).c_str(), function, argument)
-            ->Unit(benchmark::kMillisecond);
+    auto add = [&](const char* what, auto function) {
+        benchmark::RegisterBenchmark(name(what, label).c_str(), function, book)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(repetitions);
     };
-    add("find_nomatch", findNoMatch, book);
-    add("scan_caseinsensitive", plainScan, book);
-    add("scan_prefolded", foldedScan, book);
-    add("sqlite_like", sqliteLike, book);
-    add("query_seven", sevenTextQuery, book);
-    add("sqlite_like_seven", sevenTextLike, book);
-    add("fold_bodies", foldBodies, book);
-    add("open", openBook, path);
-    add("read_rows", readRows, path);
+    add("find_nomatch_cold", findNoMatchCold);
+    add("find_nomatch_warm", findNoMatchWarm);
+    add("grep_count", grepCount);
+    add("scan_prefolded", foldedScan);
+    add("sqlite_like", sqliteLike);
+    add("query_seven", sevenTextQuery);
+    add("sqlite_like_seven", sevenTextLike);
+    add("page_search_missing", pageSearchMissing);
+    add("open_first_page", openFirstPage);
+    add("read_first_rows", readFirstRows);
+    return book;
 }
 
 void printEngineRatios(const RatioSummary& summary, const QString& label)
 {
     const std::string l = label.toStdString();
-    std::printf("%s book:\n", l.c_str());
-    summary.printRatio("find / case-insensitive scan", name("find_nomatch", label),
-                       name("scan_caseinsensitive", label));
-    summary.printRatio("find / scan of prefolded text", name("find_nomatch", label),
+    const bool scaled = label == QStringLiteral("scaled");
+    std::printf("%s book, in this process (median / median = ratio):\n", l.c_str());
+    summary.printRatio("first find, fresh book object / grep -F -i -c", name("find_nomatch_cold", label),
+                       name("grep_count", label), scaled ? 1.5 : 0);
+    summary.printRatio("warm find / grep -F -i -c", name("find_nomatch_warm", label),
+                       name("grep_count", label), scaled ? 0.3 : 0);
+    summary.printRatio("warm find / scan of prefolded text", name("find_nomatch_warm", label),
                        name("scan_prefolded", label));
-    summary.printRatio("SQLite LIKE / find", name("sqlite_like", label),
-                       name("find_nomatch", label));
+    summary.printRatio("SQLite LIKE / warm find", name("sqlite_like", label),
+                       name("find_nomatch_warm", label));
     summary.printRatio("SQLite seven LIKEs / seven-text query", name("sqlite_like_seven", label),
                        name("query_seven", label));
-    summary.printRatio("open / reading the rows", name("open", label), name("read_rows", label));
-    summary.printRatio("folding for the first find / reading the rows", name("fold_bodies", label),
-                       name("read_rows", label));
-}
-
-void printOpenGoal(const RatioSummary& summary, const QString& label, double limitMs)
-{
-    summary.printMilliseconds("open, " + label.toStdString() + " book", name("open", label),
-                              limitMs);
+    summary.printRatio("open to first page / reading its rows", name("open_first_page", label),
+                       name("read_first_rows", label));
+    summary.printMilliseconds("page search, one try for a page without a section",
+                              name("page_search_missing", label), 0.2);
 }

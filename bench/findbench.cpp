@@ -174,10 +174,10 @@ void FindBenchmarks::registerOn(const QString& label, const QString& path)
 void FindBenchmarks::printRatios(const RatioSummary& summary, const QString& label)
 {
     std::printf("%s book:\n", label.toStdString().c_str());
-    summary.printRatio("find tool \"Next\" step / bare record-set find",
-                       name("find_next_step", label), name("bare_find_next", label),
-                       RatioSummary::Unit::Microseconds);
-    summary.printRatio("find tool \"Next\" step / paging one section on",
-                       name("find_next_step", label), name("page_next", label),
-                       RatioSummary::Unit::Microseconds);
+    const auto ratio = [&](const char* text, const char* numerator, const char* denominator) {
+        RatioSummary::printRatio(text, summary.values(name(numerator, label)),
+                                 summary.values(name(denominator, label)), 0, "us", 1e6);
+    };
+    ratio("find tool \"Next\" step / bare record-set find", "find_next_step", "bare_find_next");
+    ratio("find tool \"Next\" step / paging one section on", "find_next_step", "page_next");
 }

@@ -1,29 +1,48 @@
 // velmarin_bench [--book PATH] [--scaled PATH] [--jet PATH] [benchmark options]
 // Measures what the reader waits for on the sample book and on the book
 // scaled a hundredfold, each beside a baseline of the same run, and prints
-// the ratios at the end.
+// the ratios at the end, each as the median with the least and the most of
+// its repetitions. The launches run the program in fresh processes on the
+// platform that QT_QPA_PLATFORM names (a real X display when it is unset).
 
 #include "benchbooks.h"
 #include "enginebench.h"
 #include "findbench.h"
 #include "jetimportbench.h"
+#include "launchbench.h"
 #include "outputbench.h"
 #include "ratiosummary.h"
 #include "settingsbench.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <vector>
+
+namespace {
+constexpr int Repetitions = 5;
+}
 
 int main(int argc, char** argv)
 {
+    if (isLaunchChild(argc, argv))
+        return runLaunchChild(argc, argv);
+
     // The find walk composes pages into real text boxes and the print layout
-    // needs fonts; neither needs a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // needs fonts; neither needs a screen. The launches' children keep the
+    // platform of the environment.
+    std::vector<char*> arguments(argv, argv + argc);
+    char platformOption[] = "-platform";
+    char offscreen[] = "offscreen";
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        arguments.push_back(platformOption);
+        arguments.push_back(offscreen);
+    }
+    int appArgc = int(arguments.size());
+    QApplication app(appArgc, arguments.data());
     BenchBooks books(argc, argv);
     JetImportBench jetImport(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -32,10 +51,16 @@ int main(int argc, char** argv)
 
     const QString sample = books.sampleBook();
     const QString scaled = books.scaledBook();
-    if (sample.isEmpty() || scaled.isEmpty())
+    QTemporaryDir folder;
+    if (sample.isEmpty() || scaled.isEmpty() || !folder.isValid())
         return 1;
-    registerEngineBenchmarks(QStringLiteral("sample"), sample);
-    registerEngineBenchmarks(QStringLiteral("scaled"), scaled);
+    const auto sampleBook =
+        registerEngineBenchmarks(QStringLiteral("sample"), sample, folder.path(), Repetitions);
+    const auto scaledBook =
+        registerEngineBenchmarks(QStringLiteral("scaled"), scaled, folder.path(), Repetitions);
+    registerBareWindowBenchmark(Repetitions);
+    registerLaunchBenchmarks(QStringLiteral("sample"), sample, folder.path(), Repetitions);
+    registerLaunchBenchmarks(QStringLiteral("scaled"), scaled, folder.path(), Repetitions);
     FindBenchmarks finds;
     finds.registerOn(QStringLiteral("sample"), sample);
     finds.registerOn(QStringLiteral("scaled"), scaled);
@@ -46,15 +71,17 @@ int main(int argc, char** argv)
 
     RatioSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
-    std::printf("\nRatios (each beside its baseline of this run):\n");
+    std::printf("\nRatios (each beside its baseline of this run; min and max over the "
+                "repetitions):\n");
     printEngineRatios(summary, QStringLiteral("sample"));
     printEngineRatios(summary, QStringLiteral("scaled"));
     FindBenchmarks::printRatios(summary, QStringLiteral("sample"));
     FindBenchmarks::printRatios(summary, QStringLiteral("scaled"));
     printOutputRatios(summary, QStringLiteral("sample"));
-    printOpenGoal(summary, QStringLiteral("sample"), 50);
     printSettingsRatios(summary);
     jetImport.printResults(summary);
+    const Spread textBytes = summary.counter("grep_count/scaled", "text_bytes");
+    printLaunchRatios(summary, textBytes.median);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,43 +1,93 @@
 #include "ratiosummary.h"
 
+#include <algorithm>
 #include <cstdio>
+
+Spread spreadOf(std::vector<double> values)
+{
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {values.front(), median, values.back()};
+}
 
 void RatioSummary::ReportRuns(const std::vector<Run>& runs)
 {
     for (const Run& run : runs) {
-        if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-            m_seconds[run.benchmark_name()] =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            continue;
+        const std::string name = run.run_name.function_name;
+        m_seconds[name].push_back(run.GetAdjustedRealTime() /
+                                  benchmark::GetTimeUnitMultiplier(run.time_unit));
+        for (const auto& [key, value] : run.counters)
+            m_counters[name][key].push_back(value.value);
     }
     ConsoleReporter::ReportRuns(runs);
 }
 
-double RatioSummary::seconds(const std::string& name) const
+std::vector<double> RatioSummary::values(const std::string& name) const
 {
     const auto found = m_seconds.find(name);
-    return found == m_seconds.end() ? 0.0 : found->second;
+    return found == m_seconds.end() ? std::vector<double>() : found->second;
+}
+
+std::vector<double> RatioSummary::counterValues(const std::string& name,
+                                                const std::string& counter) const
+{
+    const auto found = m_counters.find(name);
+    if (found == m_counters.end())
+        return {};
+    const auto values = found->second.find(counter);
+    return values == found->second.end() ? std::vector<double>() : values->second;
+}
+
+Spread RatioSummary::seconds(const std::string& name) const
+{
+    return spreadOf(values(name));
+}
+
+Spread RatioSummary::counter(const std::string& name, const std::string& counter) const
+{
+    return spreadOf(counterValues(name, counter));
+}
+
+void RatioSummary::printRatio(const std::string& label, const std::vector<double>& numerator,
+                              const std::vector<double>& denominator, double goal,
+                              const char* unit, double scale)
+{
+    const Spread top = spreadOf(numerator);
+    const Spread bottom = spreadOf(denominator);
+    if (top.empty() || bottom.empty())
+        return;
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < std::min(numerator.size(), denominator.size()); ++i) {
+        if (denominator[i] > 0)
+            ratios.push_back(numerator[i] / denominator[i]);
+    }
+    const Spread ratio = spreadOf(ratios);
+    const double median = top.median / bottom.median;
+    std::printf("  %-52s %10.3f / %10.3f %s = %7.3f  (min %.3f, max %.3f)", label.c_str(),
+                top.median * scale, bottom.median * scale, unit, median, ratio.min, ratio.max);
+    if (goal > 0)
+        std::printf("  goal <= %.2f: %s", goal, median <= goal ? "met" : "NOT MET");
+    std::printf("\n");
 }
 
 void RatioSummary::printRatio(const std::string& label, const std::string& numerator,
-                              const std::string& denominator, Unit unit) const
+                              const std::string& denominator, double goal) const
 {
-    const double top = seconds(numerator);
-    const double bottom = seconds(denominator);
-    if (top <= 0 || bottom <= 0)
-        return;
-    const bool ms = unit == Unit::Milliseconds;
-    const double scale = ms ? 1e3 : 1e6;
-    const char* symbol = ms ? "ms" : "us";
-    std::printf("  %-48s %9.3f %s / %9.3f %s = %6.2f\n", label.c_str(), top * scale, symbol,
-                bottom * scale, symbol, top / bottom);
+    printRatio(label, values(numerator), values(denominator), goal);
 }
 
 void RatioSummary::printMilliseconds(const std::string& label, const std::string& name,
                                      double limitMs) const
 {
-    const double ms = seconds(name) * 1e3;
-    if (ms <= 0)
+    const Spread s = seconds(name);
+    if (s.empty())
         return;
-    std::printf("  %-48s %9.3f ms (%s %.0f ms)\n", label.c_str(), ms,
-                ms < limitMs ? "under" : "NOT under", limitMs);
+    std::printf("  %-52s %10.6f ms  (min %.6f, max %.6f)  goal < %g ms: %s\n", label.c_str(),
+                s.median * 1e3, s.min * 1e3, s.max * 1e3, limitMs,
+                s.median * 1e3 < limitMs ? "met" : "NOT MET");
 }

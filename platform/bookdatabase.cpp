@@ -3,18 +3,135 @@
 #include "sqlite.h"
 #include "textmatch.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace platform {
 namespace {
 
 constexpr std::array<const char*, 5> RequiredFields = {"ID", "body", "note", "page", "roman"};
 
+// Read at open: more than the largest page (ten sections and the one after).
+constexpr int FirstRead = 64;
+// How long after open the worker starts unless it is needed sooner.
+constexpr std::chrono::milliseconds WorkerStartDelay{100};
+// Read by the worker per statement. Each statement is a read transaction of
+// its own, so a note written meanwhile waits a few milliseconds at most.
+constexpr int RestChunk = 4096;
+
+constexpr const char* SectionsBetween = "SELECT ID, body, note, page, roman FROM tblMain "
+                                        "WHERE ID > ?1 AND ID <= ?3 ORDER BY ID LIMIT ?2";
+constexpr const char* AllSections =
+    "SELECT ID, body, note, page, roman FROM tblMain ORDER BY ID LIMIT ?1";
+
+// Adds the rows of a statement of the form above; the number added.
+int appendRows(SqliteStatement& rows, BookIndex& index)
+{
+    int added = 0;
+    while (rows.next()) {
+        index.append(rows.integer(0), rows.value(3), rows.value(4), rows.value(2), rows.utf8(1));
+        ++added;
+    }
+    return added;
+}
+
+// Reads into `index` every section with an ID after `after` and up to
+// `upTo`, chunk by chunk, on a connection of its own. False when reading
+// failed or the book was closed before the range was read.
+bool readRange(const QString& path, qint64 after, qint64 upTo, BookIndex& index,
+               const std::atomic<bool>& closing)
+{
+    SqliteConnection db;
+    if (!db.open(path, SqliteConnection::Access::ReadOnly))
+        return false;
+    // Each page is read once, in order: a large cache would only hold the
+    // book a second time while it is read.
+    db.exec("PRAGMA cache_size = -256");
+    SqliteStatement rows(db, SectionsBetween);
+    qint64 last = after;
+    while (!closing) {
+        rows.reset();
+        if (!rows.bind(1, last) || !rows.bind(2, RestChunk) || !rows.bind(3, upTo))
+            return false;
+        const int added = appendRows(rows, index);
+        if (rows.failed())
+            return false;
+        if (added < RestChunk)
+            return true;
+        last = index.lastId();
+    }
+    return false;
+}
+
+// What the worker does: reads every section after those already in
+// `index`, in a few key ranges read side by side, each on a connection and
+// thread of its own, and joins them in key order. A range that could not be
+// read ends the index there, so it never has a gap.
+BookIndex readRest(const QString& path, BookIndex index, std::shared_future<void> startReading,
+                   const std::atomic<bool>& closing)
+{
+    using namespace std::chrono_literals;
+    if (startReading.valid()) {
+        while (startReading.wait_for(10ms) != std::future_status::ready) {
+            if (closing)
+                return index;
+        }
+    }
+    qint64 lastId = index.lastId();
+    {
+        SqliteConnection db;
+        if (db.open(path, SqliteConnection::Access::ReadOnly)) {
+            SqliteStatement last(db, "SELECT max(ID) FROM tblMain");
+            if (last.next())
+                lastId = std::max(lastId, last.integer(0));
+        }
+    }
+    const int parts = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 6u));
+    std::vector<qint64> bounds;
+    for (int k = 0; k <= parts; ++k) {
+        const __int128 span = __int128(lastId) - index.lastId();
+        bounds.push_back(index.lastId() + qint64(span * k / parts));
+    }
+    // Room for each range, as address space only: the folded text is about
+    // as long as the text, and IDs are mostly dense (each row takes some
+    // bytes of the file, which bounds a guess from sparse ones).
+    const std::size_t fileBytes = std::size_t(QFileInfo(path).size());
+    const auto reserve = [&](BookIndex& into, int from, int to) {
+        const std::size_t span = std::size_t(bounds[std::size_t(to)] - bounds[std::size_t(from)]);
+        into.reserve(std::min(span, fileBytes / 16), fileBytes / std::size_t(parts) * 2);
+    };
+    std::vector<BookIndex> pieces(std::size_t(parts - 1));
+    std::vector<char> complete(std::size_t(parts), 0);
+    std::vector<std::thread> readers;
+    for (int k = 1; k < parts; ++k) {
+        readers.emplace_back([&, k] {
+            BookIndex& piece = pieces[std::size_t(k - 1)];
+            reserve(piece, k, k + 1);
+            complete[std::size_t(k)] = readRange(path, bounds[std::size_t(k)],
+                                                 bounds[std::size_t(k + 1)], piece, closing);
+        });
+    }
+    reserve(index, 0, parts);
+    complete[0] = readRange(path, bounds[0], bounds[1], index, closing);
+    for (std::thread& reader : readers)
+        reader.join();
+    for (int k = 1; k < parts && complete[std::size_t(k - 1)]; ++k)
+        index.append(std::move(pieces[std::size_t(k - 1)]));
+    index.finishPageIndex();
+    return index;
+}
 // The reader's wording for an SQLite failure while reading the book.
 QString readFailureReason(const SqliteConnection& db)
 {
@@ -65,14 +182,45 @@ struct BookDatabase::Impl {
     QString fileName;
     SqliteConnection db;
     bool readOnly = false;
-    std::vector<Section> sections;
-    mutable std::unique_ptr<FoldedBodies> foldedBodies;
+    // The sections read so far; the whole book once the worker's index is
+    // taken over. Only the GUI thread touches it.
+    BookIndex index;
+    std::unique_ptr<SqliteStatement> bodyById;
+    std::unique_ptr<std::vector<Section>> sections;
 
+    // The worker reading the rest of the book, and its result. It starts a
+    // moment after open, once the first page is on screen, or as soon as
+    // something needs a section it reads.
+    std::packaged_task<BookIndex()> readingTask;
+    std::unique_ptr<QObject> startTimer;
+    std::thread worker;
+    std::future<BookIndex> rest;
+    std::atomic<bool> closing{false};
+    // Notes stored while the worker reads: it copied the first sections
+    // before they were written, so they are written into its index too.
+    std::vector<std::pair<std::size_t, QVariant>> notesWhileReading;
+
+    ~Impl();
+
+    bool reading() const { return rest.valid(); }
     // Empty when the book holds tblMain with all five fields; the reason
     // otherwise.
     QString checkSchema();
-    bool loadSections();
+    // Whether ID is the table's integer key, so that the book can be read
+    // in key order a part at a time.
+    bool isKeyed();
+    bool readFirstSections(bool keyed, std::shared_future<void> startReading);
+    void startWorker();
+    void takeOverWorkersIndex();
+    void awaitWholeBook();
 };
+
+BookDatabase::Impl::~Impl()
+{
+    closing = true;
+    if (worker.joinable())
+        worker.join();
+}
 
 QString BookDatabase::Impl::checkSchema()
 {
@@ -98,17 +246,87 @@ QString BookDatabase::Impl::checkSchema()
     return {};
 }
 
-bool BookDatabase::Impl::loadSections()
+bool BookDatabase::Impl::isKeyed()
 {
-    SqliteStatement rows(db, "SELECT ID, body, note, page, roman FROM tblMain ORDER BY ID");
-    while (rows.next())
-        sections.push_back(
-            {rows.integer(0), rows.value(3), rows.value(1), rows.value(2), rows.value(4)});
-    return !rows.failed();
+    SqliteStatement key(db, "SELECT count(*) = 1 AND max(name = 'ID' COLLATE NOCASE "
+                            "AND upper(type) = 'INTEGER') FROM pragma_table_info('tblMain') "
+                            "WHERE pk > 0");
+    return key.next() && key.integer(0) == 1;
+}
+
+bool BookDatabase::Impl::readFirstSections(bool keyed, std::shared_future<void> startReading)
+{
+    // A table keyed otherwise is read whole here, as it cannot be read on
+    // in key order.
+    SqliteStatement rows(db, AllSections);
+    if (!rows.bind(1, keyed ? FirstRead : -1))
+        return false;
+    const int added = appendRows(rows, index);
+    if (rows.failed())
+        return false;
+    if (!keyed || added < FirstRead) {
+        index.finishPageIndex();
+        return true;
+    }
+    std::packaged_task<BookIndex()> task(
+        [path = fileName, first = index, startReading, this]() mutable {
+            return readRest(path, std::move(first), std::move(startReading), closing);
+        });
+    rest = task.get_future();
+    readingTask = std::move(task);
+    // On a thread with an event loop the worker waits until the window has
+    // had its time to show the first page: its threads would compete with
+    // that for the processor and the memory map.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && application->thread() == QThread::currentThread()) {
+        startTimer = std::make_unique<QObject>();
+        QTimer::singleShot(WorkerStartDelay, startTimer.get(), [this] { startWorker(); });
+    } else {
+        startWorker();
+    }
+    return true;
+}
+
+void BookDatabase::Impl::startWorker()
+{
+    if (readingTask.valid())
+        worker = std::thread(std::move(readingTask));
+}
+
+void BookDatabase::Impl::takeOverWorkersIndex()
+{
+    startWorker();
+    index = rest.get();
+    worker.join();
+    for (const auto& [at, note] : notesWhileReading)
+        index.setNote(at, note);
+    notesWhileReading.clear();
+}
+
+void BookDatabase::Impl::awaitWholeBook()
+{
+    if (!reading())
+        return;
+    using namespace std::chrono_literals;
+    startWorker();
+    const bool busy = rest.wait_for(0s) != std::future_status::ready &&
+                      qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    takeOverWorkersIndex();
+    if (busy)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenError* error,
                                                  OpenMode mode)
+{
+    return open(path, error, mode, {});
+}
+
+std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenError* error,
+                                                 OpenMode mode,
+                                                 std::shared_future<void> startReading)
 {
     auto fail = [&](const QString& reason) {
         if (error)
@@ -141,7 +359,7 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
     const QString schemaProblem = impl->checkSchema();
     if (!schemaProblem.isEmpty())
         return fail(schemaProblem);
-    if (!impl->loadSections())
+    if (!impl->readFirstSections(impl->isKeyed(), std::move(startReading)))
         return fail(readFailureReason(impl->db));
     // A stored note must survive a power cut; the journal mode of the file
     // is left as the file has it.
@@ -168,31 +386,84 @@ bool BookDatabase::isReadOnly() const
     return d->readOnly;
 }
 
-const std::vector<Section>& BookDatabase::sections() const
+bool BookDatabase::isFullyRead() const
 {
-    return d->sections;
+    using namespace std::chrono_literals;
+    if (d->reading() && d->rest.wait_for(0s) == std::future_status::ready)
+        d->takeOverWorkersIndex();
+    return !d->reading();
 }
 
-FoldedBodies::FoldedBodies(const std::vector<Section>& sections)
+bool BookDatabase::hasSection(std::size_t index) const
 {
-    std::size_t units = 0;
-    for (const Section& section : sections)
-        units += std::size_t(section.body.toString().size());
-    m_text.reserve(units); // exact for ASCII, a first guess otherwise
-    m_starts.reserve(sections.size() + 1);
-    m_starts.push_back(0);
-    for (const Section& section : sections) {
-        const QByteArray folded = foldCase(section.body.toString()).toUtf8();
-        m_text.append(folded.constData(), std::size_t(folded.size()));
-        m_starts.push_back(m_text.size());
+    if (index >= d->index.size())
+        d->awaitWholeBook();
+    return index < d->index.size();
+}
+
+std::size_t BookDatabase::sectionCount() const
+{
+    d->awaitWholeBook();
+    return d->index.size();
+}
+
+const BookIndex& BookDatabase::readIndex() const
+{
+    return d->index;
+}
+
+const BookIndex& BookDatabase::index() const
+{
+    d->awaitWholeBook();
+    return d->index;
+}
+
+std::optional<std::size_t> BookDatabase::indexOfId(qint64 id) const
+{
+    if (d->reading() && id > d->index.lastId())
+        d->awaitWholeBook();
+    return d->index.indexOfId(id);
+}
+
+QVariant BookDatabase::body(std::size_t index) const
+{
+    if (!hasSection(index))
+        return {};
+    if (!d->bodyById)
+        d->bodyById = std::make_unique<SqliteStatement>(
+            d->db, "SELECT body FROM tblMain WHERE ID = ?1");
+    SqliteStatement& query = *d->bodyById;
+    query.reset();
+    if (!query.bind(1, d->index.id(index)) || !query.next())
+        return {};
+    QVariant text = query.value(0);
+    query.reset(); // no read transaction left open between calls
+    return text;
+}
+
+const std::vector<Section>& BookDatabase::sections() const
+{
+    if (!d->sections) {
+        const BookIndex& book = index();
+        auto sections = std::make_unique<std::vector<Section>>();
+        sections->reserve(book.size());
+        SqliteStatement bodies(d->db, "SELECT ID, body FROM tblMain ORDER BY ID");
+        bool more = bodies.next();
+        for (std::size_t i = 0; i < book.size(); ++i) {
+            while (more && bodies.integer(0) < book.id(i))
+                more = bodies.next();
+            const bool found = more && bodies.integer(0) == book.id(i);
+            sections->push_back({book.id(i), book.page(i), found ? bodies.value(1) : QVariant(),
+                                 book.note(i), book.roman(i)});
+        }
+        d->sections = std::move(sections);
     }
+    return *d->sections;
 }
 
 const FoldedBodies& BookDatabase::foldedBodies() const
 {
-    if (!d->foldedBodies)
-        d->foldedBodies = std::make_unique<FoldedBodies>(d->sections);
-    return *d->foldedBodies;
+    return index().foldedBodies();
 }
 
 bool BookDatabase::writeNote(std::size_t index, const QVariant& note, QString* error)
@@ -202,7 +473,7 @@ bool BookDatabase::writeNote(std::size_t index, const QVariant& note, QString* e
             *error = reason;
         return false;
     };
-    if (index >= d->sections.size())
+    if (!hasSection(index))
         return fail(
             QStringLiteral("The note could not be stored: the section is not in the book."));
     if (d->readOnly)
@@ -214,7 +485,7 @@ bool BookDatabase::writeNote(std::size_t index, const QVariant& note, QString* e
         return fail(writeFailureReason(db));
     SqliteStatement update(db, "UPDATE tblMain SET note = ? WHERE ID = ?");
     const bool updated =
-        update.bind(1, stored) && update.bind(2, d->sections[index].id) && update.run();
+        update.bind(1, stored) && update.bind(2, d->index.id(index)) && update.run();
     if (!updated || db.changes() == 0) {
         const QString reason =
             updated ? QStringLiteral(
@@ -228,7 +499,11 @@ bool BookDatabase::writeNote(std::size_t index, const QVariant& note, QString* e
         db.exec("ROLLBACK");
         return fail(reason);
     }
-    d->sections[index].note = stored;
+    d->index.setNote(index, stored);
+    if (d->reading())
+        d->notesWhileReading.emplace_back(index, stored);
+    if (d->sections)
+        (*d->sections)[index].note = stored;
     return true;
 }
 

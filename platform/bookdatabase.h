@@ -1,11 +1,13 @@
 #pragma once
 
+#include "bookindex.h"
+
 #include <QString>
 #include <QVariant>
 
+#include <future>
 #include <memory>
-#include <string>
-#include <string_view>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -20,24 +22,6 @@ struct Section {
     QVariant roman; // string or null
 };
 
-// The bodies of all sections folded with foldCase() and encoded as UTF-8,
-// end to end in one buffer: half the bytes of UTF-16 to scan, and no
-// allocation per section. A NULL body is empty here.
-class FoldedBodies {
-public:
-    explicit FoldedBodies(const std::vector<Section>& sections);
-
-    std::string_view body(std::size_t index) const
-    {
-        const std::size_t start = m_starts[index];
-        return std::string_view(m_text).substr(start, m_starts[index + 1] - start);
-    }
-
-private:
-    std::string m_text;
-    std::vector<std::size_t> m_starts; // section i is m_starts[i] up to m_starts[i + 1]
-};
-
 // Why a book could not be opened, worded for the reader.
 struct BookOpenError {
     QString fileName;
@@ -50,8 +34,14 @@ struct BookOpenError {
 // An open book file: the SQLite database holding tblMain. The program writes
 // nothing but the note field, each write in its own transaction.
 //
-// The sections are read once at open, in ID order; the record sets that
-// browse the book work on that snapshot, which note writes keep current.
+// Opening reads only the first sections, enough for the first page; a
+// worker thread with a connection of its own reads the rest into the
+// book's index (keys, pages, part titles, notes, bodies folded for finds)
+// while the reader looks at that page. Whatever needs a section not yet
+// read waits for the worker, under the busy pointer; everything else is
+// answered at once. The index is a snapshot taken as the book is read,
+// which note writes keep current; a body is read from the file when it is
+// shown.
 class BookDatabase {
 public:
     enum class OpenMode {
@@ -67,6 +57,11 @@ public:
     // matched without regard to case).
     static std::shared_ptr<BookDatabase> open(const QString& path, BookOpenError* error,
                                               OpenMode mode = OpenMode::Normal);
+    // The same, with the reading of the rest of the book held back until
+    // `startReading` is ready: a test issues calls while the book is still
+    // being read.
+    static std::shared_ptr<BookDatabase> open(const QString& path, BookOpenError* error,
+                                              OpenMode mode, std::shared_future<void> startReading);
 
     ~BookDatabase();
     BookDatabase(const BookDatabase&) = delete;
@@ -75,16 +70,40 @@ public:
     QString fileName() const;
     bool isReadOnly() const;
 
+    // Whether the whole book has been read into the index.
+    bool isFullyRead() const;
+
+    // --- the sections in ID order, by index ----------------------------
+    // Whether the book holds a section at `index`: at once for the sections
+    // read so far, after the rest is read otherwise.
+    bool hasSection(std::size_t index) const;
+    bool isEmpty() const { return !hasSection(0); }
+    // Waits for the whole book.
+    std::size_t sectionCount() const;
+    // The sections read so far; every index below which hasSection() was
+    // true is in it.
+    const BookIndex& readIndex() const;
+    // The whole book's index (waits for it).
+    const BookIndex& index() const;
+    // The index of the section with that key, if the book holds it; waits
+    // only for a key beyond the sections read so far.
+    std::optional<std::size_t> indexOfId(qint64 id) const;
+    // The body of the section at `index` as written, read from the file:
+    // null for NULL, and for a section no longer in the file.
+    QVariant body(std::size_t index) const;
+
+    // Every section, fields and bodies as read, in ID order. Built on first
+    // use for callers that want the book whole; the record sets never do.
     const std::vector<Section>& sections() const;
 
-    // Every body folded with foldCase(), built on first use: the finds scan
-    // this instead of folding each body again.
+    // Every body folded with foldCase(): the finds scan this instead of
+    // folding each body again. Waits for the whole book.
     const FoldedBodies& foldedBodies() const;
 
-    // Stores `note` (null QVariant for NULL) in the section at `index` of
-    // sections(), durably, in its own transaction. On failure (a read-only
-    // book, a locked or vanished file, a section no longer in the table)
-    // returns false and sets `error` when given; nothing changes.
+    // Stores `note` (null QVariant for NULL) in the section at `index`,
+    // durably, in its own transaction. On failure (a read-only book, a
+    // locked or vanished file, a section no longer in the table) returns
+    // false and sets `error` when given; nothing changes.
     bool writeNote(std::size_t index, const QVariant& note, QString* error);
 
 private:

@@ -4,6 +4,7 @@
 #include "textmatch.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -36,12 +37,17 @@ std::vector<std::vector<TextMatcher>> groupQuery(const BodyQuery& query)
 
 struct RecordSet::Impl {
     std::shared_ptr<BookDatabase> db;
+    // The record source asked for, which the next refresh opens.
     bool tableSource = true;
     BodyQuery query;
 
-    // Indices into db->sections(), in book order.
+    // The source the set was last opened on. On the table, record i is the
+    // book's section i, so nothing is held per record and the set never
+    // waits for sections beyond those it reaches; on a query, `rows` holds
+    // the indices of the matching sections, in book order.
+    bool showingTable = true;
     std::vector<std::size_t> rows;
-    // -1 is BOF, rows.size() is EOF; an empty set is at both.
+    // -1 is BOF, the record count is EOF; an empty set is at both.
     qsizetype position = 0;
 
     bool noMatch = false;
@@ -50,14 +56,32 @@ struct RecordSet::Impl {
     std::function<void(const QString&)> noteWriteFailedHandler;
     NoteEditor* noteEditor = nullptr;
 
-    qsizetype count() const { return qsizetype(rows.size()); }
-    bool bof() const { return rows.empty() || position < 0; }
-    bool eof() const { return rows.empty() || position >= count(); }
-    bool hasCurrent() const { return !bof() && !eof(); }
-    const Section* current() const
+    // Whether the set has a record at `i`; beyond the sections read so far
+    // this waits for the book.
+    bool holds(qsizetype i) const
     {
-        return hasCurrent() ? &db->sections()[rows[std::size_t(position)]] : nullptr;
+        if (i < 0)
+            return false;
+        return showingTable ? db->hasSection(std::size_t(i)) : std::size_t(i) < rows.size();
     }
+    qsizetype count() const
+    {
+        return showingTable ? qsizetype(db->sectionCount()) : qsizetype(rows.size());
+    }
+    bool empty() const { return !holds(0); }
+    bool bof() const { return position < 0 || empty(); }
+    bool eof() const { return empty() || (position >= 0 && !holds(position)); }
+    bool hasCurrent() const { return holds(position); }
+    std::size_t sectionAt(qsizetype i) const
+    {
+        return showingTable ? std::size_t(i) : rows[std::size_t(i)];
+    }
+    // The book's index of the current section, if there is one.
+    std::optional<std::size_t> current() const
+    {
+        return hasCurrent() ? std::optional(sectionAt(position)) : std::nullopt;
+    }
+    const BookIndex& book() const { return db->readIndex(); }
 
     void loadRows();
     bool storePendingNote();
@@ -68,8 +92,9 @@ struct RecordSet::Impl {
     template <typename Matches>
     qsizetype search(qsizetype start, qsizetype step, Matches matches) const
     {
-        for (qsizetype i = start; i >= 0 && i < count(); i += step) {
-            if (matches(rows[std::size_t(i)]))
+        const qsizetype records = count();
+        for (qsizetype i = start; i >= 0 && i < records; i += step) {
+            if (matches(sectionAt(i)))
                 return i;
         }
         return -1;
@@ -79,18 +104,15 @@ struct RecordSet::Impl {
 
 void RecordSet::Impl::loadRows()
 {
-    const std::vector<Section>& sections = db->sections();
+    showingTable = tableSource;
     rows.clear();
-    if (tableSource) {
-        rows.resize(sections.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            rows[i] = i;
+    if (showingTable)
         return;
-    }
     const auto groups = groupQuery(query);
-    const FoldedBodies& folded = db->foldedBodies();
+    const BookIndex& sections = db->index();
+    const FoldedBodies& folded = sections.foldedBodies();
     for (std::size_t i = 0; i < sections.size(); ++i) {
-        if (sections[i].body.isNull())
+        if (sections.bodyIsNull(i))
             continue;
         const bool matches = std::any_of(groups.begin(), groups.end(), [&](const auto& group) {
             return std::all_of(group.begin(), group.end(), [&](const TextMatcher& term) {
@@ -108,7 +130,7 @@ bool RecordSet::Impl::storePendingNote()
         return true;
     const QString text = noteEditor->editedNote();
     QString reason;
-    if (!db->writeNote(rows[std::size_t(position)], text.isEmpty() ? QVariant() : QVariant(text),
+    if (!db->writeNote(sectionAt(position), text.isEmpty() ? QVariant() : QVariant(text),
                        &reason)) {
         if (noteWriteFailedHandler)
             noteWriteFailedHandler(reason);
@@ -122,8 +144,8 @@ void RecordSet::Impl::showCurrentNote()
 {
     if (!noteEditor)
         return;
-    const Section* section = current();
-    noteEditor->showNote(section ? section->note.toString() : QString());
+    const auto section = current();
+    noteEditor->showNote(section ? book().note(*section).toString() : QString());
 }
 
 void RecordSet::Impl::notify(bool failedFind)
@@ -142,7 +164,11 @@ bool RecordSet::Impl::moveTo(qsizetype target)
 {
     if (!storePendingNote())
         return false;
-    position = std::clamp<qsizetype>(target, -1, count());
+    if (target < -1)
+        target = -1;
+    else if (target >= 0 && !holds(target))
+        target = count();
+    position = target;
     showCurrentNote();
     notify(false);
     return true;
@@ -150,32 +176,48 @@ bool RecordSet::Impl::moveTo(qsizetype target)
 
 qsizetype RecordSet::Impl::search(qsizetype start, qsizetype step, const Criterion& criterion) const
 {
-    const std::vector<Section>& sections = db->sections();
     switch (criterion.kind) {
     case Criterion::Kind::PageEquals:
+        // The table's page search halves the page index; a query's few
+        // records are scanned.
+        if (showingTable)
+            return db->index().findPage(criterion.number, start, int(step));
         return search(start, step, [&](std::size_t i) {
-            return numberEquals(sections[i].page, criterion.number);
+            return numberEquals(book().page(i), criterion.number);
         });
     case Criterion::Kind::IdEquals:
-        return search(start, step,
-                      [&](std::size_t i) { return sections[i].id == criterion.number; });
+        if (showingTable) {
+            const auto found = db->indexOfId(criterion.number);
+            if (!found)
+                return -1;
+            const qsizetype at = qsizetype(*found);
+            return (step > 0 ? at >= start : at <= start) ? at : -1;
+        }
+        return search(start, step, [&](std::size_t i) { return book().id(i) == criterion.number; });
     case Criterion::Kind::RomanEquals: {
         const QString wanted = foldCase(criterion.text);
+        const BookIndex& sections = db->index();
         return search(start, step, [&](std::size_t i) {
-            return !sections[i].roman.isNull() && foldCase(sections[i].roman.toString()) == wanted;
+            const QVariant& roman = sections.roman(i);
+            return !roman.isNull() && foldCase(roman.toString()) == wanted;
         });
     }
     case Criterion::Kind::BodyContains: {
         const TextMatcher matcher(criterion.text);
-        const FoldedBodies& folded = db->foldedBodies();
+        const BookIndex& sections = db->index();
+        const FoldedBodies& folded = sections.foldedBodies();
+        if (showingTable && step > 0 && !matcher.isEmpty())
+            return start < 0 ? -1 : folded.findForward(matcher, std::size_t(start));
         return search(start, step, [&](std::size_t i) {
-            return !sections[i].body.isNull() && matcher.containedInFoldedUtf8(folded.body(i));
+            return !sections.bodyIsNull(i) && matcher.containedInFoldedUtf8(folded.body(i));
         });
     }
     case Criterion::Kind::NoteContains: {
         const TextMatcher matcher(criterion.text);
+        const BookIndex& sections = db->index();
         return search(start, step, [&](std::size_t i) {
-            return !sections[i].note.isNull() && matcher.containedIn(sections[i].note.toString());
+            const QVariant& note = sections.note(i);
+            return !note.isNull() && matcher.containedIn(note.toString());
         });
     }
     }
@@ -236,53 +278,53 @@ bool RecordSet::eof() const
 
 QVariant RecordSet::field(QStringView name) const
 {
-    const Section* section = d->current();
+    const auto section = d->current();
     if (!section)
         return {};
     auto is = [&](const char* field) {
         return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0;
     };
     if (is("ID"))
-        return section->id;
+        return d->book().id(*section);
     if (is("body"))
-        return section->body;
+        return d->db->body(*section);
     if (is("note"))
-        return section->note;
+        return d->book().note(*section);
     if (is("page"))
-        return section->page;
+        return d->book().page(*section);
     if (is("roman"))
-        return section->roman;
+        return d->book().roman(*section);
     return {};
 }
 
 qint64 RecordSet::id() const
 {
-    const Section* section = d->current();
-    return section ? section->id : 0;
+    const auto section = d->current();
+    return section ? d->book().id(*section) : 0;
 }
 
 QVariant RecordSet::page() const
 {
-    const Section* section = d->current();
-    return section ? section->page : QVariant();
+    const auto section = d->current();
+    return section ? d->book().page(*section) : QVariant();
 }
 
 QString RecordSet::body() const
 {
-    const Section* section = d->current();
-    return section ? section->body.toString() : QString();
+    const auto section = d->current();
+    return section ? d->db->body(*section).toString() : QString();
 }
 
 QString RecordSet::roman() const
 {
-    const Section* section = d->current();
-    return section ? section->roman.toString() : QString();
+    const auto section = d->current();
+    return section ? d->book().roman(*section).toString() : QString();
 }
 
 QVariant RecordSet::note() const
 {
-    const Section* section = d->current();
-    return section ? section->note : QVariant();
+    const auto section = d->current();
+    return section ? d->book().note(*section) : QVariant();
 }
 
 int RecordSet::recordCount() const
@@ -317,14 +359,22 @@ RecordSet::Bookmark RecordSet::bookmark() const
 
 bool RecordSet::setBookmark(Bookmark bm)
 {
-    // The rows are in ID order, so the bookmark is found by halving.
-    const std::vector<Section>& sections = d->db->sections();
-    const auto found =
-        std::lower_bound(d->rows.begin(), d->rows.end(), bm,
-                         [&](std::size_t row, Bookmark id) { return sections[row].id < id; });
-    if (found == d->rows.end() || sections[*found].id != bm)
+    std::optional<qsizetype> found;
+    if (d->showingTable) {
+        if (const auto section = d->db->indexOfId(bm))
+            found = qsizetype(*section);
+    } else {
+        // The rows are in ID order, so the bookmark is found by halving.
+        const BookIndex& sections = d->book();
+        const auto row = std::lower_bound(
+            d->rows.begin(), d->rows.end(), bm,
+            [&](std::size_t section, Bookmark id) { return sections.id(section) < id; });
+        if (row != d->rows.end() && sections.id(*row) == bm)
+            found = row - d->rows.begin();
+    }
+    if (!found)
         return false;
-    return d->moveTo(found - d->rows.begin());
+    return d->moveTo(*found);
 }
 
 bool RecordSet::find(Direction direction, const Criterion& criterion)

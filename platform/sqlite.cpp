@@ -121,7 +121,7 @@ bool SqliteStatement::run()
 void SqliteStatement::reset()
 {
     sqlite3_reset(m_stmt);
-    m_failed = false;
+    m_failed = !m_stmt;
 }
 
 QVariant SqliteStatement::value(int column) const
@@ -146,6 +146,14 @@ QVariant SqliteStatement::value(int column) const
 qint64 SqliteStatement::integer(int column) const
 {
     return sqlite3_column_int64(m_stmt, column);
+}
+
+std::optional<std::string_view> SqliteStatement::utf8(int column) const
+{
+    if (sqlite3_column_type(m_stmt, column) == SQLITE_NULL)
+        return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return std::string_view(text ? text : "", std::size_t(sqlite3_column_bytes(m_stmt, column)));
 }
 
 bool SqliteStatement::isNull(int column) const

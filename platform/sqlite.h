@@ -3,6 +3,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+#include <string_view>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -70,12 +73,15 @@ public:
     bool failed() const { return m_failed; }
     // Runs a statement that returns no rows.
     bool run();
-    // Makes the statement ready to run again with new values.
+    // Makes the statement ready to run again, its values still bound.
     void reset();
 
     // The column as stored: null, integer, real, text, or bytes for a blob.
     QVariant value(int column) const;
     qint64 integer(int column) const;
+    // The column's text as SQLite holds it, in UTF-8, valid until the next
+    // step; nothing for NULL.
+    std::optional<std::string_view> utf8(int column) const;
     bool isNull(int column) const;
 
 private:

@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -59,7 +61,156 @@ std::size_t findBytes(std::string_view haystack, std::string_view needle)
     return std::string_view::npos;
 }
 
+// The code point of the multi-byte UTF-8 sequence at `in`, with its length
+// in bytes, or -1 when the sequence is not well formed.
+int decodeUtf8(const unsigned char* in, std::size_t available, int& length)
+{
+    const unsigned char lead = in[0];
+    int code = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return -1;
+    }
+    if (std::size_t(length) > available)
+        return -1;
+    for (int k = 1; k < length; ++k) {
+        const unsigned char next = in[k];
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+            return -1;
+        code = (code << 6) | (next & 0x3F);
+    }
+    return code;
+}
+
+// Writes `code` in UTF-8 at `out`; the byte after it.
+unsigned char* writeUtf8(unsigned char* out, char32_t code)
+{
+    if (code < 0x80) {
+        *out++ = static_cast<unsigned char>(code);
+    } else if (code < 0x800) {
+        *out++ = static_cast<unsigned char>(0xC0 | (code >> 6));
+        *out++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        *out++ = static_cast<unsigned char>(0xE0 | (code >> 12));
+        *out++ = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    } else {
+        *out++ = static_cast<unsigned char>(0xF0 | (code >> 18));
+        *out++ = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+unsigned char foldAscii(unsigned char c)
+{
+    return c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0);
+}
+
+// The fold of one code point as foldCase() does it in UTF-16: a letter whose
+// fold would change the number of units it takes stays as it is.
+char32_t foldCodePoint(char32_t code)
+{
+    const char32_t folded = QChar::toCaseFolded(code);
+    return QChar::requiresSurrogates(code) == QChar::requiresSurrogates(folded) ? folded : code;
+}
+
+// The folds of the letters written in two bytes, the accented Latin,
+// Greek and Cyrillic ones among them, looked up rather than asked of Qt.
+const std::array<char32_t, 0x800>& twoByteFolds()
+{
+    static const std::array<char32_t, 0x800> folds = [] {
+        std::array<char32_t, 0x800> table{};
+        for (char32_t code = 0; code < 0x800; ++code)
+            table[code] = foldCodePoint(code);
+        return table;
+    }();
+    return folds;
+}
+
 } // namespace
+
+void appendFoldedUtf8(std::string& out, std::string_view utf8)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t size = utf8.size();
+    const std::size_t start = out.size();
+    // Most bodies are ASCII throughout: one pass to tell, one to fold, both
+    // simple enough for the compiler to do sixteen bytes at a time.
+    unsigned char seen = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        seen |= in[i];
+    if (seen < 0x80) {
+        out.resize(start + size);
+        auto* folded = reinterpret_cast<unsigned char*>(out.data() + start);
+        for (std::size_t i = 0; i < size; ++i)
+            folded[i] = foldAscii(in[i]);
+        return;
+    }
+    // A leading byte order mark is the one place where decoding to UTF-16
+    // may do more than decode; that rare text takes the long way.
+    if (size >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) {
+        out += foldCase(QString::fromUtf8(utf8.data(), qsizetype(size))).toStdString();
+        return;
+    }
+    // A folded letter takes at most half as many bytes again as the
+    // letter (two bytes become three at most).
+    out.resize(start + size + size / 2 + 4);
+    auto* const begin = reinterpret_cast<unsigned char*>(out.data() + start);
+    unsigned char* folded = begin;
+    std::size_t i = 0;
+    while (i < size) {
+        // Eight ASCII bytes at a time where the text allows.
+        while (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, in + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            for (int k = 0; k < 8; ++k)
+                folded[k] = foldAscii(in[i + std::size_t(k)]);
+            folded += 8;
+            i += 8;
+        }
+        if (i == size)
+            break;
+        const unsigned char c = in[i];
+        if (c < 0x80) {
+            *folded++ = foldAscii(c);
+            ++i;
+            continue;
+        }
+        int length = 0;
+        const int code = decodeUtf8(in + i, size - i, length);
+        if (code < 0) {
+            // Text that is not well-formed UTF-8 is decoded as Qt decodes it.
+            out.resize(start);
+            out += foldCase(QString::fromUtf8(utf8.data(), qsizetype(size))).toStdString();
+            return;
+        }
+        folded = writeUtf8(folded, code < 0x800 ? twoByteFolds()[code] : foldCodePoint(char32_t(code)));
+        i += std::size_t(length);
+    }
+    out.resize(start + std::size_t(folded - begin));
+}
 
 QString foldCase(QStringView text)
 {
@@ -108,6 +259,11 @@ qsizetype TextMatcher::indexInFolded(QStringView foldedHaystack, qsizetype from)
     // Both sides are folded, so an exact comparison is the case-insensitive
     // one; Qt's exact search is vectorised.
     return foldedHaystack.indexOf(QStringView(m_needle), from, Qt::CaseSensitive);
+}
+
+std::size_t TextMatcher::findInFoldedUtf8(std::string_view folded) const
+{
+    return findBytes(folded, m_needleUtf8);
 }
 
 bool TextMatcher::containedInFoldedUtf8(std::string_view folded) const

@@ -14,6 +14,11 @@ namespace platform {
 // accented and other non-ASCII letters match their other case (é and É).
 QString foldCase(QStringView text);
 
+// Appends to `out` the UTF-8 form of foldCase() applied to the UTF-8 text
+// `utf8`, exactly what folding the decoded text and encoding it again gives,
+// without the detour through UTF-16 for well-formed text.
+void appendFoldedUtf8(std::string& out, std::string_view utf8);
+
 // A literal, case-insensitive substring test. Nothing in the needle is a
 // pattern: quotes, '*', '%', '_', '?', '#', '[' and ']' stand for themselves.
 // The book's finds and every search inside a page use this one matcher, so
@@ -38,6 +43,8 @@ public:
     // The same test on text that foldCase() folded and that was then encoded
     // as UTF-8: the form in which the book keeps its bodies for finds.
     bool containedInFoldedUtf8(std::string_view folded) const;
+    // The byte offset of the first occurrence in such text, or npos.
+    std::size_t findInFoldedUtf8(std::string_view folded) const;
 
 private:
     QString m_needle;

@@ -1,0 +1,266 @@
+#include "launchbench.h"
+
+#include "enginebench.h"
+#include "ratiosummary.h"
+
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "platform/platform.h"
+#include "platform/recordset.h"
+#include "reading/datacontrol.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+qint64 nowNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The peak resident memory of this process image. (getrusage's figure is
+// carried over from the parent across exec, so it would be the bench's.)
+long peakRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+// What a child reports: times from its spawn, in ns; its peak memory after
+// the find; when it began to close.
+struct ChildReport {
+    qint64 paint = 0;
+    qint64 find = 0;
+    long rssKb = 0;
+    qint64 closeStart = 0;
+    qint64 exited = 0;
+};
+
+// Runs `velmarin_bench --child <mode> <now>` with the extra environment.
+bool launch(const char* mode, const std::vector<std::string>& extraEnvironment,
+            ChildReport& report)
+{
+    std::vector<std::string> environment(extraEnvironment);
+    for (char** e = environ; *e; ++e)
+        environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int out[2];
+    if (pipe(out) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const qint64 start = nowNs();
+    const std::string startText = std::to_string(start);
+    const char* args[] = {self.c_str(), "--child", mode, startText.c_str(), nullptr};
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, self.c_str(), &actions, nullptr,
+                                   const_cast<char**>(args), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    int status = 0;
+    const bool ended = !failed && waitpid(pid, &status, 0) == pid;
+    report.exited = nowNs();
+    char text[256] = {};
+    const ssize_t got = read(out[0], text, sizeof text - 1);
+    close(out[0]);
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || got <= 0)
+        return false;
+    long long paint = 0, find = 0, closeStart = 0;
+    if (std::sscanf(text, "%lld %lld %ld %lld", &paint, &find, &report.rssKb, &closeStart) != 4)
+        return false;
+    report.paint = paint;
+    report.find = find;
+    report.closeStart = closeStart;
+    return true;
+}
+
+void launchBenchmark(benchmark::State& state, const char* mode,
+                     const std::vector<std::string>& environment)
+{
+    ChildReport report;
+    for (auto _ : state) {
+        if (!launch(mode, environment, report)) {
+            state.SkipWithError("the launch failed");
+            break;
+        }
+        state.SetIterationTime(double(report.paint) * 1e-9);
+    }
+    state.counters["find_ms"] = double(report.find) * 1e-6;
+    state.counters["rss_kb"] = double(report.rssKb);
+    state.counters["close_ms"] = double(report.exited - report.closeStart) * 1e-6;
+}
+
+std::string name(const char* what, const QString& label)
+{
+    return std::string(what) + "/" + label.toStdString();
+}
+
+// Watches for the first paint of the window named frmMain, then lets `after`
+// run once the event loop is free again.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(qint64 spawned, std::function<void(QWidget*, qint64)> after)
+        : m_spawned(spawned)
+        , m_after(std::move(after))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_seen && event->type() == QEvent::Paint) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->window()->objectName() == QLatin1String("frmMain")) {
+                m_seen = true;
+                const qint64 paint = nowNs() - m_spawned;
+                QWidget* window = widget->window();
+                QTimer::singleShot(0, window, [this, window, paint] { m_after(window, paint); });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    qint64 m_spawned;
+    std::function<void(QWidget*, qint64)> m_after;
+    bool m_seen = false;
+};
+
+void report(qint64 paint, qint64 find)
+{
+    std::printf("%lld %lld %ld %lld\n", static_cast<long long>(paint),
+                static_cast<long long>(find), peakRssKb(), static_cast<long long>(nowNs()));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+bool isLaunchChild(int argc, char** argv)
+{
+    return argc == 4 && std::strcmp(argv[1], "--child") == 0;
+}
+
+int runLaunchChild(int argc, char** argv)
+{
+    const bool app = std::strcmp(argv[2], "app") == 0;
+    const qint64 spawned = std::atoll(argv[3]);
+    QApplication application(argc, argv);
+    if (!app) {
+        QWidget window;
+        window.setObjectName(QStringLiteral("frmMain"));
+        FirstPaint watch(spawned, [](QWidget* shown, qint64 paint) {
+            report(paint, 0);
+            shown->close();
+        });
+        application.installEventFilter(&watch);
+        window.resize(800, 600);
+        window.show();
+        return QApplication::exec();
+    }
+    prepareVelmarinApplication();
+    FirstPaint watch(spawned, [](QWidget* shown, qint64 paint) {
+        auto* window = qobject_cast<MainWindow*>(shown);
+        if (!window || !window->datMain().Recordset())
+            std::_Exit(3);
+        // A record set of its own over the same book: the find's
+        // notification would otherwise wait for the reader on a message.
+        platform::RecordSet probe(window->datMain().Recordset()->database());
+        const qint64 start = nowNs();
+        probe.findFirst(platform::Criterion::bodyContains(QString::fromLatin1(AbsentText)));
+        report(paint, nowNs() - start);
+        shown->close();
+    });
+    application.installEventFilter(&watch);
+    const auto platform = platform::createQtPlatform();
+    endVelmarin(runVelmarin(*platform));
+}
+
+void registerBareWindowBenchmark(int repetitions)
+{
+    benchmark::RegisterBenchmark("launch/bare", launchBenchmark, "bare", std::vector<std::string>())
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->Unit(benchmark::kMillisecond);
+}
+
+void registerLaunchBenchmarks(const QString& label, const QString& book, const QString& folder,
+                              int repetitions)
+{
+    // The program finds the book in the per-user data folder, and keeps its
+    // settings in a folder of this run.
+    const QString data = folder + QStringLiteral("/data-") + label;
+    QDir().mkpath(data + QStringLiteral("/morvak"));
+    QFile::link(QFileInfo(book).absoluteFilePath(), data + QStringLiteral("/morvak/morvak.mdb"));
+    const std::vector<std::string> environment = {
+        "XDG_DATA_HOME=" + data.toStdString(),
+        "XDG_CONFIG_HOME=" + (folder + QStringLiteral("/config-") + label).toStdString()};
+    benchmark::RegisterBenchmark(name("launch", label).c_str(), launchBenchmark, "app",
+                                 environment)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->Unit(benchmark::kMillisecond);
+}
+
+void printLaunchRatios(const RatioSummary& summary, double scaledTextBytes)
+{
+    std::printf("Launches, each in a fresh process (median / median = ratio):\n");
+    summary.printRatio("launch to first page, sample book / bare Qt window",
+                       "launch/sample", "launch/bare", 1.25);
+    summary.printRatio("launch to first page, scaled book / sample book", "launch/scaled",
+                       "launch/sample", 1.1);
+    const auto grep = summary.values("grep_count/scaled");
+    std::vector<double> find;
+    for (double ms : summary.counterValues("launch/scaled", "find_ms"))
+        find.push_back(ms * 1e-3);
+    RatioSummary::printRatio("first find of a fresh run, scaled / grep -F -i -c", find, grep, 1.5);
+    std::vector<double> extra;
+    std::vector<double> text;
+    const auto scaledRss = summary.counterValues("launch/scaled", "rss_kb");
+    const Spread bare = summary.counter("launch/bare", "rss_kb");
+    for (double kb : scaledRss) {
+        extra.push_back((kb - bare.median) * 1024);
+        text.push_back(scaledTextBytes);
+    }
+    RatioSummary::printRatio("peak RSS after a find less bare window / text bytes", extra, text,
+                             1.5, "MB", 1e-6);
+    const Spread close = summary.counter("launch/scaled", "close_ms");
+    if (!close.empty())
+        std::printf("  %-52s %10.3f ms  (min %.3f, max %.3f)  goal < 20 ms: %s\n",
+                    "close to process end, scaled book", close.median, close.min, close.max,
+                    close.median < 20 ? "met" : "NOT MET");
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+class TextMatcher;
+
+// The bodies of all sections folded with foldCase() and encoded as UTF-8,
+// end to end in a few large buffers (one per part of the book read at
+// once): half the bytes of UTF-16 to scan, and no allocation per section.
+// A NULL body is empty here.
+class FoldedBodies {
+public:
+    std::string_view body(std::size_t index) const
+    {
+        return std::string_view(m_texts[m_segment[index]]).substr(m_start[index], m_length[index]);
+    }
+
+    std::size_t size() const { return m_segment.size(); }
+    // The first body at or after `from` that holds the matcher's text (not
+    // empty), or -1. Each buffer is searched in one sweep, not body by body.
+    qsizetype findForward(const TextMatcher& matcher, std::size_t from) const;
+
+    // Room for `bytes` of folded text. Memory not yet written is only
+    // reserved address space, so a generous guess costs nothing.
+    void reserve(std::size_t sections, std::size_t bytes);
+    // Folds the UTF-8 text of one more body onto the end.
+    void append(std::string_view utf8Body);
+    // Takes over the bodies of `more`, which follow these, without copying.
+    void append(FoldedBodies&& more);
+
+private:
+    std::string& text();
+
+    std::vector<std::string> m_texts;
+    // Body i is m_length[i] bytes at m_start[i] in m_texts[m_segment[i]].
+    std::vector<std::uint32_t> m_segment;
+    std::vector<std::size_t> m_start;
+    std::vector<std::uint32_t> m_length;
+};
+
+// What the record sets keep of each section, in ID order: its key, page,
+// part title and note as read, and its body folded for finds. The body as
+// written is not held: it is read from the file when a page shows it, so
+// the book's text is in memory once, folded.
+class BookIndex {
+public:
+    std::size_t size() const { return m_ids.size(); }
+    qint64 id(std::size_t index) const { return m_ids[index]; }
+    qint64 lastId() const { return m_ids.empty() ? 0 : m_ids.back(); }
+    QVariant page(std::size_t index) const;
+    const QVariant& roman(std::size_t index) const { return m_titles[m_titleOf[index]]; }
+    const QVariant& note(std::size_t index) const { return m_notes[index]; }
+    bool bodyIsNull(std::size_t index) const { return m_bodyNull[index]; }
+    const FoldedBodies& foldedBodies() const { return m_folded; }
+
+    // Room for `sections` more sections holding `textBytes` of text in all.
+    void reserve(std::size_t sections, std::size_t textBytes);
+    // Adds the section that follows every section held (a greater ID). A
+    // missing body is a NULL one.
+    void append(qint64 id, const QVariant& page, const QVariant& roman, const QVariant& note,
+                std::optional<std::string_view> utf8Body);
+    // Takes over the sections of `more`, whose IDs follow these.
+    void append(BookIndex&& more);
+    void setNote(std::size_t index, const QVariant& note) { m_notes[index] = note; }
+
+    // The index of the section with that ID, found by halving.
+    std::optional<std::size_t> indexOfId(qint64 id) const;
+
+    // Sorts the page index; called once the last section is in.
+    void finishPageIndex();
+    // The first index at or after `from` (step 1), or the last at or before
+    // it (step -1), of a section whose page equals `page`; -1 for none.
+    // Found by halving in the page index, so a page that no section begins
+    // on costs no scan of the book.
+    qsizetype findPage(qint64 page, qsizetype from, int step) const;
+
+private:
+    // The place of `roman` among the distinct titles, added when new.
+    std::uint32_t titleIndex(const QVariant& roman);
+
+    std::vector<qint64> m_ids;
+    // A page is nearly always a whole number, held as one; a NULL one as
+    // such; anything else as read, aside.
+    enum class PageKind : std::uint8_t { Null, Number, Other };
+    std::vector<qint64> m_pageNumbers;
+    std::vector<PageKind> m_pageKinds;
+    std::vector<std::pair<std::size_t, QVariant>> m_otherPages; // by index
+    // Each section's part title, as an index into the distinct titles.
+    std::vector<std::uint32_t> m_titleOf;
+    std::vector<QVariant> m_titles;
+    std::vector<QVariant> m_notes;
+    std::vector<bool> m_bodyNull;
+    FoldedBodies m_folded;
+    // Where each distinct title text is in m_titles.
+    QHash<QString, std::uint32_t> m_titleIndex;
+    // (page, index) for every section whose page is a whole number, sorted;
+    // empty when every page is a whole number and they rise with the
+    // sections, so that m_pageNumbers serves as it is.
+    std::vector<std::pair<qint64, std::size_t>> m_byPage;
+    bool m_pagesInOrder = false;
+};
+
+} // namespace platform
