@@ -50,11 +50,11 @@ int appendRows(SqliteStatement& rows, BookIndex& index)
 // Reads into `index` every section with an ID after `after` and up to
 // `upTo`, chunk by chunk, on a connection of its own. False when reading
 // failed or the book was closed before the range was read.
-bool readRange(const QString& path, qint64 after, qint64 upTo, BookIndex& index,
-               const std::atomic<bool>& closing)
+bool readRange(const QString& path, SqliteConnection::Access access, qint64 after, qint64 upTo,
+               BookIndex& index, const std::atomic<bool>& closing)
 {
     SqliteConnection db;
-    if (!db.open(path, SqliteConnection::Access::ReadOnly))
+    if (!db.open(path, access))
         return false;
     // Each page is read once, in order: a large cache would only hold the
     // book a second time while it is read.
@@ -79,8 +79,8 @@ bool readRange(const QString& path, qint64 after, qint64 upTo, BookIndex& index,
 // `index`, in a few key ranges read side by side, each on a connection and
 // thread of its own, and joins them in key order. A range that could not be
 // read ends the index there, so it never has a gap.
-BookIndex readRest(const QString& path, BookIndex index, std::shared_future<void> startReading,
-                   const std::atomic<bool>& closing)
+BookIndex readRest(const QString& path, SqliteConnection::Access access, BookIndex index,
+                   std::shared_future<void> startReading, const std::atomic<bool>& closing)
 {
     using namespace std::chrono_literals;
     if (startReading.valid()) {
@@ -92,7 +92,7 @@ BookIndex readRest(const QString& path, BookIndex index, std::shared_future<void
     qint64 lastId = index.lastId();
     {
         SqliteConnection db;
-        if (db.open(path, SqliteConnection::Access::ReadOnly)) {
+        if (db.open(path, access)) {
             SqliteStatement last(db, "SELECT max(ID) FROM tblMain");
             if (last.next())
                 lastId = std::max(lastId, last.integer(0));
@@ -119,12 +119,12 @@ BookIndex readRest(const QString& path, BookIndex index, std::shared_future<void
         readers.emplace_back([&, k] {
             BookIndex& piece = pieces[std::size_t(k - 1)];
             reserve(piece, k, k + 1);
-            complete[std::size_t(k)] = readRange(path, bounds[std::size_t(k)],
+            complete[std::size_t(k)] = readRange(path, access, bounds[std::size_t(k)],
                                                  bounds[std::size_t(k + 1)], piece, closing);
         });
     }
     reserve(index, 0, parts);
-    complete[0] = readRange(path, bounds[0], bounds[1], index, closing);
+    complete[0] = readRange(path, access, bounds[0], bounds[1], index, closing);
     for (std::thread& reader : readers)
         reader.join();
     for (int k = 1; k < parts && complete[std::size_t(k - 1)]; ++k)
@@ -181,6 +181,7 @@ QString BookOpenError::message() const
 struct BookDatabase::Impl {
     QString fileName;
     SqliteConnection db;
+    SqliteConnection::Access access = SqliteConnection::Access::ReadOnly;
     bool readOnly = false;
     // The sections read so far; the whole book once the worker's index is
     // taken over. Only the GUI thread touches it.
@@ -268,9 +269,14 @@ bool BookDatabase::Impl::readFirstSections(bool keyed, std::shared_future<void> 
         index.finishPageIndex();
         return true;
     }
+    // The worker only reads; a book that can be read only as immutable is
+    // read that way on every connection.
+    const auto workerAccess = access == SqliteConnection::Access::Immutable
+                                  ? SqliteConnection::Access::Immutable
+                                  : SqliteConnection::Access::ReadOnly;
     std::packaged_task<BookIndex()> task(
-        [path = fileName, first = index, startReading, this]() mutable {
-            return readRest(path, std::move(first), std::move(startReading), closing);
+        [path = fileName, access = workerAccess, first = index, startReading, this]() mutable {
+            return readRest(path, access, std::move(first), std::move(startReading), closing);
         });
     rest = task.get_future();
     readingTask = std::move(task);
@@ -352,6 +358,7 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
     const auto access = writable                      ? SqliteConnection::Access::ReadWrite
                         : mode == OpenMode::ReadOnly ? SqliteConnection::Access::ReadOnly
                                                      : SqliteConnection::Access::Immutable;
+    impl->access = access;
     if (!impl->db.open(path, access))
         return fail(readFailureReason(impl->db));
     impl->readOnly = !writable || impl->db.isReadOnly();

@@ -221,7 +221,9 @@ void BookDatabaseTest::open_unwritableWalBook_readsAndLeavesNothingBeside_data()
 void BookDatabaseTest::open_unwritableWalBook_readsAndLeavesNothingBeside()
 {
     QFETCH(bool, folderReadOnly);
-    testsupport::writeBook(bookPath(), testsupport::simpleRows(3));
+    // More sections than the first read at open, so the rest is read on
+    // connections of the worker's own.
+    testsupport::writeBook(bookPath(), testsupport::simpleRows(300));
     testsupport::execSql(bookPath(), QStringLiteral("PRAGMA journal_mode = WAL"));
     QVERIFY(!QFile::exists(bookPath() + "-wal"));
     const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
@@ -235,8 +237,8 @@ void BookDatabaseTest::open_unwritableWalBook_readsAndLeavesNothingBeside()
     const bool opened = asUnprivilegedUser([&path] {
         QString reason;
         const auto db = BookDatabase::open(path, nullptr);
-        return db && db->isReadOnly() && db->sections().size() == 3 &&
-               db->sections()[2].body == QStringLiteral("Section 3") &&
+        return db && db->isReadOnly() && db->sections().size() == 300 &&
+               db->sections()[299].body == QStringLiteral("Section 300") &&
                !db->writeNote(0, QStringLiteral("kept"), &reason);
     });
     const QStringList beside = QDir(m_dir->path()).entryList(QDir::Files);
