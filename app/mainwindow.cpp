@@ -31,6 +31,7 @@
 #include "reading/sectionlist.h"
 #include "search/findtool.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -41,6 +42,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 
 namespace {
 
@@ -93,6 +95,7 @@ MainWindow::MainWindow(Session& session)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Ostrani Haverlyn Product"));
     buildControls();
+    leaveMenuKeysToTheMenus();
 
     connect(m_menu, &MainMenu::triggered, this, &MainWindow::onMenu);
 
@@ -207,6 +210,20 @@ void MainWindow::buildControls()
     m_cmdLocate = named(new QPushButton(m_client), QStringLiteral("cmdLocate"));
     m_cmdLocate->setFocusPolicy(Qt::NoFocus);
     m_cmdLocate->hide();
+}
+
+// Alt and a menu title's key opens that menu, as in every desktop program.
+// A button whose caption has the same key ("&First" beside "&File",
+// "&Headers" beside "&Help") keeps its caption, but the key would be
+// ambiguous and then do nothing at all, so it is left to the menu.
+void MainWindow::leaveMenuKeysToTheMenus()
+{
+    QSet<QKeySequence> menuKeys;
+    for (const QAction* title : menuBar()->actions())
+        menuKeys.insert(QKeySequence::mnemonic(title->text()));
+    for (QAbstractButton* button : m_client->findChildren<QAbstractButton*>())
+        if (menuKeys.contains(QKeySequence::mnemonic(button->text())))
+            button->setShortcut(QKeySequence());
 }
 
 bool MainWindow::Form_Load()

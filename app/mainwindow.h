@@ -101,6 +101,7 @@ private:
     reading::ReadingContext readingContext();
     annotations::BookmarkContext bookmarkContext();
     void buildControls();
+    void leaveMenuKeysToTheMenus();
     void LoadDataBase();
     void MainFormResize();
     void placeControls();

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +34,8 @@ private slots:
     void application_isVelmarinWhileSettingsAndBooksKeepTheirFolders();
     void everyControl_hasAnAccessibleName_data();
     void everyControl_hasAnAccessibleName();
+    void mainWindowAccessKeys_menusBeforeButtons_data();
+    void mainWindowAccessKeys_menusBeforeButtons();
     void searchNotesAccessKeys_actInThatWindow_data();
     void searchNotesAccessKeys_actInThatWindow();
     void afterAMessage_theTypingGoesBackIntoTheBox_data();
@@ -215,6 +218,38 @@ void DesktopTest::everyControl_hasAnAccessibleName()
     QCOMPARE(page->text(QAccessible::Name), QStringLiteral("Page"));
     QAccessibleInterface* note = QAccessible::queryAccessibleInterface(&window->txtNote());
     QCOMPARE(note->text(QAccessible::Name), QStringLiteral("Note"));
+}
+
+void DesktopTest::mainWindowAccessKeys_menusBeforeButtons_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("menu");   // the menu it opens, or "" for none
+    QTest::addColumn<qint64>("section"); // the section current afterwards
+    // "&File" beside "&First", "&Help" beside "&Headers".
+    QTest::newRow("Alt+F opens File") << int(Qt::Key_F) << "&File" << qint64(1);
+    QTest::newRow("Alt+H opens Help") << int(Qt::Key_H) << "&Help" << qint64(1);
+    QTest::newRow("Alt+L still finds the last") << int(Qt::Key_L) << "" << qint64(12);
+}
+
+void DesktopTest::mainWindowAccessKeys_menusBeforeButtons()
+{
+    QFETCH(int, key);
+    QFETCH(QString, menu);
+    QFETCH(qint64, section);
+    auto window = loadedWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->findChild<QLineEdit*>(QStringLiteral("txtFind"))->setText(QStringLiteral("Section"));
+
+    QTest::keyClick(window.get(), Qt::Key(key), Qt::AltModifier);
+    if (!menu.isEmpty()) {
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        auto* opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(opened);
+        QCOMPARE(opened->title(), menu);
+        opened->close();
+    }
+    QTRY_COMPARE(window->datMain().Recordset()->id(), section);
 }
 
 void DesktopTest::searchNotesAccessKeys_actInThatWindow_data()
