@@ -20,6 +20,8 @@
 #include "reading/pagenavigator.h"
 #include "reading/pagetip.h"
 #include "reading/sectionlist.h"
+#include "search/headersindex.h"
+#include "search/querymode.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -87,6 +89,7 @@ MainWindow::MainWindow(Session& session)
     m_composer = std::make_unique<reading::PageComposer>(context, *m_txtMain, *m_txtFind);
     m_navigator = std::make_unique<reading::PageNavigator>(context, *m_composer);
     m_sectionList = std::make_unique<reading::SectionList>(context, *m_cmbGoto);
+    m_queryMode = std::make_unique<search::QueryMode>(context, *m_txtFind);
     m_noteBox = new annotations::NoteBox(context, *m_txtNote);
 }
 
@@ -167,13 +170,18 @@ void MainWindow::buildControls()
     });
 
     m_famQuery = makeFrame(m_client, QStringLiteral("famQuery"), tr("Query"));
-    makeButton(m_famQuery, QStringLiteral("cmdQuery(0)"), tr("&Query"), {130, 255, 855, 330});
-    makeButton(m_famQuery, QStringLiteral("cmdQuery(1)"), tr("&UnQuery"), {135, 660, 855, 330});
+    connect(makeButton(m_famQuery, QStringLiteral("cmdQuery(0)"), tr("&Query"),
+                       {130, 255, 855, 330}),
+            &QPushButton::clicked, this, [this] { cmdQuery_Click(0); });
+    connect(makeButton(m_famQuery, QStringLiteral("cmdQuery(1)"), tr("&UnQuery"),
+                       {135, 660, 855, 330}),
+            &QPushButton::clicked, this, [this] { cmdQuery_Click(1); });
 
     m_famGoTo = makeFrame(m_client, QStringLiteral("famGoTo"), tr("To Section..."));
     m_cmbGoto = named(new QComboBox(m_famGoTo), QStringLiteral("cmbGoto"));
     platform::setGeometryTwips(m_cmbGoto, {120, 255, 2070, 315});
-    makeButton(m_famGoTo, QStringLiteral("cmdGoTo"), tr("&Headers"), {90, 645, 975, 330});
+    connect(makeButton(m_famGoTo, QStringLiteral("cmdGoTo"), tr("&Headers"), {90, 645, 975, 330}),
+            &QPushButton::clicked, this, &MainWindow::cmdGoTo_Click);
 
     m_cmdLocate = named(new QPushButton(m_client), QStringLiteral("cmdLocate"));
     m_cmdLocate->setFocusPolicy(Qt::NoFocus);
@@ -327,6 +335,22 @@ void MainWindow::hsbMain_Change()
     m_navigator->changePage(m_hsbMain->value());
 }
 
+void MainWindow::cmdQuery_Click(int index)
+{
+    if (!m_datMain->Recordset())
+        return;
+    if (index == 0)
+        m_queryMode->showDialog();
+    else
+        m_queryMode->UnQuery();
+}
+
+void MainWindow::cmdGoTo_Click()
+{
+    if (m_datMain->Recordset())
+        search::showHeadersIndex(readingContext());
+}
+
 void MainWindow::onMenu(MainMenu::Array array, int index)
 {
     switch (array) {
@@ -349,6 +373,8 @@ void MainWindow::mnuFile_Click(int index)
 
 void MainWindow::mnuView_Click(int index)
 {
+    if (index == 1)
+        cmdGoTo_Click();
     if (index != 2)
         return;
     DisplaySettings& display = m_session.settings.display;

@@ -213,14 +213,15 @@ bool RecordSet::isTableSource() const
     return d->tableSource;
 }
 
-void RecordSet::refresh()
+bool RecordSet::refresh()
 {
     if (!d->storePendingNote())
-        return;
+        return false;
     d->loadRows();
     d->position = 0;
     d->showCurrentNote();
     d->notify(false);
+    return true;
 }
 
 bool RecordSet::bof() const

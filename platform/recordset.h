@@ -58,8 +58,9 @@ public:
 
     // Reopens on the record source: the first record becomes current (or
     // BOF/EOF on an empty set). Notifies. Like a move, it first stores an
-    // edited note, and does nothing more when that fails.
-    void refresh();
+    // edited note, and does nothing more when that fails: the result is then
+    // false and the record set still holds the rows it held.
+    bool refresh();
 
     // --- current record ------------------------------------------------
     bool bof() const;
