@@ -20,6 +20,7 @@
 #include "reading/pagenavigator.h"
 #include "reading/pagetip.h"
 #include "reading/sectionlist.h"
+#include "search/findtool.h"
 #include "search/headersindex.h"
 #include "search/querymode.h"
 
@@ -91,6 +92,7 @@ MainWindow::MainWindow(Session& session)
     m_sectionList = std::make_unique<reading::SectionList>(context, *m_cmbGoto);
     m_queryMode = std::make_unique<search::QueryMode>(context, *m_txtFind);
     m_noteBox = new annotations::NoteBox(context, *m_txtNote);
+    new search::FindTool(context, *m_txtMain, {*m_txtFind, m_optFind, m_cmdFind});
 }
 
 MainWindow::~MainWindow()
@@ -130,6 +132,7 @@ void MainWindow::buildControls()
     m_famTextToLookFor =
         makeFrame(m_client, QStringLiteral("famTextToLookFor"), tr("Text to look for"));
     m_txtFind = named(new QLineEdit(m_famTextToLookFor), QStringLiteral("txtFind"));
+    m_txtFind->setAccessibleName(m_famTextToLookFor->title());
     platform::setGeometryTwips(m_txtFind, {120, 240, 2175, 285});
     const std::array<QString, 2> optionCaptions = {tr("Whole Word"), tr("Any Part")};
     for (int i = 0; i < 2; ++i) {
@@ -137,13 +140,14 @@ void MainWindow::buildControls()
                              QStringLiteral("optFind(%1)").arg(i));
         platform::setGeometryTwips(option, {2280, 160 + 200 * i, 1200, 195});
         option->setChecked(i == 1);
+        m_optFind[i] = option;
     }
     const std::array<QString, 4> findCaptions = {tr("&Next"), tr("&Previous"), tr("&First"),
                                                  tr("&Last")};
     const std::array<int, 4> findLefts = {960, 120, 1800, 2640};
     for (int i = 0; i < 4; ++i)
-        makeButton(m_famTextToLookFor, QStringLiteral("cmdFind(%1)").arg(i), findCaptions[i],
-                   {findLefts[i], 600, 800, 375});
+        m_cmdFind[i] = makeButton(m_famTextToLookFor, QStringLiteral("cmdFind(%1)").arg(i),
+                                  findCaptions[i], {findLefts[i], 600, 800, 375});
 
     m_famMove = makeFrame(m_client, QStringLiteral("famMove"), tr("Moving between pages"));
     m_datMain = new reading::DataControl(m_famMove);

@@ -6,12 +6,14 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <memory>
 
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QScrollBar;
 class SplitterBar;
 struct Session;
@@ -106,6 +108,8 @@ private:
     platform::TextBox* m_txtNote;
     QGroupBox* m_famTextToLookFor;
     QLineEdit* m_txtFind;
+    std::array<QRadioButton*, 2> m_optFind{};
+    std::array<QPushButton*, 4> m_cmdFind{};
     QGroupBox* m_famMove;
     reading::DataControl* m_datMain;
     QScrollBar* m_hsbMain;

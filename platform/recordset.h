@@ -58,8 +58,7 @@ public:
 
     // Reopens on the record source: the first record becomes current (or
     // BOF/EOF on an empty set). Notifies. Like a move, it first stores an
-    // edited note, and does nothing more when that fails: the result is then
-    // false and the record set still holds the rows it held.
+    // edited note; when that fails it does nothing more and returns false.
     bool refresh();
 
     // --- current record ------------------------------------------------

@@ -20,7 +20,13 @@ int findSelectionStart(const QString& pageText, const QString& findText)
     // An occurrence at the very first character is selected too, so that a
     // page found by its first words shows them; the in-page find steps on
     // from such a selection.
-    return int(platform::TextMatcher(findText).indexIn(pageText));
+    return findInShownPage(pageText, findText);
+}
+
+int findInShownPage(QStringView shownText, const QString& findText, int from)
+{
+    // Past the display limit a shown page holds only the truncation note.
+    return int(platform::TextMatcher(findText).indexIn(shownText.left(DisplayLimit), from));
 }
 
 } // namespace reading

@@ -14,6 +14,12 @@ inline const QString SectionBreak = QStringLiteral("\r\n\r\n");
 // DisplayLimit characters followed by the truncation note.
 QString pageTextForDisplay(const QString& pageText);
 
+// The 0-based start of the first occurrence of `findText` at or after `from`
+// in a page as shown, compared without regard to case, that lies wholly in
+// the book's text: an occurrence in the truncation note, or running into
+// it, is none. -1 when there is none.
+int findInShownPage(QStringView shownText, const QString& findText, int from = 0);
+
 // The 0-based start of the first occurrence of `findText` in `pageText`,
 // compared without regard to case, that the composition selects; -1 when
 // none is selected. A find text of one character or none selects nothing.

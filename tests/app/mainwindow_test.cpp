@@ -16,8 +16,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +74,7 @@ private slots:
     void splash_isShownUntilTheMainWindowHasLoaded();
     void readOnlyBook_opensAndTellsTheReaderOnce();
     void findYourNote_showsTheNotePaneFirst();
+    void findTool_isWiredToTheFrame();
 
 private:
     std::unique_ptr<MainWindow> loadedWindow();
@@ -523,6 +526,32 @@ void MainWindowTest::findYourNote_showsTheNotePaneFirst()
             search = w;
     QVERIFY(search);
     delete search;
+}
+
+void MainWindowTest::findTool_isWiredToTheFrame()
+{
+    auto window = loadedWindow();
+    QVERIFY(window);
+    auto* txtFind = window->findChild<QLineEdit*>(QStringLiteral("txtFind"));
+    auto* wholeWord = window->findChild<QRadioButton*>(QStringLiteral("optFind(0)"));
+    QVERIFY(txtFind && wholeWord);
+    QVERIFY(window->findChild<QRadioButton*>(QStringLiteral("optFind(1)"))->isChecked());
+    QCOMPARE(txtFind->accessibleName(), QStringLiteral("Text to look for"));
+
+    txtFind->setText(QStringLiteral("1 text"));
+    window->findChild<QPushButton*>(QStringLiteral("cmdFind(3)"))->click();
+    QCOMPARE(window->datMain().Recordset()->id(), 11);
+    QCOMPARE(window->txtMain().selText(), QStringLiteral("1 text"));
+
+    wholeWord->click();
+    txtFind->setText(QStringLiteral("section"));
+    window->findChild<QPushButton*>(QStringLiteral("cmdFind(2)"))->click();
+    QCOMPARE(txtFind->text(), QStringLiteral(" section "));
+    QCOMPARE(window->datMain().Recordset()->id(), 11);
+    QCOMPARE(m_platform->messageBox().texts(),
+             QStringList({QStringLiteral("No more text found with your attributes."),
+                          QStringLiteral("There were no more paragraphs found containing your "
+                                         "search text.")}));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -144,7 +144,7 @@ void NoteBindingTest::editedNote_storedInRecordLeft()
     else if (operation == "setBookmark")
         done = set.setBookmark(1);
     else if (operation == "refresh")
-        set.refresh();
+        done = set.refresh();
     QVERIFY(done);
 
     QCOMPARE(testsupport::storedNote(bookPath(), left).toString(), "my 'own' note");
@@ -222,10 +222,10 @@ void NoteBindingTest::failedWrite_refusesMoveAndKeepsEdit()
     else if (operation == "setBookmark")
         done = set.setBookmark(4);
     else if (operation == "refresh")
-        set.refresh();
+        done = set.refresh();
     else if (operation == "storePendingNote")
         done = set.storePendingNote();
-    QVERIFY(!done || operation == "refresh");
+    QVERIFY(!done);
 
     QCOMPARE(failures, QStringList({"The note could not be stored: the book is open read-only."}));
     QCOMPARE(notices, 0);
