@@ -6,8 +6,9 @@
 #include "benchbooks.h"
 #include "enginebench.h"
 #include "ratiosummary.h"
+#include "searchbench.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,10 @@
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The headers index is a window; it is built off screen unless told.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     BenchBooks books(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -27,12 +31,16 @@ int main(int argc, char** argv)
         return 1;
     registerEngineBenchmarks(QStringLiteral("sample"), sample);
     registerEngineBenchmarks(QStringLiteral("scaled"), scaled);
+    registerSearchBenchmarks(QStringLiteral("sample"), sample);
+    registerSearchBenchmarks(QStringLiteral("scaled"), scaled);
 
     RatioSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
     std::printf("\nRatios (each beside its baseline of this run):\n");
     printEngineRatios(summary, QStringLiteral("sample"));
     printEngineRatios(summary, QStringLiteral("scaled"));
+    printSearchRatios(summary, QStringLiteral("sample"));
+    printSearchRatios(summary, QStringLiteral("scaled"));
     printOpenGoal(summary, QStringLiteral("sample"), 50);
     benchmark::Shutdown();
     return 0;
