@@ -8,6 +8,7 @@
 #include "platform/twips.h"
 #include "reading/datacontrol.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -121,6 +122,11 @@ void HeadersIndex::Go()
 
 void HeadersIndex::returnToFront()
 {
+    // Only the main window is kept behind the index: a window that keeps
+    // itself in front too, such as the go-to dialog, is left in front, so
+    // that the two never take turns.
+    if (QApplication::activeWindow() != &m_context.window)
+        return;
     m_context.platform.desktop().beep();
     platform::bringToFront(this);
 }

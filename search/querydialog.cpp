@@ -11,6 +11,7 @@
 #include "platform/twips.h"
 #include "reading/datacontrol.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -99,6 +100,8 @@ QueryDialog::QueryDialog(QueryMode& mode)
     setConnectives(Join::And);
     for (int k = 0; k < QueryBoxes; ++k)
         m_txtQuery[k]->setText(m_mode.queryTexts()[k]);
+    // The reader types the first text at once.
+    m_txtQuery[0]->setFocus();
 
     platform::whenDeactivatedByOwnWindow(this, [this] { returnToFront(); });
 }
@@ -160,7 +163,9 @@ void QueryDialog::DisplaySQLResults()
     m_mode.txtFind().setText(m_txtQuery[0]->text());
 
     platform::RecordSet* records = context.datMain.Recordset();
-    const bool headerIndex = m_chkHeader->isChecked();
+    // With no sections found the reader has been told, and there is no
+    // result to list.
+    const bool headerIndex = m_chkHeader->isChecked() && context.flags.QueryActive;
     if (!headerIndex) {
         // The last section's page stays on screen while the count is up.
         records->moveLast();
@@ -202,7 +207,10 @@ void QueryDialog::setConnectives(Join join)
 
 void QueryDialog::returnToFront()
 {
-    if (m_running)
+    // Only the main window is kept behind the dialog: a window that keeps
+    // itself in front too, such as the headers index, is left in front, so
+    // that the two never take turns.
+    if (m_running || QApplication::activeWindow() != &m_mode.context().window)
         return;
     platform::bringToFront(this);
 }

@@ -74,6 +74,7 @@ private slots:
     void firstBoxEmpty_tellsAndChangesNothing();
     void run_showsTheCountOverTheLastPageThenTheFirst();
     void run_withHeaderOption_opensTheIndexInsteadOfTheCount();
+    void run_emptyResult_bringsTheBookBackAndLeavesQueryMode_data();
     void run_emptyResult_bringsTheBookBackAndLeavesQueryMode();
     void run_error_isReportedAndTheBookComesBack();
     void run_errorInQueryMode_keepsTheResultItHolds();
@@ -83,6 +84,7 @@ private slots:
     void focus_selectsTheWholeText();
     void deactivation_returnsToTheFrontAsTheReaderLeftIt();
     void deactivation_duringTheRunsOwnMessages_bringsNothingBack();
+    void deactivation_byTheHeadersIndex_leavesTheIndexInFront();
     void unQuery_fromALaterPage_opensTheBookAtItsStart();
     void unQuery_withANoteThatCannotBeStored_keepsQueryMode();
 
@@ -211,12 +213,20 @@ void QueryDialogTest::run_withHeaderOption_opensTheIndexInsteadOfTheCount()
     delete index;
 }
 
+void QueryDialogTest::run_emptyResult_bringsTheBookBackAndLeavesQueryMode_data()
+{
+    QTest::addColumn<bool>("headers");
+    QTest::newRow("count message") << false;
+    QTest::newRow("header option") << true;
+}
+
 void QueryDialogTest::run_emptyResult_bringsTheBookBackAndLeavesQueryMode()
 {
+    QFETCH(bool, headers);
     // Two sections a page, so that the caption shows which mode it is in.
     m_view->notes.view.display.ParagraphsPerPage = 2;
     m_view->records().moveLast();
-    runQuery({QStringLiteral("zephyr")});
+    runQuery({QStringLiteral("zephyr")}, headers);
 
     QCOMPARE(m_view->messages(),
              QStringList{QStringLiteral("There were no paragraphs with the text you chose. Try "
@@ -229,6 +239,8 @@ void QueryDialogTest::run_emptyResult_bringsTheBookBackAndLeavesQueryMode()
              QStringLiteral("Velmarin - Section: The Gate of Morning  pp.3-4"));
     QCOMPARE(m_view->notes.view.txtFind.text(), QStringLiteral("zephyr"));
     QTRY_VERIFY(!m_view->openWindow<QueryDialog>());
+    // Nothing was found, so there is no index of it either.
+    QVERIFY(!m_view->openWindow<search::HeadersIndex>());
 }
 
 void QueryDialogTest::run_error_isReportedAndTheBookComesBack()
@@ -377,6 +389,24 @@ void QueryDialogTest::deactivation_duringTheRunsOwnMessages_bringsNothingBack()
     button(dialog, QueryDialog::Ok)->click();
     QVERIFY(!dialogCameBack);
     QTRY_VERIFY(!watched);
+}
+
+void QueryDialogTest::deactivation_byTheHeadersIndex_leavesTheIndexInFront()
+{
+    m_view->window().show();
+    QueryDialog* dialog = m_view->showQuery();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    // The reader clicks "&Headers" in the main window while the dialog is
+    // open: the index, which keeps itself in front too, stays in front.
+    m_view->window().activateWindow();
+    search::HeadersIndex* index = search::showHeadersIndex(m_view->context());
+    QVERIFY(QTest::qWaitForWindowActive(index));
+    QTest::qWait(100);
+    QVERIFY(index->isActiveWindow());
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(m_view->notes.view.platform.desktop().beeps(), 0);
+    delete index;
+    delete dialog;
 }
 
 void QueryDialogTest::unQuery_fromALaterPage_opensTheBookAtItsStart()
