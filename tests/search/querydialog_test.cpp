@@ -324,9 +324,11 @@ void QueryDialogTest::texts_surviveClosingByCancelAndEsc()
 {
     m_view->window().show();
     QPointer<QueryDialog> dialog = m_view->showQuery();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
     text(dialog, 0)->setText(QStringLiteral("by cancel"));
     button(dialog, QueryDialog::Cancel)->click();
     QVERIFY(!dialog->isVisible());
+    QTRY_VERIFY(m_view->window().isActiveWindow());
     QCOMPARE(m_view->mode.queryTexts()[0], QStringLiteral("by cancel"));
     QVERIFY(m_view->records().isTableSource());
     QTRY_VERIFY(!dialog);
