@@ -5,6 +5,7 @@
 
 #include "benchbooks.h"
 #include "enginebench.h"
+#include "findbench.h"
 #include "ratiosummary.h"
 #include "searchbench.h"
 
@@ -16,7 +17,8 @@
 
 int main(int argc, char** argv)
 {
-    // The headers index is a window; it is built off screen unless told.
+    // The find walk and the headers index compose pages into real text
+    // boxes and windows; no screen is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -31,6 +33,9 @@ int main(int argc, char** argv)
         return 1;
     registerEngineBenchmarks(QStringLiteral("sample"), sample);
     registerEngineBenchmarks(QStringLiteral("scaled"), scaled);
+    FindBenchmarks finds;
+    finds.registerOn(QStringLiteral("sample"), sample);
+    finds.registerOn(QStringLiteral("scaled"), scaled);
     registerSearchBenchmarks(QStringLiteral("sample"), sample);
     registerSearchBenchmarks(QStringLiteral("scaled"), scaled);
 
@@ -39,6 +44,8 @@ int main(int argc, char** argv)
     std::printf("\nRatios (each beside its baseline of this run):\n");
     printEngineRatios(summary, QStringLiteral("sample"));
     printEngineRatios(summary, QStringLiteral("scaled"));
+    FindBenchmarks::printRatios(summary, QStringLiteral("sample"));
+    FindBenchmarks::printRatios(summary, QStringLiteral("scaled"));
     printSearchRatios(summary, QStringLiteral("sample"));
     printSearchRatios(summary, QStringLiteral("scaled"));
     printOpenGoal(summary, QStringLiteral("sample"), 50);

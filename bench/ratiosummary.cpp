@@ -19,14 +19,17 @@ double RatioSummary::seconds(const std::string& name) const
 }
 
 void RatioSummary::printRatio(const std::string& label, const std::string& numerator,
-                              const std::string& denominator) const
+                              const std::string& denominator, Unit unit) const
 {
     const double top = seconds(numerator);
     const double bottom = seconds(denominator);
     if (top <= 0 || bottom <= 0)
         return;
-    std::printf("  %-48s %9.3f ms / %9.3f ms = %6.2f\n", label.c_str(), top * 1e3, bottom * 1e3,
-                top / bottom);
+    const bool ms = unit == Unit::Milliseconds;
+    const double scale = ms ? 1e3 : 1e6;
+    const char* symbol = ms ? "ms" : "us";
+    std::printf("  %-48s %9.3f %s / %9.3f %s = %6.2f\n", label.c_str(), top * scale, symbol,
+                bottom * scale, symbol, top / bottom);
 }
 
 void RatioSummary::printMilliseconds(const std::string& label, const std::string& name,

@@ -15,9 +15,11 @@ public:
     // Seconds per iteration of the named benchmark, or 0 when it did not run.
     double seconds(const std::string& name) const;
 
-    // Prints "label: a / b = ratio" when both ran.
+    enum class Unit { Milliseconds, Microseconds };
+
+    // Prints "label: a / b = ratio" when both ran, the times in `unit`.
     void printRatio(const std::string& label, const std::string& numerator,
-                    const std::string& denominator) const;
+                    const std::string& denominator, Unit unit = Unit::Milliseconds) const;
     void printMilliseconds(const std::string& label, const std::string& name, double limitMs) const;
 
 private:

@@ -13,8 +13,9 @@ bool SearchCurrentTxtBox(platform::TextBox& txtMain, const QString& findText)
     const QString page = txtMain.text();
     const int length = int(findText.size());
     const int start = txtMain.selStart();
-    if (start == 0 &&
-        reading::findInShownPage(QStringView(page).left(length), findText) != 0)
+    // A caret at the page's start is where a composition that found nothing
+    // leaves it: the page is done with, unless an occurrence begins there.
+    if (start == 0 && reading::findInShownPage(QStringView(page).left(length), findText) != 0)
         return false;
     const int from = start + std::max(length - 1, 1);
     const int found = reading::findInShownPage(page, findText, from);

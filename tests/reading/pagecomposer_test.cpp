@@ -42,6 +42,8 @@ private slots:
     void displayLimitBoundary();
     void findText_isSelectedAtItsPositionInTheExactText();
     void findTextOfOneCharacter_selectsNothing();
+    void findTextPastTheDisplayLimit_selectsNothing_data();
+    void findTextPastTheDisplayLimit_selectsNothing();
     void queryMode_captionShowsTheFirstPageOnly();
     void composingTwice_isTurnedAway();
     void composition_clearsItsFlagAndPointer();
@@ -151,6 +153,27 @@ void PageComposerTest::findTextOfOneCharacter_selectsNothing()
     ReadingView view(3);
     view.txtFind.setText(QStringLiteral("g"));
     QVERIFY(view.open(book(fiveSections())));
+    QCOMPARE(view.txtMain.selLength(), 0);
+}
+
+void PageComposerTest::findTextPastTheDisplayLimit_selectsNothing_data()
+{
+    QTest::addColumn<QString>("findText");
+    // The page's own text ends in "grace" cut to "gr"; the truncation note
+    // that follows says "characters".
+    QTest::newRow("past the cut") << QStringLiteral("mercy");
+    QTest::newRow("running into the cut") << QStringLiteral("grace");
+    QTest::newRow("in the truncation note") << QStringLiteral("characters");
+}
+
+void PageComposerTest::findTextPastTheDisplayLimit_selectsNothing()
+{
+    QFETCH(QString, findText);
+    const QString body = QString(31498, u'x') + QStringLiteral("grace and mercy");
+    ReadingView view(1);
+    view.txtFind.setText(findText);
+    QVERIFY(view.open(book({{1, body, 3, QVariant(), {}}})));
+    QVERIFY(view.txtMain.text().contains(QStringLiteral("WARNING")));
     QCOMPARE(view.txtMain.selLength(), 0);
 }
 

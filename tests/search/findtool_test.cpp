@@ -103,8 +103,8 @@ void FindToolTest::find_data()
     const QStringList none;
 
     QTest::newRow("three on one page: second, third, then the next section")
-        << QStringList{"Opening words.", "One lamp, a second lamp, a third lamp.",
-                       "No light here.", "The lamp again."}
+        << QStringList{"Opening words.", "One lamp, a second lamp, a third lamp.", "No light here.",
+                       "The lamp again."}
         << 1 << "lamp" << false
         << FindSteps{{F, 2, 0, none},
                      {N, 2, 1, none},
@@ -113,8 +113,7 @@ void FindToolTest::find_data()
                      {N, 4, 0, BothNoMatchMessages}}
         << "lamp";
     QTest::newRow("the page's second section holds the text")
-        << QStringList{"The lamp is lit.", "A second lamp burns.", "Nothing here.",
-                       "Last words."}
+        << QStringList{"The lamp is lit.", "A second lamp burns.", "Nothing here.", "Last words."}
         << 2 << "lamp" << false
         << FindSteps{{F, 1, 0, none},
                      {N, 1, 1, none},
@@ -131,8 +130,8 @@ void FindToolTest::find_data()
                      {P, 2, 0, BothNoMatchMessages}}
         << "lamp";
     QTest::newRow("whole word: only between blanks")
-        << QStringList{"lamp at the start", "at the end a lamp", "a lamp, and a comma",
-                       "a lamp\r\nbroken here", "a true lamp here", "lamps and lamplight"}
+        << QStringList{"lamp at the start",     "at the end a lamp", "a lamp, and a comma",
+                       "a lamp\r\nbroken here", "a true lamp here",  "lamps and lamplight"}
         << 3 << "lamp" << true
         << FindSteps{{F, 5, 0, none},
                      {N, 5, 0, BothNoMatchMessages},
@@ -141,8 +140,7 @@ void FindToolTest::find_data()
         << " lamp ";
     QTest::newRow("whole word: two occurrences one blank apart, never widened twice")
         << QStringList{"Begin.", "the lamp lamp burns", "End."} << 1 << "  lamp  " << true
-        << FindSteps{{N, 2, 0, none}, {N, 2, 1, none}, {N, 2, 0, BothNoMatchMessages}}
-        << " lamp ";
+        << FindSteps{{N, 2, 0, none}, {N, 2, 1, none}, {N, 2, 0, BothNoMatchMessages}} << " lamp ";
     QTest::newRow("one character steps through the page")
         << QStringList{"Begin.", "a x y x z x", "No more."} << 1 << "x" << false
         << FindSteps{{N, 2, 0, none},
@@ -164,12 +162,11 @@ void FindToolTest::find_data()
         << QStringList{"Begin.", "x marks, x again", "End."} << 1 << "x" << false
         << FindSteps{{N, 2, 0, none}, {N, 2, 1, none}, {N, 2, -1, BothNoMatchMessages}} << "x";
     QTest::newRow("case differs") << QStringList{"Begin.", "The GRACE of it.", "grace too"} << 1
-                                  << "Grace" << false
-                                  << FindSteps{{N, 2, 0, none}, {N, 3, 0, none}} << "Grace";
+                                  << "Grace" << false << FindSteps{{N, 2, 0, none}, {N, 3, 0, none}}
+                                  << "Grace";
     QTest::newRow("accented letters in the other case")
-        << QStringList{"Begin.", "Le CAFÉ ouvre.", "Un café fermé.", "Une ÉCOLE."} << 1
-        << "Café" << false << FindSteps{{N, 2, 0, none}, {N, 3, 0, none}, {L, 3, 0, none}}
-        << "Café";
+        << QStringList{"Begin.", "Le CAFÉ ouvre.", "Un café fermé.", "Une ÉCOLE."} << 1 << "Café"
+        << false << FindSteps{{N, 2, 0, none}, {N, 3, 0, none}, {L, 3, 0, none}} << "Café";
     QTest::newRow("a quote stands for itself")
         << QStringList{"Begin.", "dont stop", "don't stop"} << 1 << "don't" << false
         << FindSteps{{N, 3, 0, none}} << "don't";
@@ -243,8 +240,8 @@ void FindToolTest::find()
 // In query mode the record set holds only the result; the find stays in it.
 void FindToolTest::queryMode_findsOnlyTheResultsSections()
 {
-    testsupport::writeBook(bookPath(), rowsOf({"a lamp", "a lamp of grace", "a lamp",
-                                               "grace and a lamp", "a lamp"}));
+    testsupport::writeBook(
+        bookPath(), rowsOf({"a lamp", "a lamp of grace", "a lamp", "grace and a lamp", "a lamp"}));
     FindView find(1);
     QVERIFY(find.open(bookPath()));
     find.records().setQuerySource({{{BodyQuery::Join::And, QStringLiteral("grace")}}});
