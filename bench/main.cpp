@@ -7,7 +7,7 @@
 #include "enginebench.h"
 #include "findbench.h"
 #include "ratiosummary.h"
-#include "searchbench.h"
+#include "querybench.h"
 
 #include <QApplication>
 
@@ -36,8 +36,8 @@ int main(int argc, char** argv)
     FindBenchmarks finds;
     finds.registerOn(QStringLiteral("sample"), sample);
     finds.registerOn(QStringLiteral("scaled"), scaled);
-    registerSearchBenchmarks(QStringLiteral("sample"), sample);
-    registerSearchBenchmarks(QStringLiteral("scaled"), scaled);
+    registerQueryBenchmarks(QStringLiteral("sample"), sample);
+    registerQueryBenchmarks(QStringLiteral("scaled"), scaled);
 
     RatioSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
@@ -46,8 +46,8 @@ int main(int argc, char** argv)
     printEngineRatios(summary, QStringLiteral("scaled"));
     FindBenchmarks::printRatios(summary, QStringLiteral("sample"));
     FindBenchmarks::printRatios(summary, QStringLiteral("scaled"));
-    printSearchRatios(summary, QStringLiteral("sample"));
-    printSearchRatios(summary, QStringLiteral("scaled"));
+    printQueryRatios(summary, QStringLiteral("sample"));
+    printQueryRatios(summary, QStringLiteral("scaled"));
     printOpenGoal(summary, QStringLiteral("sample"), 50);
     benchmark::Shutdown();
     return 0;

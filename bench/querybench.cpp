@@ -1,10 +1,10 @@
-#include "searchbench.h"
+#include "querybench.h"
 
 #include "ratiosummary.h"
 
 #include "core/usersettings.h"
 #include "platform/bookdatabase.h"
-#include "platform/platform.h"
+#include "platform/doubles/testplatform.h"
 #include "platform/recordset.h"
 #include "platform/textbox.h"
 #include "platform/textmatch.h"
@@ -35,10 +35,10 @@ std::string name(const char* what, const QString& label)
 }
 
 // The reading view of the main window over one book, without the window:
-// what the headers index and the page composition work on.
+// what the headers index and the page composition work on. The platform is
+// the recording double, so nothing waits for the reader.
 struct BenchView {
     explicit BenchView(const QString& path)
-        : platform(platform::createQtPlatform())
     {
         display.ParagraphsPerPage = 3;
         auto db = platform::BookDatabase::open(path, nullptr, platform::BookDatabase::OpenMode::ReadOnly);
@@ -49,10 +49,10 @@ struct BenchView {
         datMain.Recordset()->refresh();
     }
 
-    reading::ReadingContext context() { return {*platform, display, flags, datMain, window}; }
+    reading::ReadingContext context() { return {platform, display, flags, datMain, window}; }
     platform::RecordSet* records() { return datMain.Recordset(); }
 
-    std::unique_ptr<platform::Platform> platform;
+    platform::TestPlatform platform;
     DisplaySettings display;
     ViewFlags flags;
     QWidget window;
@@ -101,7 +101,7 @@ void composePage(benchmark::State& state, const std::shared_ptr<BenchView>& view
 
 } // namespace
 
-void registerSearchBenchmarks(const QString& label, const QString& path)
+void registerQueryBenchmarks(const QString& label, const QString& path)
 {
     const auto view = std::make_shared<BenchView>(path);
     if (!view->records()) {
@@ -121,10 +121,10 @@ void registerSearchBenchmarks(const QString& label, const QString& path)
     }
 }
 
-void printSearchRatios(const RatioSummary& summary, const QString& label)
+void printQueryRatios(const RatioSummary& summary, const QString& label)
 {
     const std::string l = label.toStdString();
-    std::printf("%s book, search:\n", l.c_str());
+    std::printf("%s book, query and headers index:\n", l.c_str());
     summary.printRatio("seven-text query / seven contains-scans", name("query_seven", label),
                        name("scan_seven_separately", label));
     summary.printRatio("filling the 500-line index / one composed page",

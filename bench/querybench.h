@@ -6,7 +6,7 @@ class RatioSummary;
 
 // Registers the query and headers-index benchmarks on `book`, named
 // "<what>/<label>", each beside its baseline of the same run.
-void registerSearchBenchmarks(const QString& label, const QString& book);
+void registerQueryBenchmarks(const QString& label, const QString& book);
 
 // Prints their figures for that label.
-void printSearchRatios(const RatioSummary& summary, const QString& label);
+void printQueryRatios(const RatioSummary& summary, const QString& label);
