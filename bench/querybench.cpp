@@ -2,6 +2,7 @@
 
 #include "ratiosummary.h"
 
+#include "annotations/notebox.h"
 #include "core/usersettings.h"
 #include "platform/bookdatabase.h"
 #include "platform/doubles/testplatform.h"
@@ -35,7 +36,8 @@ std::string name(const char* what, const QString& label)
 }
 
 // The reading view of the main window over one book, without the window:
-// what the headers index and the page composition work on. The platform is
+// what the headers index and the page composition work on, with the note box
+// that shows each section's note as the index walks past it. The platform is
 // the recording double, so nothing waits for the reader.
 struct BenchView {
     explicit BenchView(const QString& path)
@@ -45,6 +47,7 @@ struct BenchView {
         if (!db)
             return;
         datMain.open(std::move(db));
+        noteBox.bind();
         datMain.Recordset()->setRepositionHandler([this] { navigator.onReposition(); });
         datMain.Recordset()->refresh();
     }
@@ -57,10 +60,12 @@ struct BenchView {
     ViewFlags flags;
     QWidget window;
     platform::TextBox txtMain{&window};
+    platform::TextBox txtNote{&window};
     QLineEdit txtFind{&window};
     reading::DataControl datMain{&window};
     reading::PageComposer composer{context(), txtMain, txtFind};
     reading::PageNavigator navigator{context(), composer};
+    annotations::NoteBox noteBox{context(), txtNote};
 };
 
 // Seven separate contains-scans of the whole book, one per text: what the
