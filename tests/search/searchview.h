@@ -9,7 +9,6 @@
 #include "search/querydialog.h"
 #include "search/querymode.h"
 
-#include <QApplication>
 
 struct SearchView {
     explicit SearchView(int paragraphsPerPage = 1)
