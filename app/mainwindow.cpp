@@ -30,6 +30,8 @@
 #include "reading/pagetip.h"
 #include "reading/sectionlist.h"
 #include "search/findtool.h"
+#include "search/headersindex.h"
+#include "search/querymode.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -103,6 +105,7 @@ MainWindow::MainWindow(Session& session)
     m_composer = std::make_unique<reading::PageComposer>(context, *m_txtMain, *m_txtFind);
     m_navigator = std::make_unique<reading::PageNavigator>(context, *m_composer);
     m_sectionList = std::make_unique<reading::SectionList>(context, *m_cmbGoto);
+    m_queryMode = std::make_unique<search::QueryMode>(context, *m_txtFind);
     m_noteBox = new annotations::NoteBox(context, *m_txtNote);
     new search::FindTool(context, *m_txtMain, {*m_txtFind, m_optFind, m_cmdFind});
     m_output = std::make_unique<output::OutputCommands>(context, *m_txtMain, *m_txtNote);
@@ -198,14 +201,19 @@ void MainWindow::buildControls()
     });
 
     m_famQuery = makeFrame(m_client, QStringLiteral("famQuery"), tr("Query"));
-    makeButton(m_famQuery, QStringLiteral("cmdQuery(0)"), tr("&Query"), {130, 255, 855, 330});
-    makeButton(m_famQuery, QStringLiteral("cmdQuery(1)"), tr("&UnQuery"), {135, 660, 855, 330});
+    connect(makeButton(m_famQuery, QStringLiteral("cmdQuery(0)"), tr("&Query"),
+                       {130, 255, 855, 330}),
+            &QPushButton::clicked, this, [this] { cmdQuery_Click(0); });
+    connect(makeButton(m_famQuery, QStringLiteral("cmdQuery(1)"), tr("&UnQuery"),
+                       {135, 660, 855, 330}),
+            &QPushButton::clicked, this, [this] { cmdQuery_Click(1); });
 
     m_famGoTo = makeFrame(m_client, QStringLiteral("famGoTo"), tr("To Section..."));
     m_cmbGoto = named(new QComboBox(m_famGoTo), QStringLiteral("cmbGoto"));
     platform::setGeometryTwips(m_cmbGoto, {120, 255, 2070, 315});
     platform::nameAfterFrame(m_cmbGoto);
-    makeButton(m_famGoTo, QStringLiteral("cmdGoTo"), tr("&Headers"), {90, 645, 975, 330});
+    connect(makeButton(m_famGoTo, QStringLiteral("cmdGoTo"), tr("&Headers"), {90, 645, 975, 330}),
+            &QPushButton::clicked, this, &MainWindow::cmdGoTo_Click);
 
     m_cmdLocate = named(new QPushButton(m_client), QStringLiteral("cmdLocate"));
     m_cmdLocate->setFocusPolicy(Qt::NoFocus);
@@ -406,6 +414,22 @@ void MainWindow::hsbMain_Change()
     m_navigator->changePage(m_hsbMain->value());
 }
 
+void MainWindow::cmdQuery_Click(int index)
+{
+    if (!m_datMain->Recordset())
+        return;
+    if (index == 0)
+        m_queryMode->showDialog();
+    else
+        m_queryMode->UnQuery();
+}
+
+void MainWindow::cmdGoTo_Click()
+{
+    if (m_datMain->Recordset())
+        search::showHeadersIndex(readingContext());
+}
+
 void MainWindow::onMenu(MainMenu::Array array, int index)
 {
     switch (array) {
@@ -437,14 +461,18 @@ void MainWindow::mnuEdit_Click(int)
 
 void MainWindow::mnuView_Click(int index)
 {
-    if (index == 0)
-        m_output->showTemporaryWindow();
-    if (index != 2)
-        return;
-    DisplaySettings& display = m_session.settings.display;
-    display.ViewNote = !display.ViewNote;
-    m_menu->item(MainMenu::Array::View, 2)->setChecked(display.ViewNote);
-    resizeHandling();
+    switch (index) {
+    case 0: m_output->showTemporaryWindow(); break;
+    case 1: cmdGoTo_Click(); break;
+    case 2: {
+        DisplaySettings& display = m_session.settings.display;
+        display.ViewNote = !display.ViewNote;
+        m_menu->item(MainMenu::Array::View, 2)->setChecked(display.ViewNote);
+        resizeHandling();
+        break;
+    }
+    default: break;
+    }
 }
 
 void MainWindow::mnuPara_Click(int index)

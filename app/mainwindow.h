@@ -38,6 +38,10 @@ namespace output {
 class OutputCommands;
 }
 
+namespace search {
+class QueryMode;
+}
+
 // The reading window: the page text with the note box below it, the tools
 // along the bottom and the menu bar.
 class MainWindow : public QMainWindow {
@@ -93,6 +97,10 @@ public:
     void hsbMain_Scroll();
     void hsbMain_Change();
 
+    // "&Query" (0) and "&UnQuery" (1); "&Headers".
+    void cmdQuery_Click(int index);
+    void cmdGoTo_Click();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -133,6 +141,7 @@ private:
     std::unique_ptr<reading::PageComposer> m_composer;
     std::unique_ptr<reading::PageNavigator> m_navigator;
     std::unique_ptr<reading::SectionList> m_sectionList;
+    std::unique_ptr<search::QueryMode> m_queryMode;
     annotations::NoteBox* m_noteBox; // owned by the note box widget
     std::unique_ptr<output::OutputCommands> m_output;
 

@@ -13,6 +13,7 @@
 #include "outputbench.h"
 #include "ratiosummary.h"
 #include "settingsbench.h"
+#include "querybench.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -31,8 +32,9 @@ int main(int argc, char** argv)
     if (isLaunchChild(argc, argv))
         return runLaunchChild(argc, argv);
 
-    // The find walk composes pages into real text boxes and the print layout
-    // needs fonts; neither needs a screen. The launches' children keep the
+    // The find walk and the headers index compose pages into real text
+    // boxes and windows, and the print layout needs fonts; none needs a
+    // screen. The launches' children keep the
     // platform of the environment.
     std::vector<char*> arguments(argv, argv + argc);
     char platformOption[] = "-platform";
@@ -68,6 +70,8 @@ int main(int argc, char** argv)
     if (!jetImport.registerBenchmarks())
         return 1;
     registerOutputBenchmarks(QStringLiteral("sample"), sample);
+    registerQueryBenchmarks(QStringLiteral("sample"), sample);
+    registerQueryBenchmarks(QStringLiteral("scaled"), scaled);
 
     RatioSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
@@ -80,6 +84,8 @@ int main(int argc, char** argv)
     printOutputRatios(summary, QStringLiteral("sample"));
     printSettingsRatios(summary);
     jetImport.printResults(summary);
+    printQueryRatios(summary, QStringLiteral("sample"));
+    printQueryRatios(summary, QStringLiteral("scaled"));
     const Spread textBytes = summary.counter("grep_count/scaled", "text_bytes");
     printLaunchRatios(summary, textBytes.median);
     benchmark::Shutdown();

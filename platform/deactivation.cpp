@@ -54,4 +54,11 @@ void whenDeactivatedByOwnWindow(QWidget* window, std::function<void()> handler)
     new DeactivationFilter(window, std::move(handler));
 }
 
+void bringToFront(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace platform

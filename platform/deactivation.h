@@ -12,4 +12,7 @@ namespace platform {
 // after the other window has become active.
 void whenDeactivatedByOwnWindow(QWidget* window, std::function<void()> handler);
 
+// Shows a window again, in front of the others and active.
+void bringToFront(QWidget* window);
+
 } // namespace platform

@@ -88,9 +88,7 @@ void GotoDialog::cmdGoto_Click(int index)
 void GotoDialog::returnToFront()
 {
     m_context.platform.desktop().beep();
-    show();
-    raise();
-    activateWindow();
+    platform::bringToFront(this);
 }
 
 } // namespace reading

@@ -1,0 +1,89 @@
+#include "querymode.h"
+
+#include "search/querydialog.h"
+
+#include "core/messages.h"
+#include "platform/deactivation.h"
+#include "platform/platform.h"
+#include "platform/recordset.h"
+#include "reading/datacontrol.h"
+
+#include <QWidget>
+
+namespace search {
+
+QueryMode::QueryMode(reading::ReadingContext context, QLineEdit& txtFind)
+    : m_context(context)
+    , m_txtFind(txtFind)
+{
+}
+
+void QueryMode::showDialog()
+{
+    // A dialog that was closed is hidden until its deletion runs.
+    QueryDialog* dialog = nullptr;
+    for (QueryDialog* open :
+         m_context.window.findChildren<QueryDialog*>(Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible())
+            dialog = open;
+    }
+    if (!dialog)
+        dialog = new QueryDialog(*this);
+    platform::bringToFront(dialog);
+}
+
+bool QueryMode::open(const platform::BodyQuery& query)
+{
+    platform::RecordSet* records = m_context.datMain.Recordset();
+    if (!records)
+        return false;
+    m_context.flags.QueryActive = true;
+    records->setQuerySource(query);
+    if (!records->refresh())
+        return false;
+    if (records->isTableSource()) {
+        // Nothing matched, and the whole book is back.
+        m_context.flags.QueryActive = false;
+        m_shown.reset();
+    } else {
+        m_shown = query;
+    }
+    return true;
+}
+
+void QueryMode::UnQuery()
+{
+    platform::RecordSet* records = m_context.datMain.Recordset();
+    if (!records)
+        return;
+    m_context.flags.QueryActive = false;
+    records->setTableSource();
+    if (records->refresh()) {
+        m_shown.reset();
+        return;
+    }
+    // Nothing was reopened: the record set still holds the last query's
+    // sections, or the whole book.
+    if (m_shown) {
+        records->setQuerySource(*m_shown);
+        m_context.flags.QueryActive = true;
+    }
+}
+
+QString numberFoundMessage(int count)
+{
+    return QStringLiteral("Query Results:\r\n\r\nThere were ") + QString::number(count) +
+           QStringLiteral(" paragraph/sections found.\r\n\r\nTo see a nice list of their headers "
+                          "choose the VIEW menu then the HEADERS INDEX option.");
+}
+
+void ShowNumberFound(const reading::ReadingContext& context)
+{
+    const platform::RecordSet* records = context.datMain.Recordset();
+    if (!records || records->isTableSource())
+        return;
+    showMessage(context.platform.messageBox(), &context.window,
+                numberFoundMessage(records->recordCount()));
+}
+
+} // namespace search
