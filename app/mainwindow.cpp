@@ -10,6 +10,7 @@
 
 #include "annotations/notebox.h"
 #include "annotations/notesearchdialog.h"
+#include "feast/feastwizard.h"
 #include "platform/platform.h"
 #include "platform/recordset.h"
 #include "platform/textbox.h"
@@ -380,6 +381,11 @@ void MainWindow::mnuTools_Click(int index)
         annotations::showNoteSearch(readingContext(), *m_txtNote);
         break;
     case 4: (new reading::GotoDialog(readingContext(), *m_navigator, this))->show(); break;
+    case 6:
+        if (platform::RecordSet* records = m_datMain->Recordset())
+            feast::showFeastWizard({m_session.platform, m_session.settings.CommunityName,
+                                    m_session.tables.FeastTable, records->database(), *this});
+        break;
     default: break;
     }
 }

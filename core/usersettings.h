@@ -53,3 +53,6 @@ void LoadSettings(platform::SettingsStore& store, UserSettings& settings);
 // events run once. False when the store could not be written.
 bool SaveSettings(platform::SettingsStore& store, const UserSettings& settings,
                   platform::Desktop& desktop);
+// Writes the community name alone to the store, under the key SaveSettings
+// uses, and syncs it. False when the store could not be written.
+bool SaveCommunityName(platform::SettingsStore& store, const QString& communityName);

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "feast/feastcontext.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace platform {
+class RecordSet;
+class TextBox;
+} // namespace platform
+
+namespace feast {
+
+class FeastSelectWindow;
+
+// The feast preparation wizard: five steps, one frame each, from the
+// community's name through the feast, the number of writings and a theme to
+// the output of the readings the reader picked.
+class FeastWizard : public QWidget {
+    Q_OBJECT
+public:
+    // Loads the wizard on the context's book, at step 1.
+    explicit FeastWizard(FeastContext context);
+    ~FeastWizard() override;
+
+    static constexpr int StepCount = 5;
+    static constexpr QSize SizeTwips{4365, 2310};
+
+    static inline const QString NoThemeMessage =
+        QStringLiteral("Please enter a concept or theme for this Feast.");
+
+    int StepNumber() const { return m_StepNumber; }
+    // The readings of the last confirmed selection, in list order.
+    const QStringList& FeastWritings() const { return m_FeastWritings; }
+    // The wizard's own cursor over the book.
+    platform::RecordSet& datFeast() { return *m_datFeast; }
+    // The selection window while it is open.
+    FeastSelectWindow* selectWindow() const;
+
+    void cmdNext_Click(int index);
+    void cmdPrevious_Click(int index);
+    void cmdcancel_Click();
+
+private:
+    void buildControls();
+    QGroupBox* buildFrame(int step, const QString& caption, const QString& instruction);
+    QPushButton* buildButton(QGroupBox* frame, const QString& name, const QString& caption,
+                             const QPoint& placeTwips);
+    void goToStep(int step);
+    void SetStep();
+    void leaveTopic();
+    void selectionClosed();
+
+    FeastContext m_context;
+    int m_StepNumber = 1;
+    std::unique_ptr<platform::RecordSet> m_datFeast;
+    QStringList m_FeastWritings;
+    QPointer<FeastSelectWindow> m_select;
+
+    QLabel* m_lblStep;
+    QLabel* m_lblStepNumber;
+    std::array<QGroupBox*, StepCount> m_famFeast{};
+    std::array<QWidget*, StepCount> m_stepFocus{}; // what takes the focus on each step
+    platform::TextBox* m_txtCommunityName = nullptr;
+    QComboBox* m_cmbFeastname = nullptr;
+    QComboBox* m_cmbNumber = nullptr;
+    QLineEdit* m_txtConcept = nullptr;
+};
+
+// Tools > "&Feast Preparation Wizard...": shows the wizard of the context's
+// window, loading it when none is open, and brings it to the front.
+FeastWizard* showFeastWizard(FeastContext context);
+
+} // namespace feast
