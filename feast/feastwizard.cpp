@@ -40,13 +40,15 @@ constexpr int FrameLeftInView = 1000;
 constexpr int FrameLeftOutOfView = -20000;
 constexpr QSize FrameSizeTwips{3270, 2115};
 
-// Places inside a frame.
-constexpr QRect InstructionPlace{120, 240, 3030, 735};
-constexpr QPoint LeftButton{840, 1575};
+// Places inside a frame. The buttons are wide enough for "<< Previous" in
+// the fonts of a bare Linux desktop, the left ones grown to the left so that
+// the gap between the two stays.
+constexpr QRect InstructionPlace{120, 240, 3030, 795};
+constexpr QPoint LeftButton{750, 1575};
 constexpr QPoint RightButton{1995, 1575};
-constexpr QPoint UpperLeftButton{840, 1050};
+constexpr QPoint UpperLeftButton{750, 1050};
 constexpr QPoint UpperRightButton{1995, 1050};
-constexpr QSize ButtonSize{1065, 435};
+constexpr QSize ButtonSize{1155, 435};
 
 // The number of writings offered, and the one chosen at every load.
 constexpr int MostWritings = 19;
@@ -132,7 +134,7 @@ void FeastWizard::buildControls()
     m_txtCommunityName = new platform::TextBox(frame);
     m_txtCommunityName->setObjectName(QStringLiteral("txtCommunityName"));
     m_txtCommunityName->setTabChangesFocus(true);
-    platform::setGeometryTwips(m_txtCommunityName, {120, 1005, 3030, 495});
+    platform::setGeometryTwips(m_txtCommunityName, {120, 1065, 3030, 435});
     describe(m_txtCommunityName, frame);
     m_stepFocus[0] = m_txtCommunityName;
     buildButton(frame, QStringLiteral("cmdNext(0)"), tr(">> &Next"), RightButton);
@@ -302,17 +304,16 @@ void FeastWizard::cmdcancel_Click()
 FeastWizard* showFeastWizard(FeastContext context)
 {
     // A wizard that was closed is hidden until its deletion runs.
-    FeastWizard* wizard = nullptr;
     for (FeastWizard* open :
          context.window.findChildren<FeastWizard*>(Qt::FindDirectChildrenOnly)) {
-        if (open->isVisible())
-            wizard = open;
+        if (open->isVisible()) {
+            open->raise();
+            open->activateWindow();
+            return open;
+        }
     }
-    if (!wizard)
-        wizard = new FeastWizard(std::move(context));
+    auto* wizard = new FeastWizard(std::move(context));
     wizard->show();
-    wizard->raise();
-    wizard->activateWindow();
     return wizard;
 }
 
