@@ -11,6 +11,8 @@
 #include "annotations/notebox.h"
 #include "annotations/notesearchdialog.h"
 #include "feast/feastwizard.h"
+#include "output/editshortcuts.h"
+#include "output/outputcommands.h"
 #include "platform/platform.h"
 #include "platform/recordset.h"
 #include "platform/textbox.h"
@@ -89,6 +91,10 @@ MainWindow::MainWindow(Session& session)
     m_navigator = std::make_unique<reading::PageNavigator>(context, *m_composer);
     m_sectionList = std::make_unique<reading::SectionList>(context, *m_cmbGoto);
     m_noteBox = new annotations::NoteBox(context, *m_txtNote);
+    m_output = std::make_unique<output::OutputCommands>(context, *m_txtMain, *m_txtNote);
+    output::leaveCopyToMenu(*m_txtMain);
+    output::keepEditingShortcuts(*m_txtNote);
+    output::keepEditingShortcuts(*m_txtFind);
 }
 
 MainWindow::~MainWindow()
@@ -337,19 +343,30 @@ void MainWindow::onMenu(MainMenu::Array array, int index)
     case MainMenu::Array::Tools: mnuTools_Click(index); break;
     case MainMenu::Array::Help: mnuHelp_Click(index); break;
     case MainMenu::Array::Font: mnuFont_Click(index); break;
-    case MainMenu::Array::Edit:
+    case MainMenu::Array::Edit: mnuEdit_Click(index); break;
     case MainMenu::Array::BookMark: break;
     }
 }
 
 void MainWindow::mnuFile_Click(int index)
 {
-    if (index == 4)
-        close();
+    switch (index) {
+    case 0: m_output->printPage(); break;
+    case 2: m_output->ExportText(); break;
+    case 4: close(); break;
+    default: break;
+    }
+}
+
+void MainWindow::mnuEdit_Click(int)
+{
+    m_output->copyPageSelection();
 }
 
 void MainWindow::mnuView_Click(int index)
 {
+    if (index == 0)
+        m_output->showTemporaryWindow();
     if (index != 2)
         return;
     DisplaySettings& display = m_session.settings.display;

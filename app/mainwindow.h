@@ -31,6 +31,10 @@ namespace annotations {
 class NoteBox;
 }
 
+namespace output {
+class OutputCommands;
+}
+
 // The reading window: the page text with the note box below it, the tools
 // along the bottom and the menu bar.
 class MainWindow : public QMainWindow {
@@ -61,6 +65,7 @@ public:
 
     // Menu handlers, one per menu, receiving the item's index.
     void mnuFile_Click(int index);
+    void mnuEdit_Click(int index);
     void mnuView_Click(int index);
     void mnuPara_Click(int index);
     void mnuFont_Click(int index);
@@ -110,6 +115,7 @@ private:
     std::unique_ptr<reading::PageNavigator> m_navigator;
     std::unique_ptr<reading::SectionList> m_sectionList;
     annotations::NoteBox* m_noteBox; // owned by the note box widget
+    std::unique_ptr<output::OutputCommands> m_output;
 
     int m_hsbValueAtPress = 0;
     bool m_unloaded = false;

@@ -9,6 +9,15 @@
 
 void applyDisplayStyle(QWidget& box, const DisplaySettings& display)
 {
+    applyDisplayFont(box, display);
+    QPalette palette = box.palette();
+    palette.setColor(QPalette::Text, platform::colorFromRgbValue(display.ForeColor));
+    palette.setColor(QPalette::Base, platform::colorFromRgbValue(display.BackColor));
+    box.setPalette(palette);
+}
+
+void applyDisplayFont(QWidget& box, const DisplaySettings& display)
+{
     QFont font = box.font();
     font.setBold(display.FontBold != 0);
     if (display.FontSize > 0)
@@ -16,11 +25,6 @@ void applyDisplayStyle(QWidget& box, const DisplaySettings& display)
     font.setFamily(display.FontName);
     font.setItalic(display.FontItalic != 0);
     box.setFont(font);
-
-    QPalette palette = box.palette();
-    palette.setColor(QPalette::Text, platform::colorFromRgbValue(display.ForeColor));
-    palette.setColor(QPalette::Base, platform::colorFromRgbValue(display.BackColor));
-    box.setPalette(palette);
 }
 
 void styleLabel(QWidget& label, const QString& face, qreal pointSize, qint32 color)

@@ -9,6 +9,8 @@ struct DisplaySettings;
 // Gives a text box the display settings' font and colours, in the order the
 // settings list them: bold, size, face, italic, text colour, background.
 void applyDisplayStyle(QWidget& box, const DisplaySettings& display);
+// The font part of it alone: bold, size, face, italic.
+void applyDisplayFont(QWidget& box, const DisplaySettings& display);
 
 // Gives a label a font and a text colour (red + 256 * green + 65536 * blue).
 void styleLabel(QWidget& label, const QString& face, qreal pointSize, qint32 color);

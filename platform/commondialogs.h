@@ -23,6 +23,9 @@ struct PrintChoice {
     int copies = 1;
     // Set instead of a printer when the reader chose to print into a file.
     QString outputFile;
+    // Several copies come as whole sets, in order, rather than each sheet
+    // repeated before the next.
+    bool collate = true;
 
     bool operator==(const PrintChoice&) const = default;
 };

@@ -48,6 +48,11 @@ QString Locations::map(const QString& place) const
     return QDir::cleanPath(root + u'/' + path.mid(3));
 }
 
+QString homeFolder()
+{
+    return QDir::homePath();
+}
+
 bool FileExists(const QString& path)
 {
     if (path.isEmpty())

@@ -22,6 +22,9 @@ struct Locations {
     QString map(const QString& place) const;
 };
 
+// The reader's home folder, where the save dialogs start.
+QString homeFolder();
+
 // True when a file of that name can be opened for reading, or exists but
 // reading it is not permitted. False for a missing file or folder, an empty
 // path or a folder.

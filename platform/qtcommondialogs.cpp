@@ -29,7 +29,8 @@ std::optional<PrintChoice> QtCommonDialogs::choosePrinter(QWidget* parent, int c
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return PrintChoice{printer.printerName(), printer.copyCount(), printer.outputFileName()};
+    return PrintChoice{printer.printerName(), printer.copyCount(), printer.outputFileName(),
+                       printer.collateCopies()};
 }
 
 std::optional<FontChoice> QtCommonDialogs::chooseFont(QWidget* parent, const FontChoice& initial)

@@ -8,44 +8,75 @@
 namespace platform {
 namespace {
 
-// The image's size on paper, in printer dots.
-QSizeF printedSize(const QImage& page, int printerDpi)
+constexpr double TwipsPerInch = 1440.0;
+constexpr double TwipsPerPoint = 20.0;
+
+// Draws one sheet with the painter's coordinates in twips. The font is sized
+// in those coordinates, so that the scale to printer dots applies to glyphs
+// and positions alike and every line keeps the width it was laid out with.
+void drawSheet(QPainter& painter, const QFont& font, const PrintedSheet& sheet)
 {
-    constexpr double InchesPerMetre = 1.0 / 0.0254;
-    const double dpiX = page.dotsPerMeterX() > 0 ? page.dotsPerMeterX() / InchesPerMetre : 96.0;
-    const double dpiY = page.dotsPerMeterY() > 0 ? page.dotsPerMeterY() / InchesPerMetre : 96.0;
-    return {page.width() * printerDpi / dpiX, page.height() * printerDpi / dpiY};
+    QFont twipsFont = font;
+    twipsFont.setPixelSize(qRound(font.pointSizeF() * TwipsPerPoint));
+    painter.setFont(twipsFont);
+    painter.setPen(Qt::black);
+    for (const PrintedLine& line : sheet.lines)
+        painter.drawText(line.baselineTwips, line.text);
 }
 
 } // namespace
 
-bool QtPrinter::printPage(const QImage& page, const PrintChoice& choice, QString* error)
+bool QtPrinter::printText(const PrintedText& text, const PrintChoice& choice, QString* error)
 {
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+
     QPrinter printer(QPrinter::HighResolution);
     if (!choice.outputFile.isEmpty())
         printer.setOutputFileName(choice.outputFile);
     else
         printer.setPrinterName(choice.printerName);
-    printer.setCopyCount(std::max(choice.copies, 1));
     printer.setPageOrientation(QPageLayout::Portrait);
 
+    // A printer that makes copies itself gets the count; into a file (PDF)
+    // the copies are drawn here, as whole sets or sheet by sheet.
+    const int copies = std::max(choice.copies, 1);
+    printer.setCopyCount(copies);
+    printer.setCollateCopies(choice.collate);
+    const int drawnCopies = printer.supportsMultipleCopies() ? 1 : copies;
+
+    QList<const PrintedSheet*> order;
+    const int sets = choice.collate ? drawnCopies : 1;
+    const int repeats = choice.collate ? 1 : drawnCopies;
+    for (int set = 0; set < sets; ++set)
+        for (const PrintedSheet& sheet : text.sheets)
+            for (int r = 0; r < repeats; ++r)
+                order.append(&sheet);
+    if (order.isEmpty())
+        return true;
+
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        if (error)
-            *error = QStringLiteral("The printer could not be started.");
-        return false;
+    if (!painter.begin(&printer))
+        return fail(printer.outputFileName().isEmpty()
+                        ? QStringLiteral("The printer could not be started.")
+                        : QStringLiteral("The file %1 could not be written.")
+                              .arg(printer.outputFileName()));
+    const double dotsPerTwip = printer.resolution() / TwipsPerInch;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (i > 0 && !printer.newPage()) {
+            painter.end();
+            return fail(QStringLiteral("The printer stopped before the last page."));
+        }
+        painter.save();
+        painter.scale(dotsPerTwip, dotsPerTwip);
+        drawSheet(painter, text.font, *order[i]);
+        painter.restore();
     }
-    const QRect area = painter.viewport();
-    QSizeF size = printedSize(page, printer.resolution());
-    if (size.width() > area.width() || size.height() > area.height())
-        size.scale(area.size(), Qt::KeepAspectRatio);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF(0, 0), size), page);
-    if (!painter.end() || printer.printerState() == QPrinter::Error) {
-        if (error)
-            *error = QStringLiteral("The page could not be printed.");
-        return false;
-    }
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        return fail(QStringLiteral("The pages could not be printed."));
     return true;
 }
 

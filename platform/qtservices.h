@@ -27,7 +27,7 @@ public:
 
 class QtPrinter final : public Printer {
 public:
-    bool printPage(const QImage& page, const PrintChoice& choice, QString* error) override;
+    bool printText(const PrintedText& text, const PrintChoice& choice, QString* error) override;
 };
 
 class QtDesktop final : public Desktop {

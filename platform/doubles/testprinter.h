@@ -8,32 +8,32 @@
 
 namespace platform {
 
-// Keeps every page it is given instead of printing it.
+// Keeps every print job it is given instead of printing it.
 class TestPrinter final : public Printer {
 public:
-    struct Printed {
-        QImage page;
+    struct Job {
+        PrintedText text;
         PrintChoice choice;
     };
 
-    bool printPage(const QImage& page, const PrintChoice& choice, QString* error) override
+    bool printText(const PrintedText& text, const PrintChoice& choice, QString* error) override
     {
         if (m_failure) {
             if (error)
                 *error = *m_failure;
             return false;
         }
-        m_printed.append({page, choice});
+        m_jobs.append({text, choice});
         return true;
     }
 
-    // From now on every page fails with `error` and none is kept.
+    // From now on every job fails with `error` and none is kept.
     void failWith(const QString& error) { m_failure = error; }
 
-    const QList<Printed>& printed() const { return m_printed; }
+    const QList<Job>& jobs() const { return m_jobs; }
 
 private:
-    QList<Printed> m_printed;
+    QList<Job> m_jobs;
     std::optional<QString> m_failure;
 };
 

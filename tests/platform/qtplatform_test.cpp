@@ -74,7 +74,7 @@ private slots:
     void chooseFont_offersInitialAndGivesChoice();
     void choosePrinter_offersCopiesAndGivesCopies();
     void choosePrinter_cancelled_givesNothing();
-    void printPage_intoFile_writesPdf();
+    void printText_intoFile_writesOnePdfPagePerSheet();
     void busyPointer_repeatedCalls_doNotStack();
     void screenSize_isInTwipsAtLogicalDpi();
     void clipboard_clearThenSetPlainText();
@@ -266,19 +266,20 @@ void QtPlatformTest::choosePrinter_cancelled_givesNothing()
     QCOMPARE(m_platform->dialogs().choosePrinter(nullptr, 1), std::nullopt);
 }
 
-void QtPlatformTest::printPage_intoFile_writesPdf()
+void QtPlatformTest::printText_intoFile_writesOnePdfPagePerSheet()
 {
-    QImage page(760, 585, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    page.setDotsPerMeterX(3780); // 96 DPI: 7.9 x 6.1 inches
-    page.setDotsPerMeterY(3780);
+    PrintedText text{{11400, 8775}, QFont(QStringLiteral("Arial"), 12), {}};
+    text.sheets.append({{{QStringLiteral("First sheet"), {105, 400}}}});
+    text.sheets.append({{{QStringLiteral("Second sheet"), {105, 400}}}});
     const QString output = m_dir.filePath(QStringLiteral("page.pdf"));
 
     QString error;
-    QVERIFY(m_platform->printer().printPage(page, {{}, 1, output}, &error));
+    QVERIFY(m_platform->printer().printText(text, {{}, 1, output}, &error));
     QFile pdf(output);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
-    QVERIFY(pdf.read(5) == "%PDF-");
+    const QByteArray bytes = pdf.readAll();
+    QVERIFY(bytes.startsWith("%PDF-"));
+    QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r"), 2);
     QVERIFY(error.isEmpty());
 }
 

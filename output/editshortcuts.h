@@ -1,0 +1,18 @@
+#pragma once
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace output {
+
+// Ctrl+C and Ctrl+X are the Edit menu's Copy and the File menu's Exit. In a
+// box the reader types into they keep their editing meaning: Ctrl+C copies
+// the box's own selection when it has one and is the menu's Copy when it has
+// none, and Ctrl+X always cuts, so it never ends the program.
+void keepEditingShortcuts(QLineEdit& box);
+void keepEditingShortcuts(QPlainTextEdit& box);
+
+// Ctrl+C in the page box is the menu's Copy, not the box's own copy.
+void leaveCopyToMenu(QPlainTextEdit& page);
+
+} // namespace output

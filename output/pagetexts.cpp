@@ -1,0 +1,26 @@
+#include "output/pagetexts.h"
+
+#include "core/apptitle.h"
+
+namespace output {
+namespace {
+
+const QString Crlf = QStringLiteral("\r\n");
+
+} // namespace
+
+QString exportFileText(const QString& caption, const QString& pageText, const QString& note)
+{
+    QString text = caption + Crlf + Crlf + pageText + Crlf;
+    if (note.size() > 1)
+        text += QStringLiteral("Your Note:") + Crlf + note;
+    return text + Crlf;
+}
+
+QString pagePrintText(const QString& pageText, const QVariant& page)
+{
+    const QString number = page.isNull() ? QString() : QString::number(page.toLongLong());
+    return pageText + Crlf + Crlf + AppTitle + QStringLiteral(" p.") + number;
+}
+
+} // namespace output

@@ -1,0 +1,36 @@
+#include "output/savetextfile.h"
+
+#include "output/textfile.h"
+
+#include "core/messages.h"
+
+#include "platform/locations.h"
+#include "platform/platform.h"
+
+namespace output {
+
+platform::SaveFileRequest textFileRequest(const QString& title)
+{
+    return {title, platform::homeFolder(), QStringLiteral("Text File (*.txt)")};
+}
+
+std::optional<QString> saveTextFile(platform::Platform& platform, QWidget* parent,
+                                    const platform::SaveFileRequest& request, const QString& text)
+{
+    const std::optional<QString> path = platform.dialogs().saveFileName(parent, request);
+    if (!path)
+        return std::nullopt;
+    if (platform::FileExists(*path) &&
+        !askYesNo(platform.messageBox(), parent, QStringLiteral("File Exists. Overwrite it?")))
+        return std::nullopt;
+    QString reason;
+    if (!writeTextFile(*path, text, &reason)) {
+        showMessage(platform.messageBox(), parent,
+                    QStringLiteral("The file %1 could not be saved.\r\n\r\n%2").arg(*path, reason),
+                    platform::MessageIcon::None);
+        return std::nullopt;
+    }
+    return path;
+}
+
+} // namespace output
