@@ -9,6 +9,8 @@
 #include "core/displaystyle.h"
 #include "core/messages.h"
 #include "core/usersettings.h"
+#include "output/printtext.h"
+#include "output/savetextfile.h"
 #include "platform/platform.h"
 #include "platform/recordset.h"
 #include "platform/rgbvalue.h"
@@ -179,9 +181,13 @@ void FeastWizard::buildControls()
     frame = buildFrame(5, tr("Output"),
                        tr("How would you like to output the Writings you chose? SAVE TO DISK is "
                           "strongly recommended as it gives you more control."));
-    buildButton(frame, QStringLiteral("cmdOutput(0)"), tr("&Print"), UpperLeftButton);
-    m_stepFocus[4] =
+    QPushButton* print =
+        buildButton(frame, QStringLiteral("cmdOutput(0)"), tr("&Print"), UpperLeftButton);
+    connect(print, &QPushButton::clicked, this, [this] { cmdOutput_Click(0); });
+    QPushButton* save =
         buildButton(frame, QStringLiteral("cmdOutput(1)"), tr("&Save to Disk"), UpperRightButton);
+    connect(save, &QPushButton::clicked, this, [this] { cmdOutput_Click(1); });
+    m_stepFocus[4] = save;
     buildButton(frame, QStringLiteral("cmdPrevious(3)"), tr("<< Previous"), LeftButton);
     QPushButton* cancel =
         buildButton(frame, QStringLiteral("cmdcancel"), tr("&Cancel"), RightButton);
@@ -299,6 +305,47 @@ void FeastWizard::cmdPrevious_Click(int index)
 void FeastWizard::cmdcancel_Click()
 {
     close();
+}
+
+void FeastWizard::cmdOutput_Click(int index)
+{
+    if (index == 0) {
+        printWritings();
+        return;
+    }
+    // After a cancel, a No or a failed write the readings are still here to
+    // save or print; only a saved document ends the wizard.
+    if (savetofile())
+        close();
+}
+
+void FeastWizard::printWritings()
+{
+    platform::Platform& platform = m_context.platform;
+    const std::optional<platform::PrintChoice> choice =
+        platform.dialogs().choosePrinter(this, m_copies);
+    if (!choice)
+        return;
+    m_copies = choice->copies;
+    // One job, each reading from a sheet of its own.
+    QString reason;
+    if (!output::PrintTexts(platform.printer(), *choice, m_FeastWritings, &reason))
+        showMessage(platform.messageBox(), this,
+                    PrintFailedMessage + QStringLiteral("\r\n\r\n") + reason,
+                    platform::MessageIcon::None);
+}
+
+bool FeastWizard::savetofile()
+{
+    platform::Platform& platform = m_context.platform;
+    const std::optional<QString> path =
+        output::saveTextFile(platform, this, output::textFileRequest(tr("Save Feast Writings")),
+                             feastDocument(m_FeastWritings));
+    if (!path)
+        return false;
+    showMessage(platform.messageBox(), this,
+                SavedMessage + QStringLiteral("\r\n\r\n") + *path + SavedMessageEnd);
+    return true;
 }
 
 FeastWizard* showFeastWizard(FeastContext context)

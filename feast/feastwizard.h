@@ -39,6 +39,14 @@ public:
 
     static inline const QString NoThemeMessage =
         QStringLiteral("Please enter a concept or theme for this Feast.");
+    // Followed by CR LF CR LF, the file's path and SavedMessageEnd.
+    static inline const QString SavedMessage = QStringLiteral(
+        "Done. Now exit this program and go to your copy of Microsoft Word, or Lotus Word Pro, "
+        "or WordPerfect etc. and load the file: ");
+    static inline const QString SavedMessageEnd = QStringLiteral(" to edit it.");
+    // Followed by CR LF CR LF and the reason.
+    static inline const QString PrintFailedMessage =
+        QStringLiteral("The readings could not be printed.");
 
     int StepNumber() const { return m_StepNumber; }
     // The readings of the last confirmed selection, in list order.
@@ -51,6 +59,8 @@ public:
     void cmdNext_Click(int index);
     void cmdPrevious_Click(int index);
     void cmdcancel_Click();
+    // 0 "&Print", 1 "&Save to Disk".
+    void cmdOutput_Click(int index);
 
 private:
     void buildControls();
@@ -61,12 +71,18 @@ private:
     void SetStep();
     void leaveTopic();
     void selectionClosed();
+    void printWritings();
+    // Saves the readings as the feast document in a file the reader names;
+    // true when it was written.
+    bool savetofile();
 
     FeastContext m_context;
     int m_StepNumber = 1;
     std::unique_ptr<platform::RecordSet> m_datFeast;
     QStringList m_FeastWritings;
     QPointer<FeastSelectWindow> m_select;
+    // The print dialog offers the copies last chosen in it.
+    int m_copies = 1;
 
     QLabel* m_lblStep;
     QLabel* m_lblStepNumber;
