@@ -18,6 +18,7 @@
 #include "platform/twips.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,9 +29,9 @@ namespace {
 
 // A fixed dialog frame with a close box, owned by the main window and so
 // kept out of the task bar.
-constexpr Qt::WindowFlags WizardFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                        Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags WizardFlags =
+    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 constexpr qint32 White = 16777215;
 constexpr qint32 Blue = 16711680;
@@ -85,7 +86,7 @@ void describe(QWidget* input, const QGroupBox* frame)
 } // namespace
 
 FeastWizard::FeastWizard(FeastContext context)
-    : QWidget(&context.window, WizardFlags)
+    : QDialog(&context.window, WizardFlags)
     , m_context(std::move(context))
     , m_datFeast(std::make_unique<platform::RecordSet>(m_context.book))
     , m_lblStep(new QLabel(tr("Step"), this))
@@ -226,6 +227,15 @@ QPushButton* FeastWizard::buildButton(QGroupBox* frame, const QString& name,
     button->setAutoDefault(false);
     platform::setGeometryTwips(button, {placeTwips, ButtonSize});
     return button;
+}
+
+void FeastWizard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void FeastWizard::goToStep(int step)

@@ -2,9 +2,9 @@
 
 #include "feast/feastcontext.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QStringList>
-#include <QWidget>
 
 #include <array>
 #include <memory>
@@ -27,7 +27,7 @@ class FeastSelectWindow;
 // The feast preparation wizard: five steps, one frame each, from the
 // community's name through the feast, the number of writings and a theme to
 // the output of the readings the reader picked.
-class FeastWizard : public QWidget {
+class FeastWizard : public QDialog {
     Q_OBJECT
 public:
     // Loads the wizard on the context's book, at step 1.
@@ -61,6 +61,10 @@ public:
     void cmdcancel_Click();
     // 0 "&Print", 1 "&Save to Disk".
     void cmdOutput_Click(int index);
+
+protected:
+    // The wizard has no cancel button: Esc does nothing.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();

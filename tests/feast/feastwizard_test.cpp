@@ -380,6 +380,10 @@ void FeastWizardTest::cancelAndCloseBox_unloadTheWizard()
             clickButton(wizard, QStringLiteral("cmdcancel"));
         } else {
             clickButton(wizard, QStringLiteral("cmdNext(0)"));
+            // Esc is no cancel button here; the close box is.
+            QTest::keyClick(wizard, Qt::Key_Escape);
+            QVERIFY(wizard->isVisible());
+            QCOMPARE(wizard->StepNumber(), 2);
             wizard->close();
         }
         QVERIFY(!wizard->isVisible());
