@@ -5,6 +5,7 @@
 
 #include "benchbooks.h"
 #include "enginebench.h"
+#include "feastbench.h"
 #include "ratiosummary.h"
 
 #include <QCoreApplication>
@@ -27,12 +28,16 @@ int main(int argc, char** argv)
         return 1;
     registerEngineBenchmarks(QStringLiteral("sample"), sample);
     registerEngineBenchmarks(QStringLiteral("scaled"), scaled);
+    registerFeastBenchmarks(QStringLiteral("sample"), sample);
+    registerFeastBenchmarks(QStringLiteral("scaled"), scaled);
 
     RatioSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
     std::printf("\nRatios (each beside its baseline of this run):\n");
     printEngineRatios(summary, QStringLiteral("sample"));
     printEngineRatios(summary, QStringLiteral("scaled"));
+    printFeastRatios(summary, QStringLiteral("sample"));
+    printFeastRatios(summary, QStringLiteral("scaled"));
     printOpenGoal(summary, QStringLiteral("sample"), 50);
     benchmark::Shutdown();
     return 0;
