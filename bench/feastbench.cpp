@@ -38,8 +38,7 @@ void themeQuery(benchmark::State& state, const std::shared_ptr<platform::BookDat
         datFeast.moveLast();
         found = datFeast.recordCount();
         QStringList lines;
-        for (datFeast.moveFirst(); !datFeast.eof() && lines.size() < MostLines;
-             datFeast.moveNext())
+        for (datFeast.moveFirst(); !datFeast.eof() && lines.size() < MostLines; datFeast.moveNext())
             lines.append(feast::selectionLine(datFeast.page(), datFeast.field(u"body")));
         benchmark::DoNotOptimize(lines.data());
     }
@@ -69,7 +68,8 @@ void naiveScan(benchmark::State& state, const std::shared_ptr<platform::BookData
 
 void registerFeastBenchmarks(const QString& label, const QString& book)
 {
-    auto db = platform::BookDatabase::open(book, nullptr, platform::BookDatabase::OpenMode::ReadOnly);
+    auto db =
+        platform::BookDatabase::open(book, nullptr, platform::BookDatabase::OpenMode::ReadOnly);
     if (!db) {
         std::fprintf(stderr, "velmarin_bench: %s does not open as a book\n", qPrintable(book));
         return;

@@ -113,14 +113,14 @@ void FeastSelectWindow::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     const QSize grown = platform::pixelsToTwips(size()) - SizeTwips;
     const QSize growth(std::max(grown.width(), 0), std::max(grown.height(), 0));
-    platform::setGeometryTwips(m_famFeast, FrameDesign.adjusted(0, 0, growth.width(),
-                                                                growth.height()));
-    platform::setGeometryTwips(m_lstFeast, ListDesign.adjusted(0, 0, growth.width(),
-                                                               growth.height()));
+    platform::setGeometryTwips(m_famFeast,
+                               FrameDesign.adjusted(0, 0, growth.width(), growth.height()));
+    platform::setGeometryTwips(m_lstFeast,
+                               ListDesign.adjusted(0, 0, growth.width(), growth.height()));
     for (int i = 0; i < 2; ++i)
-        platform::setGeometryTwips(m_cmdFeastSelect[std::size_t(i)],
-                                   ButtonDesign[std::size_t(i)].translated(growth.width(),
-                                                                           growth.height()));
+        platform::setGeometryTwips(
+            m_cmdFeastSelect[std::size_t(i)],
+            ButtonDesign[std::size_t(i)].translated(growth.width(), growth.height()));
 }
 
 } // namespace feast

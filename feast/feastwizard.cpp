@@ -18,8 +18,8 @@
 #include "platform/twips.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,9 +29,9 @@ namespace {
 
 // A fixed dialog frame with a close box, owned by the main window and so
 // kept out of the task bar.
-constexpr Qt::WindowFlags WizardFlags =
-    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags WizardFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                        Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 constexpr qint32 White = 16777215;
 constexpr qint32 Blue = 16711680;
@@ -130,10 +130,10 @@ void FeastWizard::buildControls()
     platform::setGeometryTwips(m_lblStepNumber, {105, 630, 855, 435});
 
     // Step 1: the community's name, on as many lines as the reader likes.
-    QGroupBox* frame = buildFrame(
-        1, tr("Community Name"),
-        tr("Please enter the name of the Assembly administering this Feast. eg 'Local "
-           "Spiritual Assembly of the Ostranis of London'"));
+    QGroupBox* frame =
+        buildFrame(1, tr("Community Name"),
+                   tr("Please enter the name of the Assembly administering this Feast. eg 'Local "
+                      "Spiritual Assembly of the Ostranis of London'"));
     m_txtCommunityName = new platform::TextBox(frame);
     m_txtCommunityName->setObjectName(QStringLiteral("txtCommunityName"));
     m_txtCommunityName->setTabChangesFocus(true);
@@ -218,8 +218,8 @@ QGroupBox* FeastWizard::buildFrame(int step, const QString& caption, const QStri
     return frame;
 }
 
-QPushButton* FeastWizard::buildButton(QGroupBox* frame, const QString& name,
-                                      const QString& caption, const QPoint& placeTwips)
+QPushButton* FeastWizard::buildButton(QGroupBox* frame, const QString& name, const QString& caption,
+                                      const QPoint& placeTwips)
 {
     auto* button = new QPushButton(caption, frame);
     button->setObjectName(name);
@@ -287,10 +287,9 @@ void FeastWizard::leaveTopic()
         m_txtConcept->setFocus();
         return;
     }
-    const QString heading =
-        feastHeading(m_txtCommunityName->text(), m_cmbFeastname->currentText());
-    m_select = new FeastSelectWindow(m_context.platform, *m_datFeast, heading, m_FeastWritings,
-                                     this);
+    const QString heading = feastHeading(m_txtCommunityName->text(), m_cmbFeastname->currentText());
+    m_select =
+        new FeastSelectWindow(m_context.platform, *m_datFeast, heading, m_FeastWritings, this);
     // The wizard waits for the selection; the main window stays usable.
     m_select->setWindowModality(Qt::WindowModal);
     connect(m_select, &QDialog::finished, this, &FeastWizard::selectionClosed);

@@ -41,8 +41,8 @@ bool FindFeastWrittings(platform::RecordSet& datFeast, const QString& theme, int
     }
     datFeast.moveLast();
     const int found = datFeast.recordCount();
-    if (found < requested && !askYesNo(platform.messageBox(), parent,
-                                       fewerWritingsQuestion(found, requested)))
+    if (found < requested &&
+        !askYesNo(platform.messageBox(), parent, fewerWritingsQuestion(found, requested)))
         return false;
     return true;
 }

@@ -66,7 +66,8 @@ void DefaultFeastTest::defaultFeast_isTheFeastBeginningWithin18Days_data()
         if (before18.year() == 2027)
             QTest::addRow("%s 18 days ahead", qPrintable(f.name)) << before18 << f.name;
         const QDate before19 = start.addDays(-19);
-        const QString previous = rows[std::size_t((i + feast::FeastCount - 1) % feast::FeastCount)].name;
+        const QString previous =
+            rows[std::size_t((i + feast::FeastCount - 1) % feast::FeastCount)].name;
         // Nineteen days before, the feast before it begins that day (save
         // after the intercalary days, which are checked below).
         if (before19.year() == 2027 && i != 18)

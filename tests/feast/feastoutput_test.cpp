@@ -20,8 +20,11 @@ namespace {
 QList<testsupport::Row> outputRows(const QString& secondStart)
 {
     return {
-        {1, QStringLiteral("Blessed is the spot of hope.\r\nAnd the house."), 12,
-         QStringLiteral(" The Open Hand "), {}},
+        {1,
+         QStringLiteral("Blessed is the spot of hope.\r\nAnd the house."),
+         12,
+         QStringLiteral(" The Open Hand "),
+         {}},
         {2, secondStart + QStringLiteral(" of the heart, hope."), 30, {}, {}},
         {3, QStringLiteral("Nothing to find."), 31, QStringLiteral("Part"), {}},
     };
@@ -118,9 +121,11 @@ void FeastOutputTest::save_writesTheDocument_data()
 {
     QTest::addColumn<QString>("secondStart");
     QTest::addColumn<QString>("golden");
-    QTest::newRow("Windows-1252") << "Élan" << "two_readings_cp1252.txt";
+    QTest::newRow("Windows-1252") << "Élan"
+                                  << "two_readings_cp1252.txt";
     // A letter Windows-1252 lacks: the whole file is UTF-8.
-    QTest::newRow("UTF-8") << "Ōm" << "two_readings_utf8.txt";
+    QTest::newRow("UTF-8") << "Ōm"
+                           << "two_readings_utf8.txt";
 }
 
 void FeastOutputTest::save_writesTheDocument()
@@ -226,7 +231,8 @@ void FeastOutputTest::print_eachReadingOnItsOwnSheetWithTheCopies()
 {
     FeastWizard* wizard = atOutput();
     QVERIFY(wizard);
-    m_view->platform.dialogs().answerPrinter(platform::PrintChoice{QStringLiteral("office"), 2, {}});
+    m_view->platform.dialogs().answerPrinter(
+        platform::PrintChoice{QStringLiteral("office"), 2, {}});
     clickButton(wizard, QStringLiteral("cmdOutput(0)"));
 
     const auto& jobs = m_view->platform.printer().jobs();
@@ -238,8 +244,8 @@ void FeastOutputTest::print_eachReadingOnItsOwnSheetWithTheCopies()
     for (int i = 0; i < 2; ++i) {
         const auto& lines = sheets[i].lines;
         QCOMPARE(lines.first().text, QStringLiteral("Tarn  -  The Feast of Splendor (March 21)"));
-        QCOMPARE(lines.last().text, i == 0 ? QStringLiteral("Velmarin p.12")
-                                           : QStringLiteral("Velmarin p.30"));
+        QCOMPARE(lines.last().text,
+                 i == 0 ? QStringLiteral("Velmarin p.12") : QStringLiteral("Velmarin p.30"));
     }
     // The wizard stays, so that the readings can be saved as well; the
     // dialog offers the copies chosen last.
@@ -255,8 +261,9 @@ void FeastOutputTest::print_longReading_goesOnOnFurtherSheets()
     QString longText;
     for (int line = 1; line <= 120; ++line)
         longText += QStringLiteral("Line %1 of a long reading on hope.\r\n").arg(line);
-    QVERIFY(m_view->open({{1, longText + QStringLiteral("The end."), 40, QStringLiteral("Long"), {}},
-                          {2, QStringLiteral("Short hope."), 41, QStringLiteral("Short"), {}}}));
+    QVERIFY(
+        m_view->open({{1, longText + QStringLiteral("The end."), 40, QStringLiteral("Long"), {}},
+                      {2, QStringLiteral("Short hope."), 41, QStringLiteral("Short"), {}}}));
     FeastWizard* wizard = atOutput();
     QVERIFY(wizard);
     m_view->platform.dialogs().answerPrinter(platform::PrintChoice{{}, 1, {}});
@@ -298,8 +305,8 @@ void FeastOutputTest::print_intoPdf_holdsEachCitation()
 {
     RealPrinterPlatform mixed;
     mixed.doubles.desktop().setToday(QDate(2027, 3, 10));
-    FeastWizard* wizard = atOutput(
-        {mixed, m_view->CommunityName, m_view->feasts, m_view->book, m_view->window});
+    FeastWizard* wizard =
+        atOutput({mixed, m_view->CommunityName, m_view->feasts, m_view->book, m_view->window});
     QVERIFY(wizard);
     const QString pdf = path(QStringLiteral("feast.pdf"));
     mixed.dialogs().answerPrinter(platform::PrintChoice{{}, 1, pdf});

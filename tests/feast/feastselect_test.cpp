@@ -17,8 +17,11 @@ QList<testsupport::Row> hopeRows()
 {
     QList<testsupport::Row> rows;
     for (int id = 1; id <= 10; ++id)
-        rows.append({id, QStringLiteral("Reading %1 of hope.\r\nSecond line.").arg(id), 10 + id,
-                     id == 4 ? QVariant() : QVariant(QStringLiteral(" Part %1 ").arg(id)), {}});
+        rows.append({id,
+                     QStringLiteral("Reading %1 of hope.\r\nSecond line.").arg(id),
+                     10 + id,
+                     id == 4 ? QVariant() : QVariant(QStringLiteral(" Part %1 ").arg(id)),
+                     {}});
     return rows;
 }
 
@@ -79,12 +82,12 @@ void FeastSelectTest::selectionLine_isPageAndTheTextsStart_data()
     QTest::addColumn<QString>("line");
 
     const QString seventy = QString(70, QLatin1Char('x'));
-    QTest::newRow("short text, whole") << QVariant(12) << QVariant("Be kind.")
-                                       << "Page: 12    Be kind....";
+    QTest::newRow("short text, whole")
+        << QVariant(12) << QVariant("Be kind.") << "Page: 12    Be kind....";
     QTest::newRow("long text, 70 characters")
         << QVariant(3) << QVariant(seventy + "yz") << "Page: 3    " + seventy + "...";
-    QTest::newRow("blanks trimmed first") << QVariant(3) << QVariant("   " + seventy + "  ")
-                                          << "Page: 3    " + seventy + "...";
+    QTest::newRow("blanks trimmed first")
+        << QVariant(3) << QVariant("   " + seventy + "  ") << "Page: 3    " + seventy + "...";
     QTest::newRow("null page") << QVariant() << QVariant("Text") << "Page:     Text...";
     QTest::newRow("null text") << QVariant(7) << QVariant() << "Page: 7    ...";
     QTest::newRow("line break shows as a blank")
@@ -112,7 +115,8 @@ void FeastSelectTest::window_isResizableAndTheListGrowsWithIt()
     QVERIFY(select->windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(select->windowModality(), Qt::WindowModal);
     QCOMPARE(select->size(), platform::twipsToPixels(QSize(7800, 5010)));
-    QCOMPARE(select->pos(), platform::twipsToPixels(QPoint((20000 - 7800) / 2, (15000 - 5010) / 2)));
+    QCOMPARE(select->pos(),
+             platform::twipsToPixels(QPoint((20000 - 7800) / 2, (15000 - 5010) / 2)));
 
     auto* frame = control<QGroupBox>(select, QStringLiteral("famFeast"));
     QListWidget* list = selectionList(wizard);
@@ -135,7 +139,9 @@ void FeastSelectTest::window_isResizableAndTheListGrowsWithIt()
     const QPoint okBefore = ok->pos();
     select->resize(select->size() + grow);
     QTRY_COMPARE(list->size(), listBefore + grow);
-    QVERIFY(std::abs((ok->pos() - okBefore - QPoint(grow.width(), grow.height())).manhattanLength()) <= 2);
+    QVERIFY(
+        std::abs((ok->pos() - okBefore - QPoint(grow.width(), grow.height())).manhattanLength()) <=
+        2);
     QCOMPARE(ok->size(), platform::twipsToPixels(QSize(1170, 435)));
     QVERIFY(select->rect().contains(cancel->geometry()));
 }

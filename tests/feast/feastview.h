@@ -70,9 +70,9 @@ inline void runTheme(feast::FeastWizard* wizard, const QString& theme, int writi
 
 inline QListWidget* selectionList(feast::FeastWizard* wizard)
 {
-    return wizard->selectWindow() ? control<QListWidget>(wizard->selectWindow(),
-                                                         QStringLiteral("lstFeast"))
-                                  : nullptr;
+    return wizard->selectWindow()
+               ? control<QListWidget>(wizard->selectWindow(), QStringLiteral("lstFeast"))
+               : nullptr;
 }
 
 // Ticks the list lines as the reader clicks them, one click each.

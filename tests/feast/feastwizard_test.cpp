@@ -87,8 +87,8 @@ void FeastWizardTest::window_isAFixedCentredDialog()
     const QSize size = platform::twipsToPixels(FeastWizard::SizeTwips);
     QCOMPARE(wizard->minimumSize(), size);
     QCOMPARE(wizard->maximumSize(), size);
-    QCOMPARE(wizard->pos(), platform::twipsToPixels(
-                                QPoint((20000 - 4365) / 2, (15000 - 2310) / 2)));
+    QCOMPARE(wizard->pos(),
+             platform::twipsToPixels(QPoint((20000 - 4365) / 2, (15000 - 2310) / 2)));
     QCOMPARE(control<QLabel>(wizard, QStringLiteral("lblStep"))->text(), QStringLiteral("Step"));
 }
 
@@ -99,29 +99,43 @@ void FeastWizardTest::controls_haveTheirNamesCaptionsAndPlaces_data()
     QTest::addColumn<int>("frame"); // -1: on the window
     QTest::addColumn<QRect>("placeTwips");
 
-    QTest::newRow("step label") << "lblStep" << "Step" << -1 << QRect(105, 210, 855, 435);
-    QTest::newRow("step number") << "lblStepNumber" << "1 of 5" << -1 << QRect(105, 630, 855, 435);
+    QTest::newRow("step label") << "lblStep"
+                                << "Step" << -1 << QRect(105, 210, 855, 435);
+    QTest::newRow("step number") << "lblStepNumber"
+                                 << "1 of 5" << -1 << QRect(105, 630, 855, 435);
     const QRect frame(1000, 105, 3270, 2115);
-    QTest::newRow("frame 1") << "famFeast(0)" << "Community Name" << -1 << frame;
+    QTest::newRow("frame 1") << "famFeast(0)"
+                             << "Community Name" << -1 << frame;
     const QRect left(750, 1575, 1155, 435);
     const QRect right(1995, 1575, 1155, 435);
-    QTest::newRow("next 1") << "cmdNext(0)" << ">> &Next" << 0 << right;
-    QTest::newRow("previous 2") << "cmdPrevious(0)" << "<< Previous" << 1 << left;
-    QTest::newRow("next 2") << "cmdNext(1)" << ">> &Next" << 1 << right;
-    QTest::newRow("previous 3") << "cmdPrevious(1)" << "<< Previous" << 2 << left;
-    QTest::newRow("next 3") << "cmdNext(2)" << ">> &Next" << 2 << right;
-    QTest::newRow("previous 4") << "cmdPrevious(2)" << "<< Previous" << 3 << left;
-    QTest::newRow("next 4") << "cmdNext(3)" << ">> &Next" << 3 << right;
-    QTest::newRow("print") << "cmdOutput(0)" << "&Print" << 4 << QRect(750, 1050, 1155, 435);
-    QTest::newRow("save") << "cmdOutput(1)" << "&Save to Disk" << 4 << QRect(1995, 1050, 1155, 435);
-    QTest::newRow("previous 5") << "cmdPrevious(3)" << "<< Previous" << 4 << left;
-    QTest::newRow("cancel") << "cmdcancel" << "&Cancel" << 4 << right;
+    QTest::newRow("next 1") << "cmdNext(0)"
+                            << ">> &Next" << 0 << right;
+    QTest::newRow("previous 2") << "cmdPrevious(0)"
+                                << "<< Previous" << 1 << left;
+    QTest::newRow("next 2") << "cmdNext(1)"
+                            << ">> &Next" << 1 << right;
+    QTest::newRow("previous 3") << "cmdPrevious(1)"
+                                << "<< Previous" << 2 << left;
+    QTest::newRow("next 3") << "cmdNext(2)"
+                            << ">> &Next" << 2 << right;
+    QTest::newRow("previous 4") << "cmdPrevious(2)"
+                                << "<< Previous" << 3 << left;
+    QTest::newRow("next 4") << "cmdNext(3)"
+                            << ">> &Next" << 3 << right;
+    QTest::newRow("print") << "cmdOutput(0)"
+                           << "&Print" << 4 << QRect(750, 1050, 1155, 435);
+    QTest::newRow("save") << "cmdOutput(1)"
+                          << "&Save to Disk" << 4 << QRect(1995, 1050, 1155, 435);
+    QTest::newRow("previous 5") << "cmdPrevious(3)"
+                                << "<< Previous" << 4 << left;
+    QTest::newRow("cancel") << "cmdcancel"
+                            << "&Cancel" << 4 << right;
     QTest::newRow("label 1") << "Label1(0)"
                              << "Please enter the name of the Assembly administering this Feast. "
                                 "eg 'Local Spiritual Assembly of the Ostranis of London'"
                              << 0 << QRect();
-    QTest::newRow("label 2") << "Label1(1)" << "Please choose the name of the Feast." << 1
-                             << QRect();
+    QTest::newRow("label 2") << "Label1(1)"
+                             << "Please choose the name of the Feast." << 1 << QRect();
     QTest::newRow("label 3") << "Label1(3)"
                              << "How many Writings would you like to use? You will be able to "
                                 "change this later if you wish."
@@ -134,10 +148,14 @@ void FeastWizardTest::controls_haveTheirNamesCaptionsAndPlaces_data()
                              << "How would you like to output the Writings you chose? SAVE TO "
                                 "DISK is strongly recommended as it gives you more control."
                              << 4 << QRect();
-    QTest::newRow("name box") << "txtCommunityName" << "" << 0 << QRect();
-    QTest::newRow("feast list") << "cmbFeastname" << "" << 1 << QRect();
-    QTest::newRow("number list") << "cmbNumber" << "" << 2 << QRect();
-    QTest::newRow("theme box") << "txtConcept" << "" << 3 << QRect();
+    QTest::newRow("name box") << "txtCommunityName"
+                              << "" << 0 << QRect();
+    QTest::newRow("feast list") << "cmbFeastname"
+                                << "" << 1 << QRect();
+    QTest::newRow("number list") << "cmbNumber"
+                                 << "" << 2 << QRect();
+    QTest::newRow("theme box") << "txtConcept"
+                               << "" << 3 << QRect();
 }
 
 void FeastWizardTest::controls_haveTheirNamesCaptionsAndPlaces()
@@ -164,7 +182,8 @@ void FeastWizardTest::controls_haveTheirNamesCaptionsAndPlaces()
         QCOMPARE(box->title(), caption);
     } else {
         // An input is named by its frame's caption.
-        QCOMPARE(widget->accessibleName(), qobject_cast<QGroupBox*>(widget->parentWidget())->title());
+        QCOMPARE(widget->accessibleName(),
+                 qobject_cast<QGroupBox*>(widget->parentWidget())->title());
     }
     if (!placeTwips.isNull())
         QCOMPARE(widget->geometry(), platform::twipsToPixels(placeTwips));
@@ -175,13 +194,12 @@ void FeastWizardTest::texts_fitTheirControls()
 {
     FeastWizard* wizard = m_view->show();
     for (QLabel* label : wizard->findChildren<QLabel*>()) {
-        const int needed = label->wordWrap() ? label->heightForWidth(label->width())
-                                              : label->sizeHint().height();
-        QVERIFY2(needed <= label->height(),
-                 qPrintable(QStringLiteral("%1 needs %2 of %3 pixels")
-                                .arg(label->objectName())
-                                .arg(needed)
-                                .arg(label->height())));
+        const int needed =
+            label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        QVERIFY2(needed <= label->height(), qPrintable(QStringLiteral("%1 needs %2 of %3 pixels")
+                                                           .arg(label->objectName())
+                                                           .arg(needed)
+                                                           .arg(label->height())));
         if (!label->wordWrap())
             QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->objectName()));
     }

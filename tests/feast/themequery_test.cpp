@@ -14,20 +14,14 @@ namespace {
 QList<testsupport::Row> themeRows()
 {
     const auto row = [](qint64 id, const char* body) {
-        return testsupport::Row{id, QString::fromUtf8(body), 3 + int(id), QStringLiteral("Part"), {}};
+        return testsupport::Row{
+            id, QString::fromUtf8(body), 3 + int(id), QStringLiteral("Part"), {}};
     };
     return {
-        row(1, "Grace and peace."),
-        row(2, "In grace we stand."),
-        row(3, "It's a new day."),
-        row(4, "Its own light."),
-        row(5, "A star * shines."),
-        row(6, "A star shines."),
-        row(7, "Élan of the heart."),
-        row(8, "elan without its accent"),
-        row(9, "Fully 100% sure."),
-        row(10, "An under_score."),
-        row(11, "Nothing to find."),
+        row(1, "Grace and peace."),   row(2, "In grace we stand."),      row(3, "It's a new day."),
+        row(4, "Its own light."),     row(5, "A star * shines."),        row(6, "A star shines."),
+        row(7, "Élan of the heart."), row(8, "elan without its accent"), row(9, "Fully 100% sure."),
+        row(10, "An under_score."),   row(11, "Nothing to find."),
     };
 }
 
@@ -96,7 +90,8 @@ void ThemeQueryTest::theme_findsTheSectionsContainingItLiterally()
     QCOMPARE(list->count(), ids.size());
     QCOMPARE(resultIds(wizard->datFeast()), ids);
     for (int line = 0; line < ids.size(); ++line)
-        QVERIFY(list->item(line)->text().startsWith(QStringLiteral("Page: %1    ").arg(3 + ids[line])));
+        QVERIFY(
+            list->item(line)->text().startsWith(QStringLiteral("Page: %1    ").arg(3 + ids[line])));
 }
 
 void ThemeQueryTest::noMatch_tellsAndReturnsToTheWholeBook()
@@ -196,8 +191,9 @@ void ThemeQueryTest::manyMatches_listsAtMost500()
     QListWidget* list = selectionList(wizard);
     const int listed = std::min(matches, 500);
     QCOMPARE(list->count(), listed);
-    QCOMPARE(select->windowTitle(), matches >= 500 ? QStringLiteral("Only 500 headers can be shown")
-                                                   : QStringLiteral("Select those Writtings for your Feast"));
+    QCOMPARE(select->windowTitle(), matches >= 500
+                                        ? QStringLiteral("Only 500 headers can be shown")
+                                        : QStringLiteral("Select those Writtings for your Feast"));
     QVERIFY(list->item(listed - 1)->text().contains(QStringLiteral("Section %1...").arg(listed)));
 
     // The last line listed is the last one that can be chosen.
