@@ -92,7 +92,6 @@ MainWindow::MainWindow(Session& session)
     m_sectionList = std::make_unique<reading::SectionList>(context, *m_cmbGoto);
     m_noteBox = new annotations::NoteBox(context, *m_txtNote);
     m_output = std::make_unique<output::OutputCommands>(context, *m_txtMain, *m_txtNote);
-    output::leaveCopyToMenu(*m_txtMain);
     output::keepEditingShortcuts(*m_txtNote);
     output::keepEditingShortcuts(*m_txtFind);
 }

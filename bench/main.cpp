@@ -6,9 +6,10 @@
 #include "benchbooks.h"
 #include "enginebench.h"
 #include "feastbench.h"
+#include "outputbench.h"
 #include "ratiosummary.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,10 @@
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The print layout needs fonts, not a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     BenchBooks books(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -28,6 +32,7 @@ int main(int argc, char** argv)
         return 1;
     registerEngineBenchmarks(QStringLiteral("sample"), sample);
     registerEngineBenchmarks(QStringLiteral("scaled"), scaled);
+    registerOutputBenchmarks(QStringLiteral("sample"), sample);
     registerFeastBenchmarks(QStringLiteral("sample"), sample);
     registerFeastBenchmarks(QStringLiteral("scaled"), scaled);
 
@@ -36,6 +41,7 @@ int main(int argc, char** argv)
     std::printf("\nRatios (each beside its baseline of this run):\n");
     printEngineRatios(summary, QStringLiteral("sample"));
     printEngineRatios(summary, QStringLiteral("scaled"));
+    printOutputRatios(summary, QStringLiteral("sample"));
     printFeastRatios(summary, QStringLiteral("sample"));
     printFeastRatios(summary, QStringLiteral("scaled"));
     printOpenGoal(summary, QStringLiteral("sample"), 50);

@@ -14,11 +14,9 @@ namespace {
 // left unaccepted goes on to the menus.
 class ShortcutFilter : public QObject {
 public:
-    // `hasSelection` is empty for the page box, which never takes Ctrl+C.
-    ShortcutFilter(QWidget& box, std::function<bool()> hasSelection, bool cuts)
+    ShortcutFilter(QWidget& box, std::function<bool()> hasSelection)
         : QObject(&box)
         , m_hasSelection(std::move(hasSelection))
-        , m_cuts(cuts)
     {
         box.installEventFilter(this);
     }
@@ -30,10 +28,10 @@ protected:
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Copy)) {
-            key->setAccepted(m_hasSelection && m_hasSelection());
+            key->setAccepted(m_hasSelection());
             return true;
         }
-        if (m_cuts && key->matches(QKeySequence::Cut)) {
+        if (key->matches(QKeySequence::Cut)) {
             key->accept();
             return true;
         }
@@ -42,26 +40,18 @@ protected:
 
 private:
     std::function<bool()> m_hasSelection;
-    bool m_cuts;
 };
 
 } // namespace
 
 void keepEditingShortcuts(QLineEdit& box)
 {
-    new ShortcutFilter(
-        box, [&box] { return box.hasSelectedText(); }, true);
+    new ShortcutFilter(box, [&box] { return box.hasSelectedText(); });
 }
 
 void keepEditingShortcuts(QPlainTextEdit& box)
 {
-    new ShortcutFilter(
-        box, [&box] { return box.textCursor().hasSelection(); }, true);
-}
-
-void leaveCopyToMenu(QPlainTextEdit& page)
-{
-    new ShortcutFilter(page, {}, false);
+    new ShortcutFilter(box, [&box] { return box.textCursor().hasSelection(); });
 }
 
 } // namespace output

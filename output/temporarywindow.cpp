@@ -78,11 +78,6 @@ void TemporaryWindow::cmdTemp_Click(int index)
     }
 }
 
-void TemporaryWindow::reject()
-{
-    cmdTemp_Click(0);
-}
-
 bool TemporaryWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // Enter in the text box is the default button's; Ctrl+Enter is the line

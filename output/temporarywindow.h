@@ -32,9 +32,6 @@ public:
     // "Cl&ose" (0), "&Copy" (1) and "Select &All" (2).
     void cmdTemp_Click(int index);
 
-    // Esc.
-    void reject() override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

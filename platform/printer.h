@@ -38,8 +38,9 @@ class Printer {
 public:
     virtual ~Printer() = default;
     // Prints the sheets in order, each on a page of its own, at their real
-    // size (1440 twips to the inch) from the printable area's top left
-    // corner, as text (a PDF of it can be searched), `choice.copies` times.
+    // size (1440 twips to the inch), shrunk to fit a printable area smaller
+    // than a sheet, from the area's top left corner, as text (a PDF of it
+    // can be searched), `choice.copies` times.
     // One call is one print job. False with `error` set when the text could
     // not be printed.
     virtual bool printText(const PrintedText& text, const PrintChoice& choice, QString* error) = 0;

@@ -64,7 +64,12 @@ bool QtPrinter::printText(const PrintedText& text, const PrintChoice& choice, QS
                         ? QStringLiteral("The printer could not be started.")
                         : QStringLiteral("The file %1 could not be written.")
                               .arg(printer.outputFileName()));
-    const double dotsPerTwip = printer.resolution() / TwipsPerInch;
+    // Real size, shrunk to fit a printable area smaller than the sheet.
+    const QRect area = painter.viewport();
+    const double realSize = printer.resolution() / TwipsPerInch;
+    const double dotsPerTwip =
+        std::min({realSize, area.width() / double(std::max(text.sheetTwips.width(), 1)),
+                  area.height() / double(std::max(text.sheetTwips.height(), 1))});
     for (qsizetype i = 0; i < order.size(); ++i) {
         if (i > 0 && !printer.newPage()) {
             painter.end();

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libsqlite3-dev libbenchmark-dev
   fonts-liberation fontconfig
-  poppler-utils # the print tests read back the PDFs they print
+  poppler-utils
 )
 
 missing=()

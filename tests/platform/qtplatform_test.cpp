@@ -9,7 +9,9 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -74,7 +76,7 @@ private slots:
     void chooseFont_offersInitialAndGivesChoice();
     void choosePrinter_offersCopiesAndGivesCopies();
     void choosePrinter_cancelled_givesNothing();
-    void printText_intoFile_writesOnePdfPagePerSheet();
+    void printText_intoFile_givesPagesOfTextWithinThePaper();
     void busyPointer_repeatedCalls_doNotStack();
     void screenSize_isInTwipsAtLogicalDpi();
     void clipboard_clearThenSetPlainText();
@@ -266,21 +268,46 @@ void QtPlatformTest::choosePrinter_cancelled_givesNothing()
     QCOMPARE(m_platform->dialogs().choosePrinter(nullptr, 1), std::nullopt);
 }
 
-void QtPlatformTest::printText_intoFile_writesOnePdfPagePerSheet()
+void QtPlatformTest::printText_intoFile_givesPagesOfTextWithinThePaper()
 {
-    PrintedText text{{11400, 8775}, QFont(QStringLiteral("Arial"), 12), {}};
-    text.sheets.append({{{QStringLiteral("First sheet"), {105, 400}}}});
-    text.sheets.append({{{QStringLiteral("Second sheet"), {105, 400}}}});
-    const QString output = m_dir.filePath(QStringLiteral("page.pdf"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QVERIFY2(!pdftotext.isEmpty(), "pdftotext is missing: tools/setup.sh installs poppler-utils");
+    // A sheet of 20 x 20 inches, larger than any paper: it is shrunk to fit,
+    // so the word in its far corner is still on the page.
+    PrintedText text{{28800, 28800}, QFont(QStringLiteral("Arial"), 12), {}};
+    text.sheets.append(
+        {{{QStringLiteral("Top"), {100, 300}}, {QStringLiteral("Corner"), {27000, 28500}}}});
+    text.sheets.append({{{QStringLiteral("Second"), {100, 300}}}});
+    const QString output = m_dir.filePath(QStringLiteral("sheets.pdf"));
 
     QString error;
     QVERIFY(m_platform->printer().printText(text, {{}, 1, output}, &error));
-    QFile pdf(output);
-    QVERIFY(pdf.open(QIODevice::ReadOnly));
-    const QByteArray bytes = pdf.readAll();
-    QVERIFY(bytes.startsWith("%PDF-"));
-    QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r"), 2);
     QVERIFY(error.isEmpty());
+
+    // pdftotext -bbox lists each page with its size and each word with its
+    // box, in points.
+    QProcess process;
+    process.start(pdftotext, {QStringLiteral("-bbox"), output, QStringLiteral("-")});
+    QVERIFY(process.waitForFinished(60000));
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                                                 "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">(\\w+)<"));
+    QStringList pages;
+    QSizeF paper;
+    for (const QString& line : html.split(u'\n')) {
+        if (const auto m = page.match(line); m.hasMatch()) {
+            pages.append(QString());
+            paper = {m.captured(1).toDouble(), m.captured(2).toDouble()};
+        } else if (const auto w = word.match(line); w.hasMatch()) {
+            QVERIFY(!pages.isEmpty());
+            pages.last() += w.captured(5) + u' ';
+            QVERIFY2(w.captured(3).toDouble() <= paper.width() &&
+                         w.captured(4).toDouble() <= paper.height(),
+                     qPrintable(line));
+        }
+    }
+    QCOMPARE(pages, (QStringList{"Top Corner ", "Second "}));
 }
 
 void QtPlatformTest::busyPointer_repeatedCalls_doNotStack()
