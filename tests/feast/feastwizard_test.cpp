@@ -90,6 +90,15 @@ void FeastWizardTest::window_isAFixedCentredDialog()
     QCOMPARE(wizard->pos(),
              platform::twipsToPixels(QPoint((20000 - 4365) / 2, (15000 - 2310) / 2)));
     QCOMPARE(control<QLabel>(wizard, QStringLiteral("lblStep"))->text(), QStringLiteral("Step"));
+    // Both step labels: white on blue, centred, 13.5 point.
+    for (const char* name : {"lblStep", "lblStepNumber"}) {
+        auto* label = control<QLabel>(wizard, QLatin1String(name));
+        QCOMPARE(label->alignment(), Qt::AlignCenter);
+        QCOMPARE(label->font().pointSizeF(), 13.5);
+        QVERIFY(label->autoFillBackground());
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(label->palette().color(QPalette::Window), QColor(Qt::blue));
+    }
 }
 
 void FeastWizardTest::controls_haveTheirNamesCaptionsAndPlaces_data()
