@@ -21,13 +21,21 @@ const QImage& twipsDevice()
     return device;
 }
 
-// The text's lines, each a CR LF pair or a lone CR or LF apart.
+constexpr qsizetype TabColumns = 8;
+
+// The text's lines, each a CR LF pair or a lone CR or LF apart. A tab
+// becomes the spaces to the next column of eight, so that the lines are
+// measured and drawn alike wherever the printer puts its own tab stops.
 QStringList paragraphs(const QString& text)
 {
     QStringList result;
     QString current;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
+        if (c == u'\t') {
+            current += QString(TabColumns - current.size() % TabColumns, u' ');
+            continue;
+        }
         if (c != u'\r' && c != u'\n') {
             current += c;
             continue;

@@ -18,10 +18,11 @@ struct PrintLayout {
 };
 
 // Lays the texts out in the print layout's text area: each text starts on a
-// sheet of its own, CR LF (or a lone CR or LF) starts a new line, long lines
-// wrap at words at the area's width, and a text longer than the area goes on
-// on further sheets, breaking between lines. Every text gets at least one
-// sheet, an empty text a blank one.
+// sheet of its own, CR LF (or a lone CR or LF) starts a new line, a tab
+// moves on to the next column of eight characters, long lines wrap at words
+// at the area's width, and a text longer than the area goes on on further
+// sheets, breaking between lines. Every text gets at least one sheet, an
+// empty text a blank one.
 platform::PrintedText layOutForPrint(const QStringList& texts);
 
 } // namespace output

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPageSize>
 #include <QString>
 
 #include <optional>
@@ -26,6 +27,8 @@ struct PrintChoice {
     // Several copies come as whole sets, in order, rather than each sheet
     // repeated before the next.
     bool collate = true;
+    // The paper chosen for the printer; invalid for the printer's own.
+    QPageSize paper{};
 
     bool operator==(const PrintChoice&) const = default;
 };

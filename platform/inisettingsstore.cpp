@@ -1,9 +1,8 @@
 #include "inisettingsstore.h"
 
-#include "replacefile.h"
-
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -137,11 +136,20 @@ QByteArray iniText(const SettingsTable& table)
     return text;
 }
 
-// Creates the folders the file needs, then replaces the file whole, so a
-// failure or a crash leaves the old file as it was.
-bool replaceSettingsFile(const QString& path, const QByteArray& text)
+// QSaveFile writes beside the file and renames over it only when every byte
+// was written, so a failure or a crash leaves the old file whole.
+bool replaceFile(const QString& path, const QByteArray& text)
 {
-    return QDir().mkpath(QFileInfo(path).absolutePath()) && replaceFile(path, text, nullptr);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 } // namespace
@@ -181,7 +189,7 @@ bool IniSettingsStore::sync()
     for (auto& [application, stored] : m_files) {
         if (!stored.changed)
             continue;
-        if (replaceSettingsFile(filePath(application), iniText(stored.table)))
+        if (replaceFile(filePath(application), iniText(stored.table)))
             stored.changed = false;
         else
             allWritten = false;

@@ -30,7 +30,7 @@ std::optional<PrintChoice> QtCommonDialogs::choosePrinter(QWidget* parent, int c
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return PrintChoice{printer.printerName(), printer.copyCount(), printer.outputFileName(),
-                       printer.collateCopies()};
+                       printer.collateCopies(), printer.pageLayout().pageSize()};
 }
 
 std::optional<FontChoice> QtCommonDialogs::chooseFont(QWidget* parent, const FontChoice& initial)

@@ -39,6 +39,8 @@ bool QtPrinter::printText(const PrintedText& text, const PrintChoice& choice, QS
         printer.setOutputFileName(choice.outputFile);
     else
         printer.setPrinterName(choice.printerName);
+    if (choice.paper.isValid())
+        printer.setPageSize(choice.paper);
     printer.setPageOrientation(QPageLayout::Portrait);
 
     // A printer that makes copies itself gets the count; into a file (PDF)

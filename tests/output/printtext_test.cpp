@@ -94,6 +94,7 @@ private slots:
 
     void printText_intoPdf_holdsSearchableText();
     void printText_intoPdf_longTextGivesTwoPages();
+    void printText_intoPdf_copiesRepeatTheSheets_data();
     void printText_intoPdf_copiesRepeatTheSheets();
 
 private:
@@ -127,6 +128,8 @@ void PrintTextTest::layout_lineBreaks_data()
         << "Page text\r\n\r\nVelmarin p.7" << QStringList{"Page text", "", "Velmarin p.7"};
     QTest::newRow("a lone LF or CR starts a line too") << "A\nB\rC" << QStringList{"A", "B", "C"};
     QTest::newRow("an empty text is one empty line") << "" << QStringList{""};
+    QTest::newRow("a tab goes on to the next column of eight")
+        << "Name\tPage\r\n12345678\tx" << QStringList{"Name    Page", "12345678        x"};
 }
 
 void PrintTextTest::layout_lineBreaks()
@@ -245,21 +248,35 @@ void PrintTextTest::printText_intoPdf_longTextGivesTwoPages()
     QCOMPARE(words(printed), words(text));
 }
 
+void PrintTextTest::printText_intoPdf_copiesRepeatTheSheets_data()
+{
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<QString>("firstSheets"); // the copies' pages that begin the text
+
+    QTest::newRow("collated: whole sets") << true << "101010";
+    QTest::newRow("not collated: each sheet repeated") << false << "111000";
+}
+
 void PrintTextTest::printText_intoPdf_copiesRepeatTheSheets()
 {
+    QFETCH(bool, collate);
+    QFETCH(QString, firstSheets);
+
     const std::unique_ptr<platform::Platform> qt = platform::createQtPlatform();
     const QString pdf = m_dir.filePath(QStringLiteral("copies.pdf"));
+    PrintChoice choice{{}, 3, pdf};
+    choice.collate = collate;
 
     QString error;
-    QVERIFY2(output::PrintText(qt->printer(), {{}, 3, pdf}, numberedLines(60), &error),
+    QVERIFY2(output::PrintText(qt->printer(), choice, numberedLines(60), &error),
              qPrintable(error));
     QCOMPARE(pdfPages(pdf), 6);
-    // Collated: each copy is the whole text, first sheet first.
     const QString printed = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    const QStringList pages = printed.split(u'\f');
-    QVERIFY(pages[0].contains(QLatin1String("Line 1\n")));
-    QVERIFY(pages[2].contains(QLatin1String("Line 1\n")));
-    QVERIFY(!pages[1].contains(QLatin1String("Line 1\n")));
+    const QStringList pages = printed.split(u'\f').mid(0, 6);
+    QString starts;
+    for (const QString& page : pages)
+        starts += page.startsWith(QLatin1String("Line 1\n")) ? u'1' : u'0';
+    QCOMPARE(starts, firstSheets);
 }
 
 QTEST_MAIN(PrintTextTest)

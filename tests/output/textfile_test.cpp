@@ -68,6 +68,7 @@ private slots:
 
     void save_asksWithTheCallersDialogAndGivesThePath();
     void save_existingFile_isReplacedOnlyOnYes();
+    void save_existingUnreadableFile_isAskedAbout();
     void save_cancelled_writesAndShowsNothing();
     void save_failure_isShownWithTheReason();
 
@@ -185,6 +186,24 @@ void TextFileTest::save_existingFile_isReplacedOnlyOnYes()
         QCOMPARE(box.icon, platform::MessageIcon::Question);
         QCOMPARE(box.buttons, platform::MessageButtons::YesNo);
     }
+}
+
+void TextFileTest::save_existingUnreadableFile_isAskedAbout()
+{
+    if (geteuid() == 0)
+        QSKIP("root may read every file, so reading cannot be refused");
+    platform::TestPlatform platform;
+    const QString path = m_dir.filePath(QStringLiteral("locked.txt"));
+    writeBytes(path, "old");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    platform.dialogs().answerSaveFile(path);
+    platform.messageBox().answerNextQuestion(platform::MessageAnswer::No);
+
+    QCOMPARE(output::saveTextFile(platform, nullptr, output::textFileRequest({}), "new"),
+             std::nullopt);
+    QCOMPARE(platform.messageBox().texts(), QStringList{"File Exists. Overwrite it?"});
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(fileBytes(path), QByteArray("old"));
 }
 
 void TextFileTest::save_cancelled_writesAndShowsNothing()

@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -74,9 +75,9 @@ private slots:
     void chooseColor_packsRedGreenBlue();
     void chooseColor_cancelled_givesNothing();
     void chooseFont_offersInitialAndGivesChoice();
-    void choosePrinter_offersCopiesAndGivesCopies();
+    void choosePrinter_offersCopiesAndGivesTheChoice();
     void choosePrinter_cancelled_givesNothing();
-    void printText_intoFile_givesPagesOfTextWithinThePaper();
+    void printText_intoFile_givesPagesOfTextWithinTheChosenPaper();
     void busyPointer_repeatedCalls_doNotStack();
     void screenSize_isInTwipsAtLogicalDpi();
     void clipboard_clearThenSetPlainText();
@@ -246,13 +247,18 @@ void QtPlatformTest::chooseFont_offersInitialAndGivesChoice()
     QCOMPARE(*choice, (FontChoice{picked.family(), 17, picked.bold(), true}));
 }
 
-void QtPlatformTest::choosePrinter_offersCopiesAndGivesCopies()
+void QtPlatformTest::choosePrinter_offersCopiesAndGivesTheChoice()
 {
     int offeredCopies = 0;
     whenModalUp([&](QWidget* modal) {
         auto* dialog = qobject_cast<QPrintDialog*>(modal);
         QVERIFY(dialog);
         offeredCopies = dialog->printer()->copyCount();
+        // What the reader would set under Options and Properties.
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+            if (box->text() == QLatin1String("Collate"))
+                box->setChecked(false);
+        dialog->printer()->setPageSize(QPageSize(QPageSize::A5));
         dialog->accept();
     });
 
@@ -260,6 +266,8 @@ void QtPlatformTest::choosePrinter_offersCopiesAndGivesCopies()
     QCOMPARE(offeredCopies, 3);
     QVERIFY(choice);
     QCOMPARE(choice->copies, 3);
+    QVERIFY(!choice->collate);
+    QCOMPARE(choice->paper.id(), QPageSize::A5);
 }
 
 void QtPlatformTest::choosePrinter_cancelled_givesNothing()
@@ -268,7 +276,7 @@ void QtPlatformTest::choosePrinter_cancelled_givesNothing()
     QCOMPARE(m_platform->dialogs().choosePrinter(nullptr, 1), std::nullopt);
 }
 
-void QtPlatformTest::printText_intoFile_givesPagesOfTextWithinThePaper()
+void QtPlatformTest::printText_intoFile_givesPagesOfTextWithinTheChosenPaper()
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     QVERIFY2(!pdftotext.isEmpty(), "pdftotext is missing: tools/setup.sh installs poppler-utils");
@@ -280,8 +288,10 @@ void QtPlatformTest::printText_intoFile_givesPagesOfTextWithinThePaper()
     text.sheets.append({{{QStringLiteral("Second"), {100, 300}}}});
     const QString output = m_dir.filePath(QStringLiteral("sheets.pdf"));
 
+    PrintChoice choice{{}, 1, output};
+    choice.paper = QPageSize(QPageSize::A5);
     QString error;
-    QVERIFY(m_platform->printer().printText(text, {{}, 1, output}, &error));
+    QVERIFY(m_platform->printer().printText(text, choice, &error));
     QVERIFY(error.isEmpty());
 
     // pdftotext -bbox lists each page with its size and each word with its
@@ -308,6 +318,7 @@ void QtPlatformTest::printText_intoFile_givesPagesOfTextWithinThePaper()
         }
     }
     QCOMPARE(pages, (QStringList{"Top Corner ", "Second "}));
+    QCOMPARE(paper.toSize(), QPageSize(QPageSize::A5).size(QPageSize::Point).toSize());
 }
 
 void QtPlatformTest::busyPointer_repeatedCalls_doNotStack()
