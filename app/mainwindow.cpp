@@ -16,6 +16,7 @@
 #include "annotations/notesearchdialog.h"
 #include "annotations/unsavednote.h"
 #include "options/optionsdialog.h"
+#include "feast/feastwizard.h"
 #include "output/editshortcuts.h"
 #include "output/outputcommands.h"
 #include "platform/accessiblename.h"
@@ -505,6 +506,11 @@ void MainWindow::mnuTools_Click(int index)
         annotations::showNoteSearch(readingContext(), *m_txtNote);
         break;
     case 4: (new reading::GotoDialog(readingContext(), *m_navigator, this))->show(); break;
+    case 6:
+        if (platform::RecordSet* records = m_datMain->Recordset())
+            feast::showFeastWizard({m_session.platform, m_session.settings.CommunityName,
+                                    m_session.tables.FeastTable, records->database(), *this});
+        break;
     default: break;
     }
 }

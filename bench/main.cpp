@@ -7,6 +7,7 @@
 
 #include "benchbooks.h"
 #include "enginebench.h"
+#include "feastbench.h"
 #include "findbench.h"
 #include "jetimportbench.h"
 #include "launchbench.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv)
     registerOutputBenchmarks(QStringLiteral("sample"), sample);
     registerQueryBenchmarks(QStringLiteral("sample"), sample);
     registerQueryBenchmarks(QStringLiteral("scaled"), scaled);
+    registerFeastBenchmarks(QStringLiteral("sample"), sample);
+    registerFeastBenchmarks(QStringLiteral("scaled"), scaled);
 
     RatioSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
@@ -86,6 +89,8 @@ int main(int argc, char** argv)
     jetImport.printResults(summary);
     printQueryRatios(summary, QStringLiteral("sample"));
     printQueryRatios(summary, QStringLiteral("scaled"));
+    printFeastRatios(summary, QStringLiteral("sample"));
+    printFeastRatios(summary, QStringLiteral("scaled"));
     const Spread textBytes = summary.counter("grep_count/scaled", "text_bytes");
     printLaunchRatios(summary, textBytes.median);
     benchmark::Shutdown();

@@ -95,6 +95,8 @@ private:
     platform::SettingsStore& m_store;
 };
 
+const QString CommunityNameKey = QStringLiteral("Communityname");
+
 } // namespace
 
 void LoadSettings(platform::SettingsStore& store, UserSettings& settings)
@@ -141,7 +143,7 @@ bool writeSettings(platform::SettingsStore& store, const UserSettings& settings)
     write(QStringLiteral("ParagraphsPerPage"), QString::number(display.ParagraphsPerPage));
     write(QStringLiteral("NoteHeight"), QString::number(display.NoteHeight));
     write(QStringLiteral("ViewNote"), booleanText(display.ViewNote));
-    write(QStringLiteral("Communityname"), settings.CommunityName);
+    write(CommunityNameKey, settings.CommunityName);
 
     const Bookmarks& marks = settings.bookmarks;
     for (int slot = 0; slot < Bookmarks::SlotCount; ++slot) {
@@ -165,4 +167,10 @@ bool SaveSettings(platform::SettingsStore& store, const UserSettings& settings,
 std::optional<platform::SettingsDamage> settingsDamage(platform::SettingsStore& store)
 {
     return store.damage(Application);
+}
+
+bool SaveCommunityName(platform::SettingsStore& store, const QString& communityName)
+{
+    store.WriteSetting(Application, Section, CommunityNameKey, communityName);
+    return store.sync();
 }

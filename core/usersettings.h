@@ -61,3 +61,7 @@ bool writeSettings(platform::SettingsStore& store, const UserSettings& settings)
 
 // How the settings file was damaged when LoadSettings read it, if it was.
 std::optional<platform::SettingsDamage> settingsDamage(platform::SettingsStore& store);
+
+// Writes the community name alone to the store, under the key SaveSettings
+// uses, and syncs it. False when the store could not be written.
+bool SaveCommunityName(platform::SettingsStore& store, const QString& communityName);

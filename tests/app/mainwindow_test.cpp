@@ -1,4 +1,6 @@
 #include "app/aboutwindow.h"
+#include "feast/feastselectwindow.h"
+#include "feast/feastwizard.h"
 #include "app/mainwindow.h"
 #include "app/session.h"
 #include "app/startup.h"
@@ -83,6 +85,7 @@ private slots:
     void readOnlyBook_opensAndTellsTheReaderOnce();
     void findYourNote_showsTheNotePaneFirst();
     void findTool_isWiredToTheFrame();
+    void feastWizard_opensOnTheBookAndItsNameOutlivesClosing();
 
 private:
     std::unique_ptr<MainWindow> loadedWindow();
@@ -703,6 +706,39 @@ void MainWindowTest::findTool_isWiredToTheFrame()
              QStringList({QStringLiteral("No more text found with your attributes."),
                           QStringLiteral("There were no more paragraphs found containing your "
                                          "search text.")}));
+}
+
+void MainWindowTest::feastWizard_opensOnTheBookAndItsNameOutlivesClosing()
+{
+    auto window = loadedWindow();
+    QVERIFY(window);
+    QVERIFY(window->datMain().Recordset()->setBookmark(5));
+    const QString caption = window->windowTitle();
+    window->menu().item(MainMenu::Array::Tools, 6)->trigger();
+    auto* wizard = window->findChild<feast::FeastWizard*>(QStringLiteral("frmFeast"));
+    QVERIFY(wizard);
+    QVERIFY(wizard->isVisible());
+    QCOMPARE(wizard->datFeast().recordCount(), 12);
+
+    wizard->findChild<platform::TextBox*>(QStringLiteral("txtCommunityName"))
+        ->setEditedText(QStringLiteral("The Assembly of Tarn"));
+    wizard->findChild<QPushButton*>(QStringLiteral("cmdNext(0)"))->click();
+    const auto stored = [this] {
+        return m_platform->settings().stored("morvak", "Settings", "CommunityName");
+    };
+    QCOMPARE(stored(), QStringLiteral("The Assembly of Tarn"));
+
+    // The theme query leaves the page on screen where it was.
+    wizard->findChild<QPushButton*>(QStringLiteral("cmdNext(1)"))->click();
+    wizard->findChild<QPushButton*>(QStringLiteral("cmdNext(2)"))->click();
+    wizard->findChild<QLineEdit*>(QStringLiteral("txtConcept"))->setText(QStringLiteral("text"));
+    wizard->findChild<QPushButton*>(QStringLiteral("cmdNext(3)"))->click();
+    QVERIFY(wizard->selectWindow());
+    QCOMPARE(window->datMain().Recordset()->id(), 5);
+    QCOMPARE(window->windowTitle(), caption);
+
+    window->menu().item(MainMenu::Array::File, 4)->trigger();
+    QCOMPARE(stored(), QStringLiteral("The Assembly of Tarn"));
 }
 
 QTEST_MAIN(MainWindowTest)
