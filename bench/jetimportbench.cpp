@@ -25,9 +25,6 @@ namespace {
 
 constexpr const char* ImportName = "jet_import/100000";
 constexpr const char* ExportName = "mdb_export/100000";
-// The names the runs are reported under.
-constexpr const char* ImportRun = "jet_import/100000/iterations:3/real_time";
-constexpr const char* ExportRun = "mdb_export/100000/iterations:3/real_time";
 
 // Imports `jet` into a fresh book in `folder`; the book is removed again.
 bool importOnce(const QString& jet, const QString& folder)
@@ -157,7 +154,7 @@ bool JetImportBench::registerBenchmarks()
 void JetImportBench::printResults(const RatioSummary& summary) const
 {
     std::printf("Jet import:\n");
-    summary.printRatio("import 100000 rows / mdb-export (goal <= 1.5)", ImportRun, ExportRun);
+    summary.printRatio("import 100000 rows / mdb-export", ImportName, ExportName, 1.5);
     const long tenth = importPeakKilobytes(m_tenth, m_folder->path());
     const long whole = importPeakKilobytes(m_book, m_folder->path());
     std::printf("  peak memory of an import, above what the process held before:\n"
