@@ -338,7 +338,13 @@ QString textOf(const QVariant& value)
     return value.toString();
 }
 
-// The key as QSettings looks it up: no leading, trailing or doubled '/'.
+// Whether QSettings looks the key up as it stands: no leading, trailing or
+// doubled '/'.
+bool isNormalized(const QString& key)
+{
+    return !key.startsWith(u'/') && !key.endsWith(u'/') && !key.contains(QLatin1String("//"));
+}
+
 QString normalizedKey(const QString& key)
 {
     return key.split(u'/', Qt::SkipEmptyParts).join(u'/');
@@ -398,9 +404,12 @@ IniRead readIniText(QByteArrayView text)
         }
     }
 
-    for (const auto& [key, value] : values) {
+    for (auto entry = values.begin(); entry != values.end(); ++entry) {
+        const QString& key = entry->first;
         // A key QSettings cannot look up reads as empty.
-        const auto found = key.isEmpty() ? values.end() : values.find(normalizedKey(key));
+        const auto found = key.isEmpty()         ? values.end()
+                           : isNormalized(key) ? entry
+                                               : values.find(normalizedKey(key));
         const qsizetype slash = key.lastIndexOf(u'/');
         result.table.setValue(slash < 0 ? QString() : key.left(slash), key.mid(slash + 1),
                               found == values.end() ? QString() : textOf(found->second));
