@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -181,6 +183,13 @@ int runLaunchChild(int argc, char** argv)
     if (!app) {
         QWidget window;
         window.setObjectName(QStringLiteral("frmMain"));
+        // A window that shows text pays for the font database and glyphs,
+        // which a window without text never loads.
+        if (std::strcmp(argv[2], "text") == 0) {
+            QApplication::setFont(QFont(QStringLiteral("Arial"), 8));
+            auto* line = new QLabel(QStringLiteral("In the beginning"), &window);
+            line->move(10, 10);
+        }
         FirstPaint watch(spawned, [](QWidget* shown, qint64 paint) {
             report(paint, 0);
             shown->close();
@@ -210,11 +219,13 @@ int runLaunchChild(int argc, char** argv)
 
 void registerBareWindowBenchmark(int repetitions)
 {
-    benchmark::RegisterBenchmark("launch/bare", launchBenchmark, "bare", std::vector<std::string>())
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(repetitions)
-        ->Unit(benchmark::kMillisecond);
+    for (const char* mode : {"bare", "text"})
+        benchmark::RegisterBenchmark((std::string("launch/") + mode).c_str(), launchBenchmark,
+                                     mode, std::vector<std::string>())
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(repetitions)
+            ->Unit(benchmark::kMillisecond);
 }
 
 void registerLaunchBenchmarks(const QString& label, const QString& book, const QString& folder,
@@ -241,6 +252,8 @@ void printLaunchRatios(const RatioSummary& summary, double scaledTextBytes)
     std::printf("Launches, each in a fresh process (median / median = ratio):\n");
     summary.printRatio("launch to first page, sample book / bare Qt window",
                        "launch/sample", "launch/bare", 1.25);
+    summary.printRatio("  the same / bare Qt window showing a line of text", "launch/sample",
+                       "launch/text");
     summary.printRatio("launch to first page, scaled book / sample book", "launch/scaled",
                        "launch/sample", 1.1);
     const auto grep = summary.values("grep_count/scaled");

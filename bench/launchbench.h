@@ -4,8 +4,8 @@
 
 class RatioSummary;
 
-// Launches in a fresh process each: a bare Qt window, and the program on a
-// book, to its first painted page. A launch of the program then finds a
+// Launches in a fresh process each: a bare Qt window (also one showing a
+// line of text), and the program on a book, to its first painted page. A launch of the program then finds a
 // text that is not in the book, notes its peak memory and closes, so the
 // first find of a run, the memory and the time from close to the end of
 // the process are measured as the reader meets them.
@@ -14,6 +14,6 @@ void registerLaunchBenchmarks(const QString& label, const QString& book, const Q
 void registerBareWindowBenchmark(int repetitions);
 void printLaunchRatios(const RatioSummary& summary, double scaledTextBytes);
 
-// The child side: velmarin_bench --child bare|app <spawn time in ns>.
+// The child side: velmarin_bench --child bare|text|app <spawn time in ns>.
 bool isLaunchChild(int argc, char** argv);
 int runLaunchChild(int argc, char** argv);

@@ -1,27 +1,17 @@
 #include "inisettingsstore.h"
 
+#include "inireader.h"
 #include "replacefile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStringDecoder>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
 namespace platform {
 namespace {
-
-// QSettings reads an unquoted value holding commas (typed into the file by
-// hand) as a list; it was one text.
-QString textOf(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    return value.toString();
-}
 
 // Whether a line can stand in a settings file: blank, a comment, a section
 // header or a key with its value, in UTF-8 without control characters.
@@ -75,23 +65,10 @@ struct ReadResult {
     bool damaged = false;
 };
 
-ReadResult parseIni(const QString& path, bool damaged)
-{
-    QSettings file(path, QSettings::IniFormat);
-    ReadResult result{{}, damaged || file.status() != QSettings::NoError};
-    const QStringList keys = file.allKeys();
-    for (const QString& key : keys) {
-        const qsizetype slash = key.lastIndexOf(u'/');
-        result.table.setValue(slash < 0 ? QString() : key.left(slash), key.mid(slash + 1),
-                              textOf(file.value(key)));
-    }
-    return result;
-}
-
-// QSettings keeps what it read of a file for the whole process and reads it
-// again only when the file's size or time stamp changed, which a rewrite
-// within the same millisecond may not do. So the file's trusted lines are
-// parsed from a copy under a name never used before.
+// The file's trusted lines, parsed as QSettings reads them from the bytes
+// already read: QSettings reads only files, and would take what it read of
+// this path earlier in the process for the file as it is now unless its size
+// or time stamp changed, which a rewrite within the same moment may not do.
 ReadResult readFile(const QString& path, QByteArray* original)
 {
     QFile file(path);
@@ -99,13 +76,8 @@ ReadResult readFile(const QString& path, QByteArray* original)
         return {};
     *original = file.readAll();
     bool damaged = false;
-    const QByteArray text = trustedLines(*original, &damaged);
-    QTemporaryDir scratch;
-    QFile copy(scratch.filePath(QStringLiteral("settings.conf")));
-    if (!scratch.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(text) != text.size())
-        return {};
-    copy.close();
-    return parseIni(copy.fileName(), damaged);
+    IniRead read = readIniText(trustedLines(*original, &damaged));
+    return {std::move(read.table), damaged || !read.wellFormed};
 }
 
 // The file is written here rather than by QSettings: QSettings misses a

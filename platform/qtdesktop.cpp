@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace platform {
 namespace {
@@ -14,6 +15,23 @@ QRect usableScreenPixels()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
+}
+
+// Whether the program has windows but none of them on the screen yet, as
+// while the first page is composed at the start: a pointer set then shows
+// over none of them, and setting it loads the cursor theme, milliseconds of
+// the start. Without any window the override only waits for the next one.
+bool onlyWindowsOnTheirWay()
+{
+    bool anyWindow = false;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->handle())
+            continue;
+        if (window->isExposed())
+            return false;
+        anyWindow = true;
+    }
+    return anyWindow;
 }
 
 } // namespace
@@ -50,10 +68,14 @@ void QtDesktop::setBusyPointer(bool busy)
     if (busy == m_busy)
         return;
     m_busy = busy;
-    if (busy)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    else
+    if (busy) {
+        m_busyPointerShown = !onlyWindowsOnTheirWay();
+        if (m_busyPointerShown)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (m_busyPointerShown) {
+        m_busyPointerShown = false;
         QGuiApplication::restoreOverrideCursor();
+    }
 }
 
 void QtDesktop::beep()

@@ -48,6 +48,7 @@ public:
 
 private:
     bool m_busy = false;
+    bool m_busyPointerShown = false; // the override cursor is ours to take back
 };
 
 } // namespace platform
