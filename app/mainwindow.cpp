@@ -42,6 +42,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -60,6 +61,16 @@ Widget* named(Widget* widget, const QString& name)
 {
     widget->setObjectName(name);
     return widget;
+}
+
+// Ends a press on the scroll bar's arrows or track as a release would. A
+// message box opened from inside the press takes the mouse, so the bar never
+// sees the release and its auto-repeat would raise the message again and again.
+void endPress(QScrollBar* bar)
+{
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), bar->mapToGlobal(QPointF()),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &release);
 }
 
 QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption)
@@ -412,6 +423,9 @@ void MainWindow::hsbMain_Scroll()
 void MainWindow::hsbMain_Change()
 {
     m_cmdLocate->hide();
+    const platform::RecordSet* records = m_datMain->Recordset();
+    if (records && !records->isTableSource())
+        endPress(m_hsbMain); // the page change is refused with a message
     m_navigator->changePage(m_hsbMain->value());
 }
 

@@ -289,10 +289,13 @@ void FeastWizard::leaveTopic()
         return;
     }
     const QString heading = feastHeading(m_txtCommunityName->text(), m_cmbFeastname->currentText());
+    // Shown modeless like every window of the program: a modal selection
+    // would also block the main window, and, as an ordinary window, could
+    // then be hidden behind it. A selection still open gives way to the new one.
+    if (m_select)
+        m_select->close();
     m_select =
         new FeastSelectWindow(m_context.platform, *m_datFeast, heading, m_FeastWritings, this);
-    // The wizard waits for the selection; the main window stays usable.
-    m_select->setWindowModality(Qt::WindowModal);
     connect(m_select, &QDialog::finished, this, &FeastWizard::selectionClosed);
     m_select->show();
 }

@@ -73,6 +73,7 @@ private slots:
     void headersIndex_listsTheResult_data();
     void headersIndex_listsTheResult();
     void scrollBar_refuses();
+    void scrollBarArrowHeldDown_refusesOnce();
     void find_findsOnlySectionsOfTheResult();
     void noteSearch_searchesOnlyTheResult();
     void gotoPage_findsOnlySectionsOfTheResult();
@@ -212,6 +213,18 @@ void QueryModeTest::scrollBar_refuses()
     m_window->findChild<QScrollBar*>(QStringLiteral("hsbMain"))->setValue(7);
     QCOMPARE(messages(), QStringList{reading::PageNavigator::UnQueryFirstMessage});
     QCOMPARE(m_platform->messageBox().shown()[0].icon, MessageIcon::Information);
+    QCOMPARE(records().id(), 3);
+}
+
+void QueryModeTest::scrollBarArrowHeldDown_refusesOnce()
+{
+    runQuery();
+    auto* bar = m_window->findChild<QScrollBar*>(QStringLiteral("hsbMain"));
+    // The message box takes the mouse, so the arrow never sees its release:
+    // the press alone must give one message, not one per auto-repeat.
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
+    QTest::qWait(800);
+    QCOMPARE(messages(), QStringList{reading::PageNavigator::UnQueryFirstMessage});
     QCOMPARE(records().id(), 3);
 }
 

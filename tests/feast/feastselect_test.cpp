@@ -3,6 +3,7 @@
 #include "feast/feastwriting.h"
 #include "platform/twips.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QPointer>
 
@@ -52,6 +53,7 @@ private slots:
     void cancelEscapeAndCloseBox_emptyTheSelection_data();
     void cancelEscapeAndCloseBox_emptyTheSelection();
     void nextAgainFromStep5_runsTheQueryAgain();
+    void selection_isModelessAndOpensOnce();
 
 private:
     // The wizard for "Tarn" on Splendor, with the selection window open.
@@ -113,7 +115,7 @@ void FeastSelectTest::window_isResizableAndTheListGrowsWithIt()
     QCOMPARE(select->windowType(), Qt::Window);
     QVERIFY(select->windowFlags() & Qt::WindowMinMaxButtonsHint);
     QVERIFY(select->windowFlags() & Qt::WindowCloseButtonHint);
-    QCOMPARE(select->windowModality(), Qt::WindowModal);
+    QCOMPARE(select->windowModality(), Qt::NonModal);
     QCOMPARE(select->size(), platform::twipsToPixels(QSize(7800, 5010)));
     // Centred by its frame on the 20000 x 15000 twip test screen.
     const QPoint centre = platform::twipsToPixels(QPoint(20000 / 2, 15000 / 2));
@@ -262,6 +264,21 @@ void FeastSelectTest::nextAgainFromStep5_runsTheQueryAgain()
     tickLines(list, {0});
     clickButton(wizard->selectWindow(), QStringLiteral("cmdFeastSelect(1)"));
     QCOMPARE(wizard->FeastWritings(), QStringList{expectedWriting(7)});
+}
+
+void FeastSelectTest::selection_isModelessAndOpensOnce()
+{
+    m_view->window.show();
+    FeastWizard* wizard = openSelection();
+    QVERIFY(wizard);
+    QPointer<FeastSelectWindow> first = wizard->selectWindow();
+    // The main window takes the reader's input while the writings are picked.
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    // Leaving step 4 again opens a fresh selection in place of the open one.
+    clickButton(wizard, QStringLiteral("cmdNext(3)"));
+    QTRY_VERIFY(!first);
+    QVERIFY(wizard->selectWindow());
+    QCOMPARE(wizard->findChildren<FeastSelectWindow*>().size(), 1);
 }
 
 QTEST_MAIN(FeastSelectTest)
