@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace platform {
@@ -213,6 +214,7 @@ struct BookDatabase::Impl {
     bool readFirstSections(bool keyed, std::shared_future<void> startReading);
     void startWorker();
     void takeOverWorkersIndex();
+    void readWhatTheWorkerLeft();
     void awaitWholeBook();
 };
 
@@ -304,9 +306,32 @@ void BookDatabase::Impl::takeOverWorkersIndex()
     startWorker();
     index = rest.get();
     worker.join();
+    readWhatTheWorkerLeft();
     for (const auto& [at, note] : notesWhileReading)
         index.setNote(at, note);
     notesWhileReading.clear();
+}
+
+// A range the worker could not read (a connection refused, say) ends its
+// index early. What it left is read here on the book's own connection, so
+// the book is never shown short while it can be read at all; when the
+// worker read everything this is one look-up past the last key.
+void BookDatabase::Impl::readWhatTheWorkerLeft()
+{
+    SqliteStatement rows(db, SectionsBetween);
+    bool added = false;
+    for (;;) {
+        rows.reset();
+        if (!rows.bind(1, index.lastId()) || !rows.bind(2, RestChunk) ||
+            !rows.bind(3, std::numeric_limits<qint64>::max()))
+            break;
+        const int count = appendRows(rows, index);
+        added = added || count > 0;
+        if (rows.failed() || count < RestChunk)
+            break;
+    }
+    if (added)
+        index.finishPageIndex();
 }
 
 void BookDatabase::Impl::awaitWholeBook()
