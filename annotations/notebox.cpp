@@ -64,7 +64,13 @@ bool NoteBox::storeHeldNote()
         return true;
     m_widgetsGone = true;
     records->setNoteWriteFailedHandler({});
-    return records->storePendingNote();
+    if (records->storePendingNote())
+        return true;
+    // The book would not take it: the recovery file keeps it for the next
+    // start, with the typing of the last moment too.
+    m_recoveryTimer.stop();
+    writeRecoveryFile();
+    return false;
 }
 
 void NoteBox::showNote(const QString& note)

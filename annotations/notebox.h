@@ -58,7 +58,8 @@ public:
     bool storePendingNote();
     // Stores the pending edit from the text held outside the widget, telling
     // no one and touching no widget: for the process's last moments, when the
-    // display is gone. True when there was nothing to store or it was stored.
+    // display is gone. True when there was nothing to store or it was stored;
+    // otherwise the edit goes to the recovery file at once.
     bool storeHeldNote();
 
     // How long after the last key the recovery file is written.

@@ -81,6 +81,7 @@ private slots:
 
     void typing_keepsTheNoteInTheFileUntilItIsStored();
     void typingBackToTheBooksNote_removesTheFile();
+    void lastMomentStoreRefused_keepsTheNoteInTheFileAtOnce();
     void recoveryFile_roundTripsEveryText_data();
     void recoveryFile_roundTripsEveryText();
     void atStart_fileIsOfferedOrSetAside_data();
@@ -127,6 +128,21 @@ void UnsavedNoteTest::typingBackToTheBooksNote_removesTheFile()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(view.file().path()), 3000);
     typeNote(view.txtNote, QStringLiteral("old"));
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(view.file().path()), 3000);
+}
+
+void UnsavedNoteTest::lastMomentStoreRefused_keepsTheNoteInTheFileAtOnce()
+{
+    RecoveryView view(userData());
+    QVERIFY(view.open(bookPath()));
+    typeNote(view.txtNote, QStringLiteral("typed just now"));
+    // The section goes from the file under the program, so the store fails.
+    testsupport::execSql(bookPath(), QStringLiteral("DELETE FROM tblMain WHERE ID = 1"));
+
+    QVERIFY(!view.noteBox->storeHeldNote());
+    UnsavedNote kept;
+    QCOMPARE(view.file().read(&kept), NoteRecoveryFile::State::Read);
+    QCOMPARE(kept.sectionId, 1);
+    QCOMPARE(kept.text, "typed just now");
 }
 
 void UnsavedNoteTest::recoveryFile_roundTripsEveryText_data()
