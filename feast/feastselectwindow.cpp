@@ -97,7 +97,10 @@ void FeastSelectWindow::cmdFeastSelect_Click(int index)
     for (int line = 0; line < m_lstFeast->count(); ++line) {
         if (!m_lstFeast->item(line)->isSelected())
             continue;
-        m_datFeast.findFirst(platform::Criterion::idEquals(m_WritingIDs[std::size_t(line)]));
+        // Only a reading of the listed section is ever added.
+        if (!m_datFeast.findFirst(
+                platform::Criterion::idEquals(m_WritingIDs[std::size_t(line)])))
+            continue;
         m_FeastWritings.append(feastWriting(m_heading, m_datFeast.field(u"roman"),
                                             m_datFeast.field(u"body"), m_datFeast.page()));
     }

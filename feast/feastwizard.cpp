@@ -282,6 +282,10 @@ void FeastWizard::leaveTopic()
         m_txtConcept->setFocus();
         return;
     }
+    // A selection still open lists the record set that the new theme query
+    // replaces, so it goes first.
+    if (m_select)
+        m_select->close();
     const int requested = m_cmbNumber->currentText().toInt();
     if (!FindFeastWrittings(*m_datFeast, m_txtConcept->text(), requested, m_context.platform,
                             this)) {
@@ -291,9 +295,7 @@ void FeastWizard::leaveTopic()
     const QString heading = feastHeading(m_txtCommunityName->text(), m_cmbFeastname->currentText());
     // Shown modeless like every window of the program: a modal selection
     // would also block the main window, and, as an ordinary window, could
-    // then be hidden behind it. A selection still open gives way to the new one.
-    if (m_select)
-        m_select->close();
+    // then be hidden behind it.
     m_select =
         new FeastSelectWindow(m_context.platform, *m_datFeast, heading, m_FeastWritings, this);
     connect(m_select, &QDialog::finished, this, &FeastWizard::selectionClosed);

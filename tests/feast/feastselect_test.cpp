@@ -54,6 +54,7 @@ private slots:
     void cancelEscapeAndCloseBox_emptyTheSelection();
     void nextAgainFromStep5_runsTheQueryAgain();
     void selection_isModelessAndOpensOnce();
+    void newThemeAnsweredNo_leavesNoOldSelectionOpen();
 
 private:
     // The wizard for "Tarn" on Splendor, with the selection window open.
@@ -279,6 +280,21 @@ void FeastSelectTest::selection_isModelessAndOpensOnce()
     QTRY_VERIFY(!first);
     QVERIFY(wizard->selectWindow());
     QCOMPARE(wizard->findChildren<FeastSelectWindow*>().size(), 1);
+}
+
+void FeastSelectTest::newThemeAnsweredNo_leavesNoOldSelectionOpen()
+{
+    FeastWizard* wizard = openSelection();
+    QVERIFY(wizard);
+    QPointer<FeastSelectWindow> first = wizard->selectWindow();
+    // Ten sections hold "hope"; asking for more brings the question, and No
+    // keeps the wizard at step 4. The old list showed the record set that
+    // the new query replaced, so it must be gone.
+    m_view->platform.messageBox().answerNextQuestion(platform::MessageAnswer::No);
+    runTheme(wizard, QStringLiteral("hope"), 12);
+    QTRY_VERIFY(!first);
+    QVERIFY(!wizard->selectWindow());
+    QCOMPARE(wizard->StepNumber(), 4);
 }
 
 QTEST_MAIN(FeastSelectTest)
