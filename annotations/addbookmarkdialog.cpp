@@ -6,6 +6,7 @@
 #include "core/centerform.h"
 #include "core/messages.h"
 #include "core/openwindows.h"
+#include "platform/deactivation.h"
 #include "platform/platform.h"
 #include "platform/recordset.h"
 #include "platform/twips.h"
@@ -100,11 +101,11 @@ AddBookmarkDialog* showAddBookmark(BookmarkContext context)
 {
     if (AddBookmarkDialog* open = findOpenDialog<AddBookmarkDialog>(context.reading.window)) {
         open->nameCurrentSection();
-        showInFront(open);
+        platform::bringToFront(open);
         return open;
     }
     auto* dialog = new AddBookmarkDialog(std::move(context));
-    showInFront(dialog);
+    platform::bringToFront(dialog);
     return dialog;
 }
 

@@ -6,6 +6,7 @@
 #include "core/displaystyle.h"
 #include "core/messages.h"
 #include "core/openwindows.h"
+#include "platform/deactivation.h"
 #include "platform/platform.h"
 #include "platform/rgbvalue.h"
 #include "platform/twips.h"
@@ -184,12 +185,12 @@ void BookmarkDialog::keyPressEvent(QKeyEvent* event)
 BookmarkDialog* showBookmarks(BookmarkContext context)
 {
     if (BookmarkDialog* open = findOpenDialog<BookmarkDialog>(context.reading.window)) {
-        showInFront(open);
+        platform::bringToFront(open);
         return open;
     }
     platform::MessageBox& messages = context.reading.platform.messageBox();
     auto* dialog = new BookmarkDialog(std::move(context));
-    showInFront(dialog);
+    platform::bringToFront(dialog);
     if (!dialog->hasRows())
         showMessage(messages, dialog, BookmarkDialog::NoBookmarksMessage);
     return dialog;

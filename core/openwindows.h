@@ -20,11 +20,3 @@ Window* findOpenDialog(QWidget& mainWindow)
     }
     return nullptr;
 }
-
-// Shows a window modeless, in front and active.
-inline void showInFront(QWidget* window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}

@@ -8,10 +8,12 @@
 #include "core/centerform.h"
 #include "core/displaystyle.h"
 #include "core/messages.h"
+#include "core/openwindows.h"
 #include "core/usersettings.h"
 #include "output/printtext.h"
 #include "output/savetextfile.h"
 #include "platform/accessiblename.h"
+#include "platform/deactivation.h"
 #include "platform/platform.h"
 #include "platform/recordset.h"
 #include "platform/rgbvalue.h"
@@ -365,17 +367,10 @@ bool FeastWizard::savetofile()
 
 FeastWizard* showFeastWizard(FeastContext context)
 {
-    // A wizard that was closed is hidden until its deletion runs.
-    for (FeastWizard* open :
-         context.window.findChildren<FeastWizard*>(Qt::FindDirectChildrenOnly)) {
-        if (open->isVisible()) {
-            open->raise();
-            open->activateWindow();
-            return open;
-        }
-    }
-    auto* wizard = new FeastWizard(std::move(context));
-    wizard->show();
+    FeastWizard* wizard = findOpenDialog<FeastWizard>(context.window);
+    if (!wizard)
+        wizard = new FeastWizard(std::move(context));
+    platform::bringToFront(wizard);
     return wizard;
 }
 

@@ -186,7 +186,7 @@ OptionsDialog* showOptions(platform::Platform& platform, DisplaySettings& displa
     OptionsDialog* dialog = findOpenDialog<OptionsDialog>(mainWindow);
     if (!dialog)
         dialog = new OptionsDialog(platform, display, std::move(shell), &mainWindow);
-    showInFront(dialog);
+    platform::bringToFront(dialog);
     return dialog;
 }
 

@@ -3,6 +3,7 @@
 #include "search/headerline.h"
 
 #include "core/centerform.h"
+#include "core/openwindows.h"
 #include "platform/deactivation.h"
 #include "platform/platform.h"
 #include "platform/twips.h"
@@ -133,13 +134,7 @@ void HeadersIndex::returnToFront()
 
 HeadersIndex* showHeadersIndex(reading::ReadingContext context)
 {
-    // A window that was closed is hidden until its deletion runs.
-    HeadersIndex* index = nullptr;
-    for (HeadersIndex* open :
-         context.window.findChildren<HeadersIndex*>(Qt::FindDirectChildrenOnly)) {
-        if (open->isVisible())
-            index = open;
-    }
+    HeadersIndex* index = findOpenDialog<HeadersIndex>(context.window);
     if (!index)
         index = new HeadersIndex(context);
     platform::bringToFront(index);

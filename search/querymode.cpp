@@ -3,6 +3,7 @@
 #include "search/querydialog.h"
 
 #include "core/messages.h"
+#include "core/openwindows.h"
 #include "platform/deactivation.h"
 #include "platform/platform.h"
 #include "platform/recordset.h"
@@ -20,13 +21,7 @@ QueryMode::QueryMode(reading::ReadingContext context, QLineEdit& txtFind)
 
 void QueryMode::showDialog()
 {
-    // A dialog that was closed is hidden until its deletion runs.
-    QueryDialog* dialog = nullptr;
-    for (QueryDialog* open :
-         m_context.window.findChildren<QueryDialog*>(Qt::FindDirectChildrenOnly)) {
-        if (open->isVisible())
-            dialog = open;
-    }
+    QueryDialog* dialog = findOpenDialog<QueryDialog>(m_context.window);
     if (!dialog)
         dialog = new QueryDialog(*this);
     platform::bringToFront(dialog);
