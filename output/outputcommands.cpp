@@ -36,11 +36,6 @@ OutputCommands::~OutputCommands()
     delete m_temporaryWindow;
 }
 
-TemporaryWindow* OutputCommands::temporaryWindow() const
-{
-    return m_temporaryWindow;
-}
-
 void OutputCommands::printPage()
 {
     platform::Platform& platform = m_context.platform;

@@ -33,9 +33,6 @@ public:
     // one is open and opens a fresh one on the page.
     void showTemporaryWindow();
 
-    // The open temporary window, or nullptr.
-    TemporaryWindow* temporaryWindow() const;
-
     static inline const QString CopyRefusal = QStringLiteral("Please highlight some text first");
 
 private:

@@ -14,13 +14,17 @@ namespace platform {
 namespace {
 
 // Whether a line can stand in a settings file: blank, a comment, a section
-// header or a key with its value, in UTF-8 without control characters.
-enum class LineKind { Kept, CutHeader, Damaged };
+// header or a key with its value, in UTF-8 without control characters. A
+// comment after '#' carries nothing and is dropped: the INI reader takes it
+// for a malformed line.
+enum class LineKind { Kept, Comment, CutHeader, Damaged };
 
 LineKind kindOf(const QByteArray& line)
 {
     const QByteArray text = line.trimmed();
-    if (text.isEmpty() || text.startsWith(';') || text.startsWith('#'))
+    if (text.startsWith('#'))
+        return LineKind::Comment;
+    if (text.isEmpty() || text.startsWith(';'))
         return LineKind::Kept;
     for (const char c : text)
         if ((uchar(c) < 0x20 && c != '\t') || c == 0x7F)
@@ -48,6 +52,7 @@ QByteArray trustedLines(const QByteArray& text, bool* damaged)
             inSection = inSection || line.trimmed().startsWith('[');
             kept += line + '\n';
             break;
+        case LineKind::Comment: break;
         case LineKind::CutHeader:
             *damaged = true;
             if (!inSection)

@@ -271,7 +271,8 @@ void IniSettingsStoreTest::load_damagedFile_keepsWholeKeysAndCopiesItAside()
 void IniSettingsStoreTest::load_cleanFile_reportsNoDamage()
 {
     IniSettingsStore store(m_dir->path());
-    writeBytes(store.filePath(App), "; kept by hand\n\n[Settings]\nFontName=\"Arial\"\n");
+    writeBytes(store.filePath(App),
+               "; kept by hand\n# and so\n\n[Settings]\n# by hand too\nFontName=\"Arial\"\n");
     QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("FontName"), {}), "Arial");
     QVERIFY(!store.damage(App));
     QVERIFY(!QFile::exists(store.filePath(App) + ".damaged"));
