@@ -245,10 +245,11 @@ IniSettingsStore::File& IniSettingsStore::file(const QString& application)
     File& loaded = m_files.emplace(application, File{std::move(read.table), false, std::nullopt}).first->second;
     if (read.damaged) {
         // The next sync replaces the file; the reader's copy of what it held
-        // is kept beside it first.
-        const QString copyPath = path + QStringLiteral(".damaged");
+        // is kept beside it first, never over an earlier copy.
+        const QString copyPath = damagedCopyPath(path);
         loaded.damage = SettingsDamage{QDir::toNativeSeparators(path),
-                                       writeWholeFile(copyPath, original).isEmpty()
+                                       !copyPath.isEmpty() &&
+                                               writeWholeFile(copyPath, original).isEmpty()
                                            ? QDir::toNativeSeparators(copyPath)
                                            : QString(),
                                        int(loaded.table.entries().size())};

@@ -79,14 +79,8 @@ void NoteRecoveryFile::remove() const
 
 QString NoteRecoveryFile::moveAside() const
 {
-    for (int n = 1; n < 1000; ++n) {
-        const QString aside =
-            m_path + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n));
-        if (QFileInfo::exists(aside))
-            continue;
-        return QFile::rename(m_path, aside) ? aside : QString();
-    }
-    return {};
+    const QString aside = damagedCopyPath(m_path);
+    return !aside.isEmpty() && QFile::rename(m_path, aside) ? aside : QString();
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "replacefile.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace platform {
@@ -12,6 +13,17 @@ bool replaceFile(const QString& path, const QByteArray& bytes, QString* error)
     if (!written && error)
         *error = file.errorString();
     return written;
+}
+
+QString damagedCopyPath(const QString& path)
+{
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside =
+            path + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n));
+        if (!QFileInfo::exists(aside))
+            return aside;
+    }
+    return {};
 }
 
 } // namespace platform

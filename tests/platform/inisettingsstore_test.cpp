@@ -266,6 +266,13 @@ void IniSettingsStoreTest::load_damagedFile_keepsWholeKeysAndCopiesItAside()
     QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("BookMarkText2"), {}), "Teach");
     QVERIFY(!reader.damage(App));
     QCOMPARE(fileBytes(path + ".damaged"), content);
+
+    // Damaged again later: the first copy stays, the new one goes beside it.
+    writeBytes(path, "[Settings\nFontName=Arial\n");
+    IniSettingsStore again(m_dir->path());
+    QCOMPARE(again.damage(App)->copyPath, path + ".damaged-2");
+    QCOMPARE(fileBytes(path + ".damaged"), content);
+    QCOMPARE(fileBytes(path + ".damaged-2"), "[Settings\nFontName=Arial\n");
 }
 
 void IniSettingsStoreTest::load_cleanFile_reportsNoDamage()
