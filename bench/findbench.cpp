@@ -134,7 +134,7 @@ void pageNext(benchmark::State& state, FindBenchmarks::Walk* walk)
 {
     RecordSet& records = *walk->datMain.Recordset();
     records.moveFirst();
-    const qint64 last = records.database()->sections().back().id;
+    const qint64 last = records.database()->index().lastId();
     for (auto _ : state) {
         if (records.id() == last)
             records.moveFirst();

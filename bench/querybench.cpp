@@ -76,7 +76,7 @@ void sevenScans(benchmark::State& state, const std::shared_ptr<platform::BookDat
     for (const QString& text : SevenTexts)
         matchers.emplace_back(text);
     const platform::FoldedBodies& folded = db->foldedBodies();
-    const std::size_t count = db->sections().size();
+    const std::size_t count = db->sectionCount();
     for (auto _ : state) {
         int found = 0;
         for (const platform::TextMatcher& matcher : matchers)
@@ -120,7 +120,7 @@ void registerQueryBenchmarks(const QString& label, const QString& path)
             ->Unit(benchmark::kMillisecond);
     };
     add("scan_seven_separately", sevenScans, db);
-    if (int(db->sections().size()) >= search::HeadersIndex::MaxLines) {
+    if (int(db->sectionCount()) >= search::HeadersIndex::MaxLines) {
         add("headers_index_fill", fillHeadersIndex, view);
         add("compose_page", composePage, view);
     }
