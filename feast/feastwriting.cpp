@@ -1,8 +1,7 @@
 #include "feast/feastwriting.h"
 
 #include "core/apptitle.h"
-
-#include <QRegularExpression>
+#include "core/listtext.h"
 
 namespace feast {
 namespace {
@@ -10,18 +9,6 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 
 constexpr int LineTextLength = 70;
-
-// Blanks at both ends removed; other characters stay.
-QString trimBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start] == u' ')
-        ++start;
-    while (end > start && text[end - 1] == u' ')
-        --end;
-    return text.mid(start, end - start);
-}
 
 } // namespace
 
@@ -47,10 +34,8 @@ QString feastDocument(const QStringList& writings)
 
 QString selectionLine(const QVariant& page, const QVariant& body)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    const QString text = trimBlanks(body.toString()).left(LineTextLength);
     return QStringLiteral("Page: ") + trimBlanks(page.toString()) + QStringLiteral("    ") +
-           QString(text).replace(lineBreak, QStringLiteral(" ")) + QStringLiteral("...");
+           oneLineExcerpt(body.toString(), LineTextLength) + QStringLiteral("...");
 }
 
 } // namespace feast

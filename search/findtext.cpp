@@ -1,17 +1,8 @@
 #include "findtext.h"
 
-namespace search {
+#include "core/listtext.h"
 
-QString trimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype end = text.size();
-    while (first < end && text[first] == u' ')
-        ++first;
-    while (end > first && text[end - 1] == u' ')
-        --end;
-    return text.sliced(first, end - first);
-}
+namespace search {
 
 QString findTextFor(const QString& typed, bool wholeWord)
 {

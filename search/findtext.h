@@ -4,10 +4,6 @@
 
 namespace search {
 
-// The text without its leading and trailing blanks. Blanks are spaces only:
-// tabs and line breaks stay.
-QString trimBlanks(const QString& text);
-
 // What the find looks for when the reader typed `typed`: the text without
 // its outer blanks, and for whole-word matching one blank either side, so
 // that a word counts only where blanks stand directly around it.

@@ -5,6 +5,7 @@
 
 #include "reading/datacontrol.h"
 
+#include "core/listtext.h"
 #include "core/messages.h"
 #include "platform/platform.h"
 #include "platform/recordset.h"

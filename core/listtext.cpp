@@ -1,0 +1,21 @@
+#include "core/listtext.h"
+
+QString trimBlanks(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start] == u' ')
+        ++start;
+    while (end > start && text[end - 1] == u' ')
+        --end;
+    return text.sliced(start, end - start).toString();
+}
+
+QString oneLineExcerpt(QStringView text, qsizetype length)
+{
+    QString excerpt = trimBlanks(text).left(length);
+    excerpt.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    excerpt.replace(u'\r', u' ');
+    excerpt.replace(u'\n', u' ');
+    return excerpt;
+}
