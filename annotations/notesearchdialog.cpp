@@ -4,6 +4,7 @@
 
 #include "core/centerform.h"
 #include "core/messages.h"
+#include "core/openwindows.h"
 #include "platform/accessiblename.h"
 #include "platform/platform.h"
 #include "platform/textbox.h"
@@ -19,12 +20,6 @@ namespace {
 
 using platform::RecordSet;
 
-// A fixed dialog of the main window with a title bar and no control box.
-// Not a tool window: the shortcuts of a tool window's parent stay live while
-// the tool window is active, and the main window's "&Next", "&Previous" and
-// "&First" would take this window's access keys.
-constexpr Qt::WindowFlags DialogFlags =
-    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
 
 struct ButtonDesign {
     const char* caption;
@@ -54,8 +49,11 @@ RecordSet::Direction directionOf(int index)
 
 } // namespace
 
+// A dialog, not a tool window: the shortcuts of a tool window's parent stay
+// live while the tool window is active, and the main window's "&Next",
+// "&Previous" and "&First" would take this window's access keys.
 NoteSearchDialog::NoteSearchDialog(reading::ReadingContext context, platform::TextBox& txtNote)
-    : QDialog(&context.window, DialogFlags)
+    : QDialog(&context.window, NoCloseBoxDialogFlags)
     , m_context(context)
     , m_txtNote(txtNote)
     , m_lblNoteSearch(new QLabel(tr("Find what:"), this))

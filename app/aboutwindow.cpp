@@ -4,6 +4,7 @@
 #include "core/centerform.h"
 #include "core/displaystyle.h"
 
+#include "core/openwindows.h"
 #include "platform/deactivation.h"
 #include "platform/twips.h"
 
@@ -11,8 +12,7 @@
 #include <QPushButton>
 
 AboutWindow::AboutWindow(const platform::Desktop& desktop, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, FixedDialogFlags)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(tr("About..."));

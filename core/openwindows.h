@@ -8,6 +8,10 @@ inline constexpr Qt::WindowFlags FixedDialogFlags = Qt::Dialog | Qt::MSWindowsFi
                                                     Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                     Qt::WindowCloseButtonHint;
 
+// The same with a title bar only: no control menu and no close box.
+inline constexpr Qt::WindowFlags NoCloseBoxDialogFlags =
+    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
 // The open window of that kind among the main window's own, or nullptr. A
 // window that was closed is hidden until its deletion runs, and does not
 // count.

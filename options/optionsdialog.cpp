@@ -20,9 +20,6 @@
 namespace options {
 namespace {
 
-// A fixed dialog with a title bar only: no control menu and no close box.
-constexpr Qt::WindowFlags DialogFlags =
-    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 constexpr int MostParagraphsPerPage = 10;
 
@@ -48,7 +45,7 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
 
 OptionsDialog::OptionsDialog(platform::Platform& platform, DisplaySettings& display,
                              DisplayShell shell, QWidget* parent)
-    : QDialog(parent, DialogFlags)
+    : QDialog(parent, NoCloseBoxDialogFlags)
     , m_platform(platform)
     , m_display(display)
     , m_shell(std::move(shell))

@@ -5,6 +5,7 @@
 #include "core/centerform.h"
 #include "core/displaystyle.h"
 
+#include "core/openwindows.h"
 #include "platform/accessiblename.h"
 #include "platform/platform.h"
 #include "platform/textbox.h"
@@ -19,8 +20,7 @@ TemporaryWindow::TemporaryWindow(platform::Platform& platform, const DisplaySett
                                  const QString& pageText, QWidget* parent)
     // A fixed dialog frame with a caption and no close box: "Cl&ose" and
     // Esc close it.
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, NoCloseBoxDialogFlags)
     , m_platform(platform)
     , m_txtTempWindow(new platform::TextBox(this))
 {

@@ -5,6 +5,7 @@
 
 #include "core/centerform.h"
 #include "core/messages.h"
+#include "core/openwindows.h"
 #include "platform/accessiblename.h"
 #include "platform/deactivation.h"
 #include "platform/platform.h"
@@ -18,8 +19,7 @@
 namespace reading {
 
 GotoDialog::GotoDialog(ReadingContext context, PageNavigator& navigator, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, FixedDialogFlags)
     , m_context(context)
     , m_navigator(navigator)
     , m_cmbPage(new QComboBox(this))

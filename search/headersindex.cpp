@@ -19,14 +19,10 @@ namespace {
 
 using platform::RecordSet;
 
-// A fixed dialog without minimise and maximise buttons.
-constexpr Qt::WindowFlags DialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                                        Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-
 } // namespace
 
 HeadersIndex::HeadersIndex(reading::ReadingContext context)
-    : QDialog(&context.window, DialogFlags)
+    : QDialog(&context.window, FixedDialogFlags)
     , m_context(context)
     , m_famHidden(new QGroupBox(tr("Double-Click the Paragraph to View"), this))
     , m_lstAll(new QListWidget(m_famHidden))

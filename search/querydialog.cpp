@@ -5,6 +5,7 @@
 
 #include "core/centerform.h"
 #include "core/messages.h"
+#include "core/openwindows.h"
 #include "platform/deactivation.h"
 #include "platform/platform.h"
 #include "platform/recordset.h"
@@ -26,10 +27,6 @@ namespace {
 
 using Join = platform::BodyQuery::Join;
 
-// A fixed dialog with a title bar and no control box.
-constexpr Qt::WindowFlags DialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
-                                        Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
-
 constexpr int textRowTop(int k)
 {
     return k == 0 ? 675 : 1050 + 420 * (k - 1);
@@ -50,7 +47,7 @@ const std::array<ButtonDesign, 3> Buttons = {{
 } // namespace
 
 QueryDialog::QueryDialog(QueryMode& mode)
-    : QDialog(&mode.context().window, DialogFlags)
+    : QDialog(&mode.context().window, NoCloseBoxDialogFlags)
     , m_mode(mode)
     , m_famQuery(new QGroupBox(tr("Enter text(s) to search for"), this))
     , m_chkHeader(new QCheckBox(tr("View results in a header index (Like a list)"), m_famQuery))
