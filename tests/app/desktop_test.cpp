@@ -11,6 +11,7 @@
 #include "platform/textbox.h"
 #include "platform/twips.h"
 #include "platform/windowframe.h"
+#include "tests/app/loadedwindow.h"
 #include "tests/support/bookfixture.h"
 
 #include <QAccessible>
@@ -127,12 +128,7 @@ void DesktopTest::cleanup()
 
 std::unique_ptr<MainWindow> DesktopTest::loadedWindow()
 {
-    LoadSettings(m_platform->settings(), m_session->settings);
-    auto window = std::make_unique<MainWindow>(*m_session);
-    if (!window->Form_Load() || !window->openBook())
-        return nullptr;
-    window->show();
-    return window;
+    return loadMainWindow(*m_session);
 }
 
 QWidget* DesktopTest::openNoteSearch(MainWindow& window)

@@ -11,6 +11,7 @@
 #include "platform/twips.h"
 #include "reading/datacontrol.h"
 #include "reading/gotodialog.h"
+#include "tests/app/loadedwindow.h"
 #include "tests/support/bookfixture.h"
 
 #include <QAction>
@@ -117,12 +118,7 @@ void MainWindowTest::cleanup()
 
 std::unique_ptr<MainWindow> MainWindowTest::loadedWindow()
 {
-    LoadSettings(m_platform->settings(), m_session->settings);
-    auto window = std::make_unique<MainWindow>(*m_session);
-    if (!window->Form_Load() || !window->openBook())
-        return nullptr;
-    window->show();
-    return window;
+    return loadMainWindow(*m_session);
 }
 
 void MainWindowTest::noBook_endsWithTheCriticalMessageAndSavesNothing()

@@ -14,6 +14,7 @@
 #include "platform/textbox.h"
 #include "platform/twips.h"
 #include "reading/datacontrol.h"
+#include "tests/app/loadedwindow.h"
 #include "tests/support/bookfixture.h"
 
 #include <QAction>
@@ -162,12 +163,7 @@ void OutputMenusTest::cleanup()
 std::unique_ptr<MainWindow> OutputMenusTest::loadedWindow(const QString& firstBody)
 {
     testsupport::writeBook(m_bookPath, bookRows(firstBody));
-    LoadSettings(m_platform->settings(), m_session->settings);
-    auto window = std::make_unique<MainWindow>(*m_session);
-    if (!window->Form_Load() || !window->openBook())
-        return nullptr;
-    window->show();
-    return window;
+    return loadMainWindow(*m_session);
 }
 
 QAction* OutputMenusTest::item(MainWindow& window, MainMenu::Array array, int index)

@@ -13,6 +13,7 @@
 #include "search/findtool.h"
 #include "search/headersindex.h"
 #include "search/querydialog.h"
+#include "tests/app/loadedwindow.h"
 #include "tests/support/bookfixture.h"
 
 #include <QAction>
@@ -105,11 +106,8 @@ void QueryModeTest::init()
     testsupport::writeBook(m_bookPath, bookRows());
     m_session = std::make_unique<Session>(*m_platform);
     m_platform->settings().preset("morvak", "Settings", "ParagraphsPerPage", "1");
-    LoadSettings(m_platform->settings(), m_session->settings);
-    m_window = std::make_unique<MainWindow>(*m_session);
-    QVERIFY(m_window->Form_Load());
-    QVERIFY(m_window->openBook());
-    m_window->show();
+    m_window = loadMainWindow(*m_session);
+    QVERIFY(m_window);
 }
 
 void QueryModeTest::cleanup()
