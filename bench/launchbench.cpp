@@ -54,8 +54,8 @@ long peakRssKb()
     return 0;
 }
 
-// What a child reports: times from its spawn, in ns; its peak memory after
-// the find; when it began to close.
+// What a child reports: times from its spawn, in ns; its peak memory with
+// the whole book read; when it began to close.
 struct ChildReport {
     qint64 paint = 0;
     qint64 find = 0;
@@ -209,7 +209,11 @@ int runLaunchChild(int argc, char** argv)
         platform::RecordSet probe(window->datMain().Recordset()->database());
         const qint64 start = nowNs();
         probe.findFirst(platform::Criterion::bodyContains(QString::fromLatin1(AbsentText)));
-        report(paint, nowNs() - start);
+        const qint64 find = nowNs() - start;
+        // The peak memory is that of the whole book held, however early the
+        // find could answer.
+        probe.database()->index();
+        report(paint, find);
         shown->close();
     });
     application.installEventFilter(&watch);
