@@ -1,5 +1,6 @@
 #include "bookdatabase.h"
 
+#include "keyrangereader.h"
 #include "sqlite.h"
 #include "textmatch.h"
 
@@ -28,111 +29,9 @@ constexpr std::array<const char*, 5> RequiredFields = {"ID", "body", "note", "pa
 constexpr int FirstRead = 64;
 // How long after open the worker starts unless it is needed sooner.
 constexpr std::chrono::milliseconds WorkerStartDelay{100};
-// Read by the worker per statement. Each statement is a read transaction of
-// its own, so a note written meanwhile waits a few milliseconds at most.
-constexpr int RestChunk = 4096;
-
-constexpr const char* SectionsBetween = "SELECT ID, body, note, page, roman FROM tblMain "
-                                        "WHERE ID > ?1 AND ID <= ?3 ORDER BY ID LIMIT ?2";
-constexpr const char* AllSections =
+constexpr const char* FirstSections =
     "SELECT ID, body, note, page, roman FROM tblMain ORDER BY ID LIMIT ?1";
 
-// Adds the rows of a statement of the form above; the number added.
-int appendRows(SqliteStatement& rows, BookIndex& index)
-{
-    int added = 0;
-    while (rows.next()) {
-        index.append(rows.integer(0), rows.value(3), rows.value(4), rows.value(2), rows.utf8(1));
-        ++added;
-    }
-    return added;
-}
-
-// Reads into `index` every section with an ID after `after` and up to
-// `upTo`, chunk by chunk, on a connection of its own. False when reading
-// failed or the book was closed before the range was read.
-bool readRange(const QString& path, SqliteConnection::Access access, qint64 after, qint64 upTo,
-               BookIndex& index, const std::atomic<bool>& closing)
-{
-    SqliteConnection db;
-    if (!db.open(path, access))
-        return false;
-    // Each page is read once, in order: a large cache would only hold the
-    // book a second time while it is read.
-    db.exec("PRAGMA cache_size = -256");
-    SqliteStatement rows(db, SectionsBetween);
-    qint64 last = after;
-    while (!closing) {
-        rows.reset();
-        if (!rows.bind(1, last) || !rows.bind(2, RestChunk) || !rows.bind(3, upTo))
-            return false;
-        const int added = appendRows(rows, index);
-        if (rows.failed())
-            return false;
-        if (added < RestChunk)
-            return true;
-        last = index.lastId();
-    }
-    return false;
-}
-
-// What the worker does: reads every section after those already in
-// `index`, in a few key ranges read side by side, each on a connection and
-// thread of its own, and joins them in key order. A range that could not be
-// read ends the index there, so it never has a gap.
-BookIndex readRest(const QString& path, SqliteConnection::Access access, BookIndex index,
-                   std::shared_future<void> startReading, const std::atomic<bool>& closing)
-{
-    using namespace std::chrono_literals;
-    if (startReading.valid()) {
-        while (startReading.wait_for(10ms) != std::future_status::ready) {
-            if (closing)
-                return index;
-        }
-    }
-    qint64 lastId = index.lastId();
-    {
-        SqliteConnection db;
-        if (db.open(path, access)) {
-            SqliteStatement last(db, "SELECT max(ID) FROM tblMain");
-            if (last.next())
-                lastId = std::max(lastId, last.integer(0));
-        }
-    }
-    const int parts = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 6u));
-    std::vector<qint64> bounds;
-    for (int k = 0; k <= parts; ++k) {
-        const __int128 span = __int128(lastId) - index.lastId();
-        bounds.push_back(index.lastId() + qint64(span * k / parts));
-    }
-    // Room for each range, as address space only: the folded text is about
-    // as long as the text, and IDs are mostly dense (each row takes some
-    // bytes of the file, which bounds a guess from sparse ones).
-    const std::size_t fileBytes = std::size_t(QFileInfo(path).size());
-    const auto reserve = [&](BookIndex& into, int from, int to) {
-        const std::size_t span = std::size_t(bounds[std::size_t(to)] - bounds[std::size_t(from)]);
-        into.reserve(std::min(span, fileBytes / 16), fileBytes / std::size_t(parts) * 2);
-    };
-    std::vector<BookIndex> pieces(std::size_t(parts - 1));
-    std::vector<char> complete(std::size_t(parts), 0);
-    std::vector<std::thread> readers;
-    for (int k = 1; k < parts; ++k) {
-        readers.emplace_back([&, k] {
-            BookIndex& piece = pieces[std::size_t(k - 1)];
-            reserve(piece, k, k + 1);
-            complete[std::size_t(k)] = readRange(path, access, bounds[std::size_t(k)],
-                                                 bounds[std::size_t(k + 1)], piece, closing);
-        });
-    }
-    reserve(index, 0, parts);
-    complete[0] = readRange(path, access, bounds[0], bounds[1], index, closing);
-    for (std::thread& reader : readers)
-        reader.join();
-    for (int k = 1; k < parts && complete[std::size_t(k - 1)]; ++k)
-        index.append(std::move(pieces[std::size_t(k - 1)]));
-    index.finishPageIndex();
-    return index;
-}
 // The reader's wording for an SQLite failure while reading the book.
 QString readFailureReason(const SqliteConnection& db)
 {
@@ -205,6 +104,13 @@ struct BookDatabase::Impl {
     ~Impl();
 
     bool reading() const { return rest.valid(); }
+    // How the connections that only read open the book: a book that can be
+    // read only as immutable is read that way on every connection.
+    SqliteConnection::Access readerAccess() const
+    {
+        return access == SqliteConnection::Access::Immutable ? SqliteConnection::Access::Immutable
+                                                             : SqliteConnection::Access::ReadOnly;
+    }
     // Empty when the book holds tblMain with all five fields; the reason
     // otherwise.
     QString checkSchema();
@@ -261,23 +167,20 @@ bool BookDatabase::Impl::readFirstSections(bool keyed, std::shared_future<void> 
 {
     // A table keyed otherwise is read whole here, as it cannot be read on
     // in key order.
-    SqliteStatement rows(db, AllSections);
+    SqliteStatement rows(db, FirstSections);
     if (!rows.bind(1, keyed ? FirstRead : -1))
         return false;
-    const int added = appendRows(rows, index);
+    int added = 0;
+    for (; rows.next(); ++added)
+        index.append(rows.integer(0), rows.value(3), rows.value(4), rows.value(2), rows.utf8(1));
     if (rows.failed())
         return false;
     if (!keyed || added < FirstRead) {
         index.finishPageIndex();
         return true;
     }
-    // The worker only reads; a book that can be read only as immutable is
-    // read that way on every connection.
-    const auto workerAccess = access == SqliteConnection::Access::Immutable
-                                  ? SqliteConnection::Access::Immutable
-                                  : SqliteConnection::Access::ReadOnly;
     std::packaged_task<BookIndex()> task(
-        [path = fileName, access = workerAccess, first = index, startReading, this]() mutable {
+        [path = fileName, access = readerAccess(), first = index, startReading, this]() mutable {
             return readRest(path, access, std::move(first), std::move(startReading), closing);
         });
     rest = task.get_future();
@@ -318,20 +221,7 @@ void BookDatabase::Impl::takeOverWorkersIndex()
 // worker read everything this is one look-up past the last key.
 void BookDatabase::Impl::readWhatTheWorkerLeft()
 {
-    SqliteStatement rows(db, SectionsBetween);
-    bool added = false;
-    for (;;) {
-        rows.reset();
-        if (!rows.bind(1, index.lastId()) || !rows.bind(2, RestChunk) ||
-            !rows.bind(3, std::numeric_limits<qint64>::max()))
-            break;
-        const int count = appendRows(rows, index);
-        added = added || count > 0;
-        if (rows.failed() || count < RestChunk)
-            break;
-    }
-    if (added)
-        index.finishPageIndex();
+    readRemainder(db, index);
 }
 
 void BookDatabase::Impl::awaitWholeBook()
@@ -491,6 +381,24 @@ const std::vector<Section>& BookDatabase::sections() const
         d->sections = std::move(sections);
     }
     return *d->sections;
+}
+
+qsizetype BookDatabase::findBody(const TextMatcher& matcher, std::size_t from) const
+{
+    if (!isFullyRead()) {
+        const qsizetype found = d->index.foldedBodies().findForward(matcher, from);
+        if (found >= 0)
+            return found;
+        // What is not read yet is searched on the file: a text it lacks is
+        // answered at once, and only one it holds waits for the whole book,
+        // to place the section found.
+        const qint64 read = d->index.lastId();
+        const std::optional<bool> inRest = anyBodyHolds(
+            d->fileName, d->readerAccess(), read, lastKey(d->db, read), matcher);
+        if (inRest == false)
+            return -1;
+    }
+    return index().foldedBodies().findForward(matcher, from);
 }
 
 const FoldedBodies& BookDatabase::foldedBodies() const

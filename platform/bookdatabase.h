@@ -96,6 +96,12 @@ public:
     // use for callers that want the book whole; the record sets never do.
     const std::vector<Section>& sections() const;
 
+    // The first section at or after `from` whose body holds the matcher's
+    // text (not empty), or -1. While the book is still being read, a text
+    // that no section beyond those read holds is answered from the file
+    // without waiting for them; a text found there waits for the book.
+    qsizetype findBody(const TextMatcher& matcher, std::size_t from) const;
+
     // Every body folded with foldCase(): the finds scan this instead of
     // folding each body again. Waits for the whole book.
     const FoldedBodies& foldedBodies() const;

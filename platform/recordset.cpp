@@ -204,10 +204,10 @@ qsizetype RecordSet::Impl::search(qsizetype start, qsizetype step, const Criteri
     }
     case Criterion::Kind::BodyContains: {
         const TextMatcher matcher(criterion.text);
+        if (showingTable && step > 0 && !matcher.isEmpty())
+            return start < 0 ? -1 : db->findBody(matcher, std::size_t(start));
         const BookIndex& sections = db->index();
         const FoldedBodies& folded = sections.foldedBodies();
-        if (showingTable && step > 0 && !matcher.isEmpty())
-            return start < 0 ? -1 : folded.findForward(matcher, std::size_t(start));
         return search(start, step, [&](std::size_t i) {
             return !sections.bodyIsNull(i) && matcher.containedInFoldedUtf8(folded.body(i));
         });

@@ -17,6 +17,11 @@ SqliteConnection::~SqliteConnection()
 
 bool SqliteConnection::open(const QString& path, Access access)
 {
+    // SQLite counts every allocation under one process-wide lock, which the
+    // book's readers on their threads would otherwise queue for. Nothing
+    // here asks for the count. This holds only before SQLite's first use.
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(uncounted);
     int flags = (access == Access::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
                 SQLITE_OPEN_NOMUTEX;
     QByteArray name = QFile::encodeName(path);
@@ -148,11 +153,30 @@ qint64 SqliteStatement::integer(int column) const
     return sqlite3_column_int64(m_stmt, column);
 }
 
+bool SqliteConnection::storesUtf8()
+{
+    if (m_storesUtf8 < 0) {
+        sqlite3_stmt* encoding = nullptr;
+        sqlite3_prepare_v2(m_db, "PRAGMA encoding", -1, &encoding, nullptr);
+        m_storesUtf8 = sqlite3_step(encoding) == SQLITE_ROW &&
+                       qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(encoding, 0)),
+                               "UTF-8") == 0;
+        sqlite3_finalize(encoding);
+    }
+    return m_storesUtf8 > 0;
+}
+
 std::optional<std::string_view> SqliteStatement::utf8(int column) const
 {
-    if (sqlite3_column_type(m_stmt, column) == SQLITE_NULL)
+    const int type = sqlite3_column_type(m_stmt, column);
+    if (type == SQLITE_NULL)
         return std::nullopt;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    // Text in a UTF-8 file is taken as stored: asking for it as text would
+    // copy each value to end it with a zero byte.
+    const void* stored = type == SQLITE_TEXT && m_connection.storesUtf8()
+                             ? sqlite3_column_blob(m_stmt, column)
+                             : sqlite3_column_text(m_stmt, column);
+    const auto* text = static_cast<const char*>(stored);
     return std::string_view(text ? text : "", std::size_t(sqlite3_column_bytes(m_stmt, column)));
 }
 

@@ -46,8 +46,11 @@ public:
 private:
     friend class SqliteStatement;
     bool check(int code);
+    // Whether the file holds its text as UTF-8 (found out once).
+    bool storesUtf8();
 
     sqlite3* m_db = nullptr;
+    int m_storesUtf8 = -1;
     int m_code = 0;
     QString m_message;
 };

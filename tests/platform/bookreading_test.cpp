@@ -3,6 +3,7 @@
 #include "platform/textmatch.h"
 #include "tests/support/bookfixture.h"
 
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,6 +103,8 @@ private slots:
     void firstPage_servedBeforeTheRestIsRead();
     void findBeforeReadingEnds_sameRecordAsAfter_data();
     void findBeforeReadingEnds_sameRecordAsAfter();
+    void bodyFindMatchingNothing_answersBeforeTheRestIsRead();
+    void bodyFind_fileOutOfReachWhileReading_answersFromTheBook();
     void noteStoredInOwnTransactionWhileReading_andKept();
     void pageSearch_pagesOutOfOrder_data();
     void pageSearch_pagesOutOfOrder();
@@ -183,7 +186,6 @@ void BookReadingTest::findBeforeReadingEnds_sameRecordAsAfter()
     QVERIFY(!early->isFullyRead());
     gate.releaseSoon();
     const bool foundBefore = before.find(direction, criterion);
-    QVERIFY(early->isFullyRead());
     QCOMPARE(notices, 1);
 
     const auto late = BookDatabase::open(bookPath(), nullptr);
@@ -197,6 +199,45 @@ void BookReadingTest::findBeforeReadingEnds_sameRecordAsAfter()
     QCOMPARE(before.id(), after.id());
     QCOMPARE(before.body(), after.body());
     QCOMPARE(before.noMatch(), after.noMatch());
+}
+
+void BookReadingTest::bodyFindMatchingNothing_answersBeforeTheRestIsRead()
+{
+    ReadingGate gate;
+    const auto db =
+        BookDatabase::open(bookPath(), nullptr, BookDatabase::OpenMode::Normal, gate.future());
+    RecordSet set(db);
+    int notices = 0;
+    set.setRepositionHandler([&] { ++notices; });
+
+    QVERIFY(!set.findFirst(Criterion::bodyContains("zephyr")));
+    QVERIFY(set.noMatch());
+    QVERIFY(!set.findFirst(Criterion::bodyContains("long booksection")));
+    QVERIFY(set.findNext(Criterion::bodyContains("SECTION 12 ")));
+    QCOMPARE(set.id(), 12);
+    QCOMPARE(notices, 3);
+    // The worker is still held back: nothing above waited for it.
+    QVERIFY(!db->isFullyRead());
+}
+
+// The rest of the book is searched on connections of its own, which a book
+// moved away after open refuses; the find then answers from the book's own
+// connection, as everything else does.
+void BookReadingTest::bodyFind_fileOutOfReachWhileReading_answersFromTheBook()
+{
+    ReadingGate gate;
+    const auto db =
+        BookDatabase::open(bookPath(), nullptr, BookDatabase::OpenMode::Normal, gate.future());
+    RecordSet set(db);
+    QVERIFY(QFile::rename(bookPath(), bookPath() + QStringLiteral(".moved")));
+    gate.releaseSoon();
+
+    QVERIFY(set.findFirst(Criterion::bodyContains("été of grace")));
+    QCOMPARE(set.id(), 1500);
+    QVERIFY(!set.findNext(Criterion::bodyContains("zephyr")));
+    QVERIFY(set.noMatch());
+    QCOMPARE(set.id(), 1500);
+    QCOMPARE(set.recordCount(), 2000);
 }
 
 void BookReadingTest::noteStoredInOwnTransactionWhileReading_andKept()

@@ -1,0 +1,200 @@
+#include "keyrangereader.h"
+
+#include "textmatch.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Read per statement. Each statement is a read transaction of its own, so
+// a note written meanwhile waits a few milliseconds at most.
+constexpr int Chunk = 4096;
+
+constexpr const char* SectionsBetween = "SELECT ID, body, note, page, roman FROM tblMain "
+                                        "WHERE ID > ?1 AND ID <= ?3 ORDER BY ID LIMIT ?2";
+
+// Hands every section with an ID after `after` and up to `upTo` to
+// `visit`, in key order, chunk by chunk, until `visit` returns false. False
+// when reading failed, or `stop` was set before the range was read.
+template <typename Visit>
+bool readRange(SqliteConnection& db, qint64 after, qint64 upTo, const std::atomic<bool>& stop,
+               Visit visit)
+{
+    SqliteStatement rows(db, SectionsBetween);
+    qint64 last = after;
+    while (!stop) {
+        rows.reset();
+        if (!rows.bind(1, last) || !rows.bind(2, Chunk) || !rows.bind(3, upTo))
+            return false;
+        int read = 0;
+        while (rows.next()) {
+            ++read;
+            last = rows.integer(0);
+            if (!visit(rows))
+                return true;
+        }
+        if (rows.failed())
+            return false;
+        if (read < Chunk)
+            return true;
+    }
+    return false;
+}
+
+// The same on a connection of its own.
+template <typename Visit>
+bool readRange(const QString& path, SqliteConnection::Access access, qint64 after, qint64 upTo,
+               const std::atomic<bool>& stop, Visit visit)
+{
+    SqliteConnection db;
+    if (!db.open(path, access))
+        return false;
+    // Each page is read once, in order: a large cache would only hold the
+    // book a second time while it is read.
+    db.exec("PRAGMA cache_size = -256");
+    return readRange(db, after, upTo, stop, visit);
+}
+
+void appendRow(SqliteStatement& row, BookIndex& index)
+{
+    index.append(row.integer(0), row.value(3), row.value(4), row.value(2), row.utf8(1));
+}
+
+// How many ranges are read side by side: while the reader looks at the
+// first page the worker leaves him half the processors; a search he waits
+// for takes them all.
+int rangeCount(bool readerWaits)
+{
+    const unsigned processors = std::thread::hardware_concurrency();
+    return readerWaits ? int(std::clamp(processors, 1u, 12u))
+                       : int(std::clamp(processors / 2, 1u, 6u));
+}
+
+// Bounds b such that the ranges (b[k], b[k + 1]] split the IDs after
+// `after` and up to `last` into `parts` ranges of equal span.
+std::vector<qint64> splitKeys(qint64 after, qint64 last, int parts)
+{
+    std::vector<qint64> bounds;
+    const __int128 span = std::max<__int128>(__int128(last) - after, 0);
+    for (int k = 0; k <= parts; ++k)
+        bounds.push_back(after + qint64(span * k / parts));
+    return bounds;
+}
+
+// Runs read(k) for each range k side by side, range 0 on this thread.
+template <typename Read>
+void readSideBySide(int parts, Read read)
+{
+    std::vector<std::thread> readers;
+    for (int k = 1; k < parts; ++k)
+        readers.emplace_back([&read, k] { read(k); });
+    read(0);
+    for (std::thread& reader : readers)
+        reader.join();
+}
+
+} // namespace
+
+qint64 lastKey(SqliteConnection& db, qint64 otherwise)
+{
+    SqliteStatement last(db, "SELECT max(ID) FROM tblMain");
+    return last.next() && !last.value(0).isNull() ? last.integer(0) : otherwise;
+}
+
+BookIndex readRest(const QString& path, SqliteConnection::Access access, BookIndex index,
+                   std::shared_future<void> startReading, const std::atomic<bool>& closing)
+{
+    using namespace std::chrono_literals;
+    if (startReading.valid()) {
+        while (startReading.wait_for(10ms) != std::future_status::ready) {
+            if (closing)
+                return index;
+        }
+    }
+    qint64 lastId = index.lastId();
+    {
+        SqliteConnection db;
+        if (db.open(path, access))
+            lastId = std::max(lastId, lastKey(db, lastId));
+    }
+    const int parts = rangeCount(false);
+    const std::vector<qint64> bounds = splitKeys(index.lastId(), lastId, parts);
+    // Room for each range, as address space only: the folded text is about
+    // as long as the text, and IDs are mostly dense (each row takes some
+    // bytes of the file, which bounds a guess from sparse ones).
+    const std::size_t fileBytes = std::size_t(QFileInfo(path).size());
+    const auto reserve = [&](BookIndex& into, int from, int to) {
+        const std::size_t span = std::size_t(bounds[std::size_t(to)] - bounds[std::size_t(from)]);
+        into.reserve(std::min(span, fileBytes / 16), fileBytes / std::size_t(parts) * 2);
+    };
+    std::vector<BookIndex> pieces(std::size_t(parts - 1));
+    std::vector<char> complete(std::size_t(parts), 0);
+    readSideBySide(parts, [&](int k) {
+        BookIndex& into = k == 0 ? index : pieces[std::size_t(k - 1)];
+        reserve(into, k, k == 0 ? parts : k + 1);
+        complete[std::size_t(k)] =
+            readRange(path, access, bounds[std::size_t(k)], bounds[std::size_t(k + 1)], closing,
+                      [&into](SqliteStatement& row) {
+                          appendRow(row, into);
+                          return true;
+                      });
+    });
+    for (int k = 1; k < parts && complete[std::size_t(k - 1)]; ++k)
+        index.append(std::move(pieces[std::size_t(k - 1)]));
+    index.finishPageIndex();
+    return index;
+}
+
+bool readRemainder(SqliteConnection& db, BookIndex& index)
+{
+    const std::size_t before = index.size();
+    const std::atomic<bool> never{false};
+    readRange(db, index.lastId(), std::numeric_limits<qint64>::max(), never,
+              [&index](SqliteStatement& row) {
+                  appendRow(row, index);
+                  return true;
+              });
+    if (index.size() == before)
+        return false;
+    index.finishPageIndex();
+    return true;
+}
+
+std::optional<bool> anyBodyHolds(const QString& path, SqliteConnection::Access access,
+                                 qint64 after, qint64 last, const TextMatcher& matcher)
+{
+    const int parts = rangeCount(true);
+    const std::vector<qint64> bounds = splitKeys(after, last, parts);
+    std::atomic<bool> found{false};
+    std::vector<char> complete(std::size_t(parts), 0);
+    readSideBySide(parts, [&](int k) {
+        std::string folded;
+        complete[std::size_t(k)] = readRange(
+            path, access, bounds[std::size_t(k)], bounds[std::size_t(k + 1)], found,
+            [&](SqliteStatement& row) {
+                const std::optional<std::string_view> body = row.utf8(1);
+                if (!body)
+                    return true;
+                folded.clear();
+                appendFoldedUtf8(folded, *body);
+                if (!matcher.containedInFoldedUtf8(folded))
+                    return true;
+                found = true;
+                return false;
+            });
+    });
+    if (found)
+        return true;
+    if (std::all_of(complete.begin(), complete.end(), [](char done) { return done != 0; }))
+        return false;
+    return std::nullopt;
+}
+
+} // namespace platform
