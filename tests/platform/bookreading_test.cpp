@@ -105,6 +105,7 @@ private slots:
     void findBeforeReadingEnds_sameRecordAsAfter();
     void bodyFindMatchingNothing_answersBeforeTheRestIsRead();
     void bodyFind_fileOutOfReachWhileReading_answersFromTheBook();
+    void utf16Book_readAndSearchedAsText();
     void noteStoredInOwnTransactionWhileReading_andKept();
     void pageSearch_pagesOutOfOrder_data();
     void pageSearch_pagesOutOfOrder();
@@ -238,6 +239,27 @@ void BookReadingTest::bodyFind_fileOutOfReachWhileReading_answersFromTheBook()
     QVERIFY(set.noMatch());
     QCOMPARE(set.id(), 1500);
     QCOMPARE(set.recordCount(), 2000);
+}
+
+// SQLite may hold a file's text as UTF-16; it is read as text all the same.
+void BookReadingTest::utf16Book_readAndSearchedAsText()
+{
+    testsupport::writeBook(bookPath(), longBook(), "UTF-16le");
+    ReadingGate gate;
+    const auto db =
+        BookDatabase::open(bookPath(), nullptr, BookDatabase::OpenMode::Normal, gate.future());
+    RecordSet set(db);
+    QCOMPARE(set.body(), "Section 1 of the long book");
+    QVERIFY(set.findNext(Criterion::bodyContains("SECTION 12 ")));
+    QCOMPARE(set.id(), 12);
+    QVERIFY(!set.findFirst(Criterion::bodyContains("zephyr")));
+
+    gate.releaseSoon();
+    QVERIFY(set.findFirst(Criterion::bodyContains("été of grace")));
+    QCOMPARE(set.id(), 1500);
+    QCOMPARE(set.body(), "An ÉTÉ of GRACE");
+    QVERIFY(set.findNext(Criterion::bodyContains("long book")));
+    QCOMPARE(set.id(), 1501);
 }
 
 void BookReadingTest::noteStoredInOwnTransactionWhileReading_andKept()

@@ -40,10 +40,11 @@ void bind(sqlite3_stmt* stmt, int index, const QVariant& value)
 
 } // namespace
 
-void writeBook(const QString& path, const QList<Row>& rows)
+void writeBook(const QString& path, const QList<Row>& rows, const char* encoding)
 {
     QFile::remove(path);
     Db db(path);
+    db.exec(QStringLiteral("PRAGMA encoding = '%1'").arg(QLatin1String(encoding)));
     db.exec("CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, note TEXT, "
             "page INTEGER, roman TEXT)");
     db.exec("BEGIN");

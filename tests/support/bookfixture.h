@@ -16,8 +16,9 @@ struct Row {
 };
 
 // Writes an SQLite book with tblMain holding `rows` to `path` (replacing any
-// file there). Fails the current test on an error.
-void writeBook(const QString& path, const QList<Row>& rows);
+// file there), its text held in `encoding` ("UTF-8", "UTF-16le", ...).
+// Fails the current test on an error.
+void writeBook(const QString& path, const QList<Row>& rows, const char* encoding = "UTF-8");
 
 // `count` sections with IDs 1..count, body "Section <id>", page = 3 + id / 2,
 // roman "Part A" for the first half and "Part B" for the rest.
