@@ -13,11 +13,9 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <limits>
 #include <thread>
 
 namespace platform {
@@ -120,7 +118,6 @@ struct BookDatabase::Impl {
     bool readFirstSections(bool keyed, std::shared_future<void> startReading);
     void startWorker();
     void takeOverWorkersIndex();
-    void readWhatTheWorkerLeft();
     void awaitWholeBook();
 };
 
@@ -209,19 +206,15 @@ void BookDatabase::Impl::takeOverWorkersIndex()
     startWorker();
     index = rest.get();
     worker.join();
-    readWhatTheWorkerLeft();
+    // A range the worker could not read (a connection refused, say) ends
+    // its index early. What it left is read here on the book's own
+    // connection, so the book is never shown short while it can be read at
+    // all; when the worker read everything this is one look-up past the
+    // last key.
+    readRemainder(db, index);
     for (const auto& [at, note] : notesWhileReading)
         index.setNote(at, note);
     notesWhileReading.clear();
-}
-
-// A range the worker could not read (a connection refused, say) ends its
-// index early. What it left is read here on the book's own connection, so
-// the book is never shown short while it can be read at all; when the
-// worker read everything this is one look-up past the last key.
-void BookDatabase::Impl::readWhatTheWorkerLeft()
-{
-    readRemainder(db, index);
 }
 
 void BookDatabase::Impl::awaitWholeBook()

@@ -38,7 +38,8 @@ struct BookOpenError {
 // worker thread with a connection of its own reads the rest into the
 // book's index (keys, pages, part titles, notes, bodies folded for finds)
 // while the reader looks at that page. Whatever needs a section not yet
-// read waits for the worker, under the busy pointer; everything else is
+// read waits for the worker, under the busy pointer, but for a body find,
+// which searches the sections not yet read on the file; everything else is
 // answered at once. The index is a snapshot taken as the book is read,
 // which note writes keep current; a body is read from the file when it is
 // shown.
