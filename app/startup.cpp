@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "platform/lastchanceexit.h"
 #include "platform/platform.h"
+#include "platform/startupwarmup.h"
 #include "platform/terminationsignals.h"
 
 #include <QApplication>
@@ -63,6 +64,9 @@ int runVelmarin(platform::Platform& platform)
     // Installed first, so that a signal during start-up waits for the event
     // loop instead of ending the program at once.
     platform::TerminationSignals terminationSignals;
+    // Started before anything else, to run while the splash is built and
+    // shown.
+    const platform::StartupWarmUp warmUp;
     Session session(platform);
     InitTables(session.tables, session.flags);
     LoadSettings(platform.settings(), session.settings);
