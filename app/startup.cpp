@@ -7,9 +7,9 @@
 #include "app/splashwindow.h"
 
 #include "core/messages.h"
+#include "platform/fontdatabasewarmup.h"
 #include "platform/lastchanceexit.h"
 #include "platform/platform.h"
-#include "platform/startupwarmup.h"
 #include "platform/terminationsignals.h"
 
 #include <QApplication>
@@ -66,7 +66,7 @@ int runVelmarin(platform::Platform& platform)
     platform::TerminationSignals terminationSignals;
     // Started before anything else, to run while the splash is built and
     // shown.
-    const platform::StartupWarmUp warmUp;
+    const platform::FontDatabaseWarmUp fontDatabase;
     Session session(platform);
     InitTables(session.tables, session.flags);
     LoadSettings(platform.settings(), session.settings);
