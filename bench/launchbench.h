@@ -13,12 +13,13 @@ struct LaunchBook {
 };
 
 // Launches in a fresh process each: a bare Qt window (also one showing a
-// line of text), and the program on each book, to its first painted page. A launch of the program then finds a
-// text that is not in the book, notes its peak memory and closes, so the
-// first find of a run, the memory and the time from close to the end of
-// the process are measured as the reader meets them. The launches take
-// turns, one of each per round, so that a machine busier for a while
-// weighs on the baselines as much as on the program.
+// line of text), and the program on each book, to its first painted page.
+// A launch of the program then finds a text that is not in the book, notes
+// its peak memory and closes, so the first find of a run, the memory and
+// the time from close to the end of the process are measured as the reader
+// meets them. The launches take turns, one of each per round, so that a
+// machine busier for a while weighs on the baselines as much as on the
+// program.
 void registerLaunchBenchmarks(const std::vector<LaunchBook>& books, const QString& folder,
                               int rounds);
 void printLaunchRatios(const RatioSummary& summary, double scaledTextBytes);
