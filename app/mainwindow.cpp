@@ -155,11 +155,9 @@ void MainWindow::buildControls()
     m_txtMain = named(new platform::TextBox(m_famHidden), QStringLiteral("txtMain"));
     m_txtMain->setReadOnly(true);
     m_txtMain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_txtMain->setFont(designTextFont());
     platform::setAccessibleCaption(m_txtMain, tr("Page"));
     m_cmdBar = named(new SplitterBar(tr("Enter note here"), m_famHidden), QStringLiteral("cmdBar"));
     m_txtNote = named(new platform::TextBox(m_famHidden), QStringLiteral("txtNote"));
-    m_txtNote->setFont(designTextFont());
     platform::setAccessibleCaption(m_txtNote, tr("Note"));
     connect(m_cmdBar, &SplitterBar::pointerMoved, this, [this](int y, Qt::MouseButtons buttons) {
         cmdBar_MouseMove(buttons, platform::pixelsToTwipsY(y));
@@ -271,8 +269,13 @@ bool MainWindow::Form_Load()
                          int(0.95 * desktop.screenHeightTwips())));
     PlaceForm(this, desktop, [](QSize) { return QPoint(0, 0); });
 
-    applyDisplayStyle(*m_txtMain, display);
-    applyDisplayStyle(*m_txtNote, display);
+    // Each box takes its design font and the reader's choice in one change:
+    // every change of font lays the box's text out again, and the design
+    // font alone is never shown.
+    for (platform::TextBox* box : {m_txtMain, m_txtNote}) {
+        box->setFont(displayFont(designTextFont(), display));
+        applyDisplayStyle(*box, display);
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "app/splashwindow.h"
 
 #include "core/messages.h"
+#include "platform/fontdatabasewarmup.h"
 #include "platform/lastchanceexit.h"
 #include "platform/platform.h"
 #include "platform/terminationsignals.h"
@@ -63,6 +64,9 @@ int runVelmarin(platform::Platform& platform)
     // Installed first, so that a signal during start-up waits for the event
     // loop instead of ending the program at once.
     platform::TerminationSignals terminationSignals;
+    // Started before anything else, to run while the splash is built and
+    // shown.
+    const platform::FontDatabaseWarmUp fontDatabase;
     Session session(platform);
     InitTables(session.tables, session.flags);
     LoadSettings(platform.settings(), session.settings);

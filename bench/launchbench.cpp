@@ -221,34 +221,35 @@ int runLaunchChild(int argc, char** argv)
     endVelmarin(runVelmarin(*platform));
 }
 
-void registerBareWindowBenchmark(int repetitions)
+void registerLaunchBenchmarks(const std::vector<LaunchBook>& books, const QString& folder,
+                              int rounds)
 {
-    for (const char* mode : {"bare", "text"})
-        benchmark::RegisterBenchmark((std::string("launch/") + mode).c_str(), launchBenchmark,
-                                     mode, std::vector<std::string>())
+    const auto add = [](const std::string& name, const char* mode,
+                        const std::vector<std::string>& environment) {
+        benchmark::RegisterBenchmark(name.c_str(), launchBenchmark, mode, environment)
             ->UseManualTime()
             ->Iterations(1)
-            ->Repetitions(repetitions)
+            ->Repetitions(1)
             ->Unit(benchmark::kMillisecond);
-}
-
-void registerLaunchBenchmarks(const QString& label, const QString& book, const QString& folder,
-                              int repetitions)
-{
-    // The program finds the book in the per-user data folder, and keeps its
-    // settings in a folder of this run.
-    const QString data = folder + QStringLiteral("/data-") + label;
-    QDir().mkpath(data + QStringLiteral("/morvak"));
-    QFile::link(QFileInfo(book).absoluteFilePath(), data + QStringLiteral("/morvak/morvak.mdb"));
-    const std::vector<std::string> environment = {
-        "XDG_DATA_HOME=" + data.toStdString(),
-        "XDG_CONFIG_HOME=" + (folder + QStringLiteral("/config-") + label).toStdString()};
-    benchmark::RegisterBenchmark(name("launch", label).c_str(), launchBenchmark, "app",
-                                 environment)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(repetitions)
-        ->Unit(benchmark::kMillisecond);
+    };
+    // The program finds each book in a per-user data folder of its own, and
+    // keeps its settings in a folder of this run.
+    std::vector<std::vector<std::string>> environments;
+    for (const LaunchBook& book : books) {
+        const QString data = folder + QStringLiteral("/data-") + book.label;
+        QDir().mkpath(data + QStringLiteral("/morvak"));
+        QFile::link(QFileInfo(book.path).absoluteFilePath(),
+                    data + QStringLiteral("/morvak/morvak.mdb"));
+        environments.push_back(
+            {"XDG_DATA_HOME=" + data.toStdString(),
+             "XDG_CONFIG_HOME=" + (folder + QStringLiteral("/config-") + book.label).toStdString()});
+    }
+    for (int round = 0; round < rounds; ++round) {
+        for (const char* mode : {"bare", "text"})
+            add(std::string("launch/") + mode, mode, {});
+        for (std::size_t i = 0; i < books.size(); ++i)
+            add(name("launch", books[i].label), "app", environments[i]);
+    }
 }
 
 void printLaunchRatios(const RatioSummary& summary, double scaledTextBytes)

@@ -2,16 +2,26 @@
 
 #include <QString>
 
+#include <vector>
+
 class RatioSummary;
 
+// A book the program is launched on, named by its label.
+struct LaunchBook {
+    QString label;
+    QString path;
+};
+
 // Launches in a fresh process each: a bare Qt window (also one showing a
-// line of text), and the program on a book, to its first painted page. A launch of the program then finds a
-// text that is not in the book, notes its peak memory and closes, so the
-// first find of a run, the memory and the time from close to the end of
-// the process are measured as the reader meets them.
-void registerLaunchBenchmarks(const QString& label, const QString& book, const QString& folder,
-                              int repetitions);
-void registerBareWindowBenchmark(int repetitions);
+// line of text), and the program on each book, to its first painted page.
+// A launch of the program then finds a text that is not in the book, notes
+// its peak memory and closes, so the first find of a run, the memory and
+// the time from close to the end of the process are measured as the reader
+// meets them. The launches take turns, one of each per round, so that a
+// machine busier for a while weighs on the baselines as much as on the
+// program.
+void registerLaunchBenchmarks(const std::vector<LaunchBook>& books, const QString& folder,
+                              int rounds);
 void printLaunchRatios(const RatioSummary& summary, double scaledTextBytes);
 
 // The child side: velmarin_bench --child bare|text|app <spawn time in ns>.

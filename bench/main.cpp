@@ -21,12 +21,31 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace {
+
 constexpr int Repetitions = 5;
+
+// The launches are registered a round at a time (see launchbench.h), so
+// --benchmark_repetitions, which would not reach them, gives their number
+// of rounds.
+int launchRounds(int argc, char** argv)
+{
+    constexpr std::string_view flag = "--benchmark_repetitions=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.starts_with(flag))
+            return std::max(1, std::atoi(argv[i] + flag.size()));
+    }
+    return Repetitions;
 }
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -48,6 +67,7 @@ int main(int argc, char** argv)
     QApplication app(appArgc, arguments.data());
     BenchBooks books(argc, argv);
     JetImportBench jetImport(argc, argv);
+    const int rounds = launchRounds(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
@@ -61,9 +81,8 @@ int main(int argc, char** argv)
         registerEngineBenchmarks(QStringLiteral("sample"), sample, folder.path(), Repetitions);
     const auto scaledBook =
         registerEngineBenchmarks(QStringLiteral("scaled"), scaled, folder.path(), Repetitions);
-    registerBareWindowBenchmark(Repetitions);
-    registerLaunchBenchmarks(QStringLiteral("sample"), sample, folder.path(), Repetitions);
-    registerLaunchBenchmarks(QStringLiteral("scaled"), scaled, folder.path(), Repetitions);
+    registerLaunchBenchmarks({{QStringLiteral("sample"), sample}, {QStringLiteral("scaled"), scaled}},
+                             folder.path(), rounds);
     FindBenchmarks finds;
     finds.registerOn(QStringLiteral("sample"), sample);
     finds.registerOn(QStringLiteral("scaled"), scaled);

@@ -18,13 +18,17 @@ void applyDisplayStyle(QWidget& box, const DisplaySettings& display)
 
 void applyDisplayFont(QWidget& box, const DisplaySettings& display)
 {
-    QFont font = box.font();
-    font.setBold(display.FontBold != 0);
+    box.setFont(displayFont(box.font(), display));
+}
+
+QFont displayFont(QFont design, const DisplaySettings& display)
+{
+    design.setBold(display.FontBold != 0);
     if (display.FontSize > 0)
-        font.setPointSize(display.FontSize);
-    font.setFamily(display.FontName);
-    font.setItalic(display.FontItalic != 0);
-    box.setFont(font);
+        design.setPointSize(display.FontSize);
+    design.setFamily(display.FontName);
+    design.setItalic(display.FontItalic != 0);
+    return design;
 }
 
 void styleLabel(QWidget& label, const QString& face, qreal pointSize, qint32 color)

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+class QFont;
 class QString;
 class QWidget;
 struct DisplaySettings;
@@ -11,6 +12,8 @@ struct DisplaySettings;
 void applyDisplayStyle(QWidget& box, const DisplaySettings& display);
 // The font part of it alone: bold, size, face, italic.
 void applyDisplayFont(QWidget& box, const DisplaySettings& display);
+// That font made from `design` rather than from the box's own font.
+QFont displayFont(QFont design, const DisplaySettings& display);
 
 // Gives a label a font and a text colour (red + 256 * green + 65536 * blue).
 void styleLabel(QWidget& label, const QString& face, qreal pointSize, qint32 color);

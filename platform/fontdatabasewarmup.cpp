@@ -1,0 +1,18 @@
+#include "fontdatabasewarmup.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace platform {
+
+FontDatabaseWarmUp::FontDatabaseWarmUp()
+    : m_thread([] { QFontDatabase::families(); })
+{
+}
+
+FontDatabaseWarmUp::~FontDatabaseWarmUp()
+{
+    m_thread.join();
+}
+
+} // namespace platform
