@@ -87,9 +87,13 @@ int runVelmarin(platform::Platform& platform)
         return 1;
     reportSettingsDamage(platform, session.settings, window.get());
 
-    // A signal ends the program as closing the window does.
+    // A signal ends the program as closing the window does; one that came
+    // while the program started (the splash lets events run) does so once
+    // the event loop runs.
     QObject::connect(&terminationSignals, &platform::TerminationSignals::received, window.get(),
                      &QWidget::close);
+    if (terminationSignals.hasReceived())
+        QMetaObject::invokeMethod(window.get(), &QWidget::close, Qt::QueuedConnection);
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, window.get(),
                      [&window](QSessionManager&) { window->commitData(); });
     platform::setLastChanceExit([&window] { window->storeWhatIsHeld(); });

@@ -60,8 +60,10 @@ TerminationSignals::~TerminationSignals()
 void TerminationSignals::readPipe()
 {
     unsigned char number = 0;
-    while (::read(pipeEnds[0], &number, 1) == 1)
+    while (::read(pipeEnds[0], &number, 1) == 1) {
+        m_received = true;
         emit received(number);
+    }
 }
 
 } // namespace platform

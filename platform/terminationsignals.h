@@ -17,6 +17,10 @@ public:
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 
+    // Whether a signal has come: one that came while the program was still
+    // starting had nobody listening yet.
+    bool hasReceived() const { return m_received; }
+
 signals:
     void received(int signalNumber);
 
@@ -24,6 +28,7 @@ private:
     void readPipe();
 
     QSocketNotifier* m_notifier = nullptr;
+    bool m_received = false;
 };
 
 } // namespace platform

@@ -51,6 +51,7 @@ private slots:
 
     void signal_storesTheNoteSavesTheSettingsAndEndsWithZero_data();
     void signal_storesTheNoteSavesTheSettingsAndEndsWithZero();
+    void signalWhileStarting_endsOnceStartedAndSavesTheSettings();
     void lostDisplay_storesTheNoteAndSavesTheSettings();
     void killWhileTyping_noteIsOfferedAtTheNextStart();
     void damagedSettings_keepTheBookmarksAndAreReportedOnce();
@@ -135,6 +136,18 @@ void SessionEndTest::signal_storesTheNoteSavesTheSettingsAndEndsWithZero()
     QCOMPARE(testsupport::storedNote(bookPath(), 1).toString(), "kept through a signal");
     QVERIFY(fileBytes(settingsPath()).contains("ParagraphsPerPage"));
     QVERIFY(!QFile::exists(recoveryPath()));
+}
+
+// The splash lets window events run before the main window is there to
+// close: a signal read then must still end the program.
+void SessionEndTest::signalWhileStarting_endsOnceStartedAndSavesTheSettings()
+{
+    QProcess child;
+    start(child, QString(), {QStringLiteral("VELMARIN_CHILD_SIGNAL_AT_SPLASH=1")});
+    QVERIFY(child.waitForFinished(StartTimeoutMs));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(fileBytes(settingsPath()).contains("ParagraphsPerPage"));
 }
 
 void SessionEndTest::lostDisplay_storesTheNoteAndSavesTheSettings()

@@ -3,7 +3,8 @@
 // note box with real key events and prints "typed"; with VELMARIN_CHILD_CLOSE
 // set it then closes the window. Every message box is printed as
 // "message: <text>" (line breaks as \n) and answered Yes, No (as
-// VELMARIN_CHILD_ANSWER says) or OK.
+// VELMARIN_CHILD_ANSWER says) or OK. With VELMARIN_CHILD_SIGNAL_AT_SPLASH set
+// it sends itself SIGTERM as the splash window is shown.
 
 #include "app/startup.h"
 
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -47,6 +49,20 @@ void answer(QMessageBox* box)
     if (button)
         button->click();
 }
+
+// Sends SIGTERM to this process when the splash window is shown.
+class SignalAtSplash : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show &&
+            watched->objectName() == QLatin1String("frmSplash")) {
+            qApp->removeEventFilter(this);
+            ::raise(SIGTERM);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -80,5 +96,8 @@ int main(int argc, char* argv[])
             QTimer::singleShot(0, window, &QWidget::close);
     });
     driver.start();
+    SignalAtSplash signalAtSplash;
+    if (qEnvironmentVariableIsSet("VELMARIN_CHILD_SIGNAL_AT_SPLASH"))
+        app.installEventFilter(&signalAtSplash);
     return runVelmarin(*platform);
 }
