@@ -6,7 +6,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -32,6 +35,18 @@ bool onlyWindowsOnTheirWay()
         anyWindow = true;
     }
     return anyWindow;
+}
+
+// How long a window just shown may take the window manager to put on the
+// screen before the program goes on without waiting for it.
+constexpr int ShowingWaitMs = 100;
+
+bool aShownWindowNotOnScreen()
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [](const QWindow* window) {
+        return window->isVisible() && !window->isExposed();
+    });
 }
 
 } // namespace
@@ -85,7 +100,15 @@ void QtDesktop::beep()
 
 void QtDesktop::processEvents()
 {
+    // A window just shown is put on the screen by the window manager a
+    // moment later, and only then painted: until then that is still
+    // pending, as the splash is.
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(ShowingWaitMs);
     QCoreApplication::processEvents();
+    while (aShownWindowNotOnScreen() && limit.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 QDate QtDesktop::today() const

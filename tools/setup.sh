@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libsqlite3-dev libbenchmark-dev
   mdbtools-dev mdbtools python3
   fonts-liberation fontconfig
-  xvfb
+  xvfb openbox
   poppler-utils
 )
 

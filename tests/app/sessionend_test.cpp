@@ -1,7 +1,8 @@
 // The program ended from outside, as a reader's machine ends it: a signal, a
 // display that goes away, a kill while a note is being typed; and settings
-// files that are damaged or cannot be written. Each case runs the real
-// program in a child process over a fixture book.
+// files that are damaged or cannot be written; and its start on a real
+// display with a window manager, where the splash must still be seen. Each
+// case runs the real program in a child process over a fixture book.
 
 #include "tests/support/bookfixture.h"
 
@@ -52,6 +53,7 @@ private slots:
     void signal_storesTheNoteSavesTheSettingsAndEndsWithZero_data();
     void signal_storesTheNoteSavesTheSettingsAndEndsWithZero();
     void signalWhileStarting_endsOnceStartedAndSavesTheSettings();
+    void splashOnARealDisplay_paintedBeforeTheMainWindow();
     void lostDisplay_storesTheNoteAndSavesTheSettings();
     void killWhileTyping_noteIsOfferedAtTheNextStart();
     void damagedSettings_keepTheBookmarksAndAreReportedOnce();
@@ -71,6 +73,9 @@ private:
     // driver's settings; `extra` adds or overrides variables.
     void start(QProcess& child, const QString& type, const QStringList& extra = {});
     static void waitFor(QProcess& child, const QByteArray& line);
+    // Starts a virtual X display of its own; its number, or nothing when
+    // the test was skipped (Xvfb missing) or failed.
+    static QByteArray startDisplay(QProcess& display);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -150,23 +155,78 @@ void SessionEndTest::signalWhileStarting_endsOnceStartedAndSavesTheSettings()
     QVERIFY(fileBytes(settingsPath()).contains("ParagraphsPerPage"));
 }
 
-void SessionEndTest::lostDisplay_storesTheNoteAndSavesTheSettings()
+QByteArray SessionEndTest::startDisplay(QProcess& display)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        QSKIP("Xvfb is not installed");
-    QProcess display;
+    if (xvfb.isEmpty()) {
+        QTest::qSkip("Xvfb is not installed", __FILE__, __LINE__);
+        return {};
+    }
     display.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
                          QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                          QStringLiteral("-screen"), QStringLiteral("0"),
                          QStringLiteral("1024x768x24")});
-    QVERIFY(display.waitForStarted(StartTimeoutMs));
+    if (!display.waitForStarted(StartTimeoutMs)) {
+        QTest::qFail("Xvfb did not start", __FILE__, __LINE__);
+        return {};
+    }
     QElapsedTimer clock;
     clock.start();
     while (!display.canReadLine() && clock.elapsed() < StartTimeoutMs)
         display.waitForReadyRead(100);
     const QByteArray number = display.readLine().trimmed();
-    QVERIFY2(!number.isEmpty(), "Xvfb gave no display number");
+    if (number.isEmpty())
+        QTest::qFail("Xvfb gave no display number", __FILE__, __LINE__);
+    return number;
+}
+
+// On a real display a window is put on the screen a moment after it is
+// shown; the splash is painted before the program goes on all the same.
+void SessionEndTest::splashOnARealDisplay_paintedBeforeTheMainWindow()
+{
+    QProcess display;
+    const QByteArray number = startDisplay(display);
+    if (number.isEmpty())
+        return; // skipped or failed already
+
+    // A window manager, as a reader has, is what puts a shown window on the
+    // screen a moment later; it says when it is running.
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty())
+        QSKIP("openbox is not installed");
+    QProcess manager;
+    QProcessEnvironment managerEnvironment = QProcessEnvironment::systemEnvironment();
+    managerEnvironment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + number);
+    manager.setProcessEnvironment(managerEnvironment);
+    manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    manager.start(openbox, {QStringLiteral("--startup"), QStringLiteral("echo running")});
+    QElapsedTimer clock;
+    clock.start();
+    while (!manager.readAllStandardOutput().contains("running") &&
+           clock.elapsed() < StartTimeoutMs)
+        manager.waitForReadyRead(100);
+
+    QProcess child;
+    start(child, QString(),
+          {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=:") + number,
+           QStringLiteral("VELMARIN_CHILD_CLOSE=1")});
+    QVERIFY(child.waitForFinished(StartTimeoutMs));
+    manager.kill();
+    manager.waitForFinished(StartTimeoutMs);
+    display.kill();
+    display.waitForFinished(StartTimeoutMs);
+    const QByteArray output = child.readAllStandardOutput();
+    QVERIFY2(output.contains("main window shown\n"), output.constData());
+    QVERIFY2(output.contains("splash painted\n"), output.constData());
+    QVERIFY(output.indexOf("splash painted\n") < output.indexOf("main window shown\n"));
+}
+
+void SessionEndTest::lostDisplay_storesTheNoteAndSavesTheSettings()
+{
+    QProcess display;
+    const QByteArray number = startDisplay(display);
+    if (number.isEmpty())
+        return; // skipped or failed already
 
     QProcess child;
     start(child, QStringLiteral("kept though the display went"),

@@ -4,7 +4,9 @@
 // set it then closes the window. Every message box is printed as
 // "message: <text>" (line breaks as \n) and answered Yes, No (as
 // VELMARIN_CHILD_ANSWER says) or OK. With VELMARIN_CHILD_SIGNAL_AT_SPLASH set
-// it sends itself SIGTERM as the splash window is shown.
+// it sends itself SIGTERM as the splash window is shown. It prints "splash
+// painted" at the splash window's first paint and "main window shown" when
+// the main window is shown.
 
 #include "app/startup.h"
 
@@ -64,6 +66,30 @@ protected:
     }
 };
 
+// Prints when the splash is first painted and when the main window shows.
+class StartWatch : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && event->type() == QEvent::Paint && !m_splashPainted &&
+            widget->window()->objectName() == QLatin1String("frmSplash")) {
+            m_splashPainted = true;
+            say(QStringLiteral("splash painted"));
+        }
+        if (widget && event->type() == QEvent::Show && !m_mainShown &&
+            widget->objectName() == QLatin1String("frmMain")) {
+            m_mainShown = true;
+            say(QStringLiteral("main window shown"));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_splashPainted = false;
+    bool m_mainShown = false;
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -96,6 +122,8 @@ int main(int argc, char* argv[])
             QTimer::singleShot(0, window, &QWidget::close);
     });
     driver.start();
+    StartWatch startWatch;
+    app.installEventFilter(&startWatch);
     SignalAtSplash signalAtSplash;
     if (qEnvironmentVariableIsSet("VELMARIN_CHILD_SIGNAL_AT_SPLASH"))
         app.installEventFilter(&signalAtSplash);
