@@ -75,7 +75,7 @@ int runVelmarin(platform::Platform& platform)
 
     auto splash = std::make_unique<SplashWindow>(platform.desktop());
     splash->show();
-    platform.desktop().processEvents();
+    platform.desktop().showPendingWindows();
 
     auto window = std::make_unique<MainWindow>(session);
     const bool loaded = window->Form_Load();

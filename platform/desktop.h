@@ -28,6 +28,10 @@ public:
     virtual void beep() = 0;
     // Lets the window system handle what is pending, once.
     virtual void processEvents() = 0;
+    // The same, and then waits a moment, a tenth of a second at most, for
+    // every window just shown to be put on the screen and painted: the
+    // window manager does that only after the window is shown.
+    virtual void showPendingWindows() = 0;
     virtual QDate today() const = 0;
 };
 

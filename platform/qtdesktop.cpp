@@ -100,9 +100,11 @@ void QtDesktop::beep()
 
 void QtDesktop::processEvents()
 {
-    // A window just shown is put on the screen by the window manager a
-    // moment later, and only then painted: until then that is still
-    // pending, as the splash is.
+    QCoreApplication::processEvents();
+}
+
+void QtDesktop::showPendingWindows()
+{
     QTimer limit;
     limit.setSingleShot(true);
     limit.start(ShowingWaitMs);

@@ -44,6 +44,7 @@ public:
 
     void beep() override;
     void processEvents() override;
+    void showPendingWindows() override;
     QDate today() const override;
 
 private:

@@ -26,4 +26,9 @@ void TestDesktop::processEvents()
         onProcessEvents();
 }
 
+void TestDesktop::showPendingWindows()
+{
+    processEvents();
+}
+
 } // namespace platform

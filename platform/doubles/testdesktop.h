@@ -35,8 +35,11 @@ public:
     int beeps() const { return m_beeps; }
 
     void processEvents() override;
+    // Counted as, and does what, processEvents() does.
+    void showPendingWindows() override;
     int processEventsCalls() const { return m_processEventsCalls; }
-    // Runs at each processEvents(): what the window system would do then.
+    // Runs at each processEvents() and showPendingWindows(): what the
+    // window system would do then.
     std::function<void()> onProcessEvents;
 
     QDate today() const override { return m_today; }
