@@ -61,10 +61,15 @@ void RatioSummary::printRatio(const std::string& label, const std::vector<double
     const Spread bottom = spreadOf(denominator);
     if (top.empty() || bottom.empty())
         return;
+    // Repetitions are paired in order; a figure repeated a different number
+    // of times than its baseline is set against the baseline's median, so
+    // that the spread is over all of its repetitions and holds the median.
+    const bool paired = numerator.size() == denominator.size();
     std::vector<double> ratios;
-    for (std::size_t i = 0; i < std::min(numerator.size(), denominator.size()); ++i) {
-        if (denominator[i] > 0)
-            ratios.push_back(numerator[i] / denominator[i]);
+    for (std::size_t i = 0; i < numerator.size(); ++i) {
+        const double base = paired ? denominator[i] : bottom.median;
+        if (base > 0)
+            ratios.push_back(numerator[i] / base);
     }
     const Spread ratio = spreadOf(ratios);
     const double median = top.median / bottom.median;

@@ -28,7 +28,8 @@ public:
     Spread counter(const std::string& name, const std::string& counter) const;
 
     // "label: a / b = ratio", each as min, median and max over the
-    // repetitions (the ratio's spread pairs the repetitions in order), when
+    // repetitions (the ratio's spread pairs the repetitions in order, or
+    // sets each against the baseline's median when their numbers differ), when
     // both ran; with the goal when one is given.
     void printRatio(const std::string& label, const std::string& numerator,
                     const std::string& denominator, double goal = 0) const;
