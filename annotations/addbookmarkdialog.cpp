@@ -6,10 +6,10 @@
 #include "core/centerform.h"
 #include "core/messages.h"
 #include "core/openwindows.h"
-#include "platform/deactivation.h"
-#include "platform/platform.h"
-#include "platform/recordset.h"
-#include "platform/twips.h"
+#include "platform/desktop/deactivation.h"
+#include "platform/desktop/platform.h"
+#include "platform/book/recordset.h"
+#include "platform/desktop/twips.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

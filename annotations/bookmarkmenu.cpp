@@ -2,8 +2,8 @@
 
 #include "reading/datacontrol.h"
 
-#include "platform/criteria.h"
-#include "platform/recordset.h"
+#include "platform/book/criteria.h"
+#include "platform/book/recordset.h"
 
 #include <QAction>
 

@@ -2,7 +2,7 @@
 
 #include "reading/leadingnumber.h"
 
-#include "platform/recordset.h"
+#include "platform/book/recordset.h"
 
 #include <QVariant>
 

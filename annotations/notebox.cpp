@@ -3,9 +3,9 @@
 #include "reading/datacontrol.h"
 
 #include "core/messages.h"
-#include "platform/bookdatabase.h"
-#include "platform/platform.h"
-#include "platform/textbox.h"
+#include "platform/book/bookdatabase.h"
+#include "platform/desktop/platform.h"
+#include "platform/desktop/textbox.h"
 
 namespace annotations {
 

@@ -2,8 +2,8 @@
 
 #include "reading/readingcontext.h"
 
-#include "platform/noterecoveryfile.h"
-#include "platform/recordset.h"
+#include "platform/files/noterecoveryfile.h"
+#include "platform/book/recordset.h"
 
 #include <QObject>
 #include <QPointer>

@@ -5,11 +5,11 @@
 #include "core/centerform.h"
 #include "core/messages.h"
 #include "core/openwindows.h"
-#include "platform/accessiblename.h"
-#include "platform/platform.h"
-#include "platform/textbox.h"
-#include "platform/twips.h"
-#include "platform/windowfocus.h"
+#include "platform/desktop/accessiblename.h"
+#include "platform/desktop/platform.h"
+#include "platform/desktop/textbox.h"
+#include "platform/desktop/twips.h"
+#include "platform/desktop/windowfocus.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "reading/readingcontext.h"
 
-#include "platform/recordset.h"
+#include "platform/book/recordset.h"
 
 #include <QDialog>
 

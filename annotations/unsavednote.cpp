@@ -4,10 +4,10 @@
 #include "reading/datacontrol.h"
 
 #include "core/messages.h"
-#include "platform/noterecoveryfile.h"
-#include "platform/platform.h"
-#include "platform/recordset.h"
-#include "platform/textbox.h"
+#include "platform/files/noterecoveryfile.h"
+#include "platform/desktop/platform.h"
+#include "platform/book/recordset.h"
+#include "platform/desktop/textbox.h"
 
 #include <QDir>
 #include <QRegularExpression>

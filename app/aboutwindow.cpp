@@ -5,8 +5,8 @@
 #include "core/displaystyle.h"
 
 #include "core/openwindows.h"
-#include "platform/deactivation.h"
-#include "platform/twips.h"
+#include "platform/desktop/deactivation.h"
+#include "platform/desktop/twips.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "bookfinder.h"
 
-#include "platform/bookdatabase.h"
-#include "platform/locations.h"
+#include "platform/book/bookdatabase.h"
+#include "platform/files/locations.h"
 
 QStringList bookPlaces(const platform::Locations& locations)
 {

@@ -3,9 +3,9 @@
 #include "app/bookfinder.h"
 #include "app/jetbookoffer.h"
 
-#include "platform/bookimport.h"
-#include "platform/jetreader.h"
-#include "platform/locations.h"
+#include "platform/jet/bookimport.h"
+#include "platform/jet/jetreader.h"
+#include "platform/files/locations.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "core/apptitle.h"
 #include "core/messages.h"
 
-#include "platform/bookimport.h"
-#include "platform/jetreader.h"
-#include "platform/platform.h"
+#include "platform/jet/bookimport.h"
+#include "platform/jet/jetreader.h"
+#include "platform/desktop/platform.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "app/commandline.h"
 #include "app/startup.h"
 
-#include "platform/platform.h"
+#include "platform/desktop/platform.h"
 
 #include <QApplication>
 #include <QTextStream>

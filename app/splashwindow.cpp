@@ -4,9 +4,9 @@
 #include "core/centerform.h"
 #include "core/displaystyle.h"
 
-#include "platform/accessiblename.h"
-#include "platform/rgbvalue.h"
-#include "platform/twips.h"
+#include "platform/desktop/accessiblename.h"
+#include "platform/desktop/rgbvalue.h"
+#include "platform/desktop/twips.h"
 
 #include <QLabel>
 #include <QPainter>

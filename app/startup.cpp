@@ -7,10 +7,10 @@
 #include "app/splashwindow.h"
 
 #include "core/messages.h"
-#include "platform/fontdatabasewarmup.h"
-#include "platform/lastchanceexit.h"
-#include "platform/platform.h"
-#include "platform/terminationsignals.h"
+#include "platform/desktop/fontdatabasewarmup.h"
+#include "platform/desktop/lastchanceexit.h"
+#include "platform/desktop/platform.h"
+#include "platform/desktop/terminationsignals.h"
 
 #include <QApplication>
 #include <QFont>

@@ -2,10 +2,10 @@
 
 #include "ratiosummary.h"
 
-#include "platform/bookdatabase.h"
-#include "platform/recordset.h"
-#include "platform/sqlite.h"
-#include "platform/textmatch.h"
+#include "platform/book/bookdatabase.h"
+#include "platform/book/recordset.h"
+#include "platform/book/sqlite.h"
+#include "platform/book/textmatch.h"
 
 #include <benchmark/benchmark.h>
 

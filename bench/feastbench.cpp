@@ -3,8 +3,8 @@
 #include "ratiosummary.h"
 
 #include "feast/feastwriting.h"
-#include "platform/bookdatabase.h"
-#include "platform/recordset.h"
+#include "platform/book/bookdatabase.h"
+#include "platform/book/recordset.h"
 
 #include <benchmark/benchmark.h>
 

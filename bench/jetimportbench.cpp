@@ -2,7 +2,7 @@
 
 #include "ratiosummary.h"
 
-#include "platform/bookimport.h"
+#include "platform/jet/bookimport.h"
 
 #include <QFile>
 #include <QFileInfo>

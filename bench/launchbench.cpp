@@ -5,8 +5,8 @@
 
 #include "app/mainwindow.h"
 #include "app/startup.h"
-#include "platform/platform.h"
-#include "platform/recordset.h"
+#include "platform/desktop/platform.h"
+#include "platform/book/recordset.h"
 #include "reading/datacontrol.h"
 
 #include <QApplication>

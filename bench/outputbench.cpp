@@ -5,8 +5,8 @@
 #include "output/printlayout.h"
 #include "output/printtext.h"
 #include "output/textfile.h"
-#include "platform/bookdatabase.h"
-#include "platform/qtservices.h"
+#include "platform/book/bookdatabase.h"
+#include "platform/desktop/qtservices.h"
 #include "reading/pagetext.h"
 
 #include <QAbstractTextDocumentLayout>

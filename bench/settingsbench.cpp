@@ -2,7 +2,7 @@
 
 #include "ratiosummary.h"
 
-#include "platform/inisettingsstore.h"
+#include "platform/settings/inisettingsstore.h"
 
 #include <QDir>
 #include <QFile>

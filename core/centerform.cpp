@@ -1,8 +1,8 @@
 #include "core/centerform.h"
 
-#include "platform/desktop.h"
-#include "platform/twips.h"
-#include "platform/windowframe.h"
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/twips.h"
+#include "platform/desktop/windowframe.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "core/usersettings.h"
 
-#include "platform/rgbvalue.h"
+#include "platform/desktop/rgbvalue.h"
 
 #include <QPalette>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "core/usersettings.h"
 
-#include "platform/desktop.h"
-#include "platform/settingsstore.h"
+#include "platform/desktop/desktop.h"
+#include "platform/settings/settingsstore.h"
 
 #include <limits>
 #include <optional>

@@ -4,10 +4,10 @@
 
 #include "core/centerform.h"
 #include "core/messages.h"
-#include "platform/accessiblename.h"
-#include "platform/platform.h"
-#include "platform/recordset.h"
-#include "platform/twips.h"
+#include "platform/desktop/accessiblename.h"
+#include "platform/desktop/platform.h"
+#include "platform/book/recordset.h"
+#include "platform/desktop/twips.h"
 
 #include <QGroupBox>
 #include <QListWidget>

@@ -12,13 +12,13 @@
 #include "core/usersettings.h"
 #include "output/printtext.h"
 #include "output/savetextfile.h"
-#include "platform/accessiblename.h"
-#include "platform/deactivation.h"
-#include "platform/platform.h"
-#include "platform/recordset.h"
-#include "platform/rgbvalue.h"
-#include "platform/textbox.h"
-#include "platform/twips.h"
+#include "platform/desktop/accessiblename.h"
+#include "platform/desktop/deactivation.h"
+#include "platform/desktop/platform.h"
+#include "platform/book/recordset.h"
+#include "platform/desktop/rgbvalue.h"
+#include "platform/desktop/textbox.h"
+#include "platform/desktop/twips.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 #include "feast/themequery.h"
 
 #include "core/messages.h"
-#include "platform/platform.h"
-#include "platform/recordset.h"
+#include "platform/desktop/platform.h"
+#include "platform/book/recordset.h"
 
 namespace feast {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/messages.h"
 
-#include "platform/platform.h"
+#include "platform/desktop/platform.h"
 
 namespace output {
 

@@ -8,9 +8,9 @@
 
 #include "core/messages.h"
 
-#include "platform/platform.h"
-#include "platform/recordset.h"
-#include "platform/textbox.h"
+#include "platform/desktop/platform.h"
+#include "platform/book/recordset.h"
+#include "platform/desktop/textbox.h"
 #include "reading/datacontrol.h"
 
 namespace output {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/printer.h"
+#include "platform/desktop/printer.h"
 
 #include <QRect>
 #include <QSize>

@@ -2,7 +2,7 @@
 
 #include "output/printlayout.h"
 
-#include "platform/printer.h"
+#include "platform/desktop/printer.h"
 
 namespace output {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/commondialogs.h"
+#include "platform/desktop/commondialogs.h"
 
 #include <QString>
 #include <QStringList>

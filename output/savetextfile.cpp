@@ -4,8 +4,8 @@
 
 #include "core/messages.h"
 
-#include "platform/locations.h"
-#include "platform/platform.h"
+#include "platform/files/locations.h"
+#include "platform/desktop/platform.h"
 
 namespace output {
 

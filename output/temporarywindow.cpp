@@ -6,10 +6,10 @@
 #include "core/displaystyle.h"
 
 #include "core/openwindows.h"
-#include "platform/accessiblename.h"
-#include "platform/platform.h"
-#include "platform/textbox.h"
-#include "platform/twips.h"
+#include "platform/desktop/accessiblename.h"
+#include "platform/desktop/platform.h"
+#include "platform/desktop/textbox.h"
+#include "platform/desktop/twips.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

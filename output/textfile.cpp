@@ -1,6 +1,6 @@
 #include "output/textfile.h"
 
-#include "platform/replacefile.h"
+#include "platform/files/replacefile.h"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "datacontrol.h"
 
-#include "platform/accessiblename.h"
-#include "platform/twips.h"
+#include "platform/desktop/accessiblename.h"
+#include "platform/desktop/twips.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

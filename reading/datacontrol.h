@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/bookdatabase.h"
-#include "platform/recordset.h"
+#include "platform/book/bookdatabase.h"
+#include "platform/book/recordset.h"
 
 #include <QFrame>
 

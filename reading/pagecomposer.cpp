@@ -4,9 +4,9 @@
 #include "reading/datacontrol.h"
 #include "reading/pagetext.h"
 
-#include "platform/platform.h"
-#include "platform/recordset.h"
-#include "platform/textbox.h"
+#include "platform/desktop/platform.h"
+#include "platform/book/recordset.h"
+#include "platform/desktop/textbox.h"
 
 #include <QLineEdit>
 

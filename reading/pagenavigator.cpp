@@ -4,8 +4,8 @@
 #include "reading/pagecomposer.h"
 
 #include "core/messages.h"
-#include "platform/platform.h"
-#include "platform/recordset.h"
+#include "platform/desktop/platform.h"
+#include "platform/book/recordset.h"
 
 namespace reading {
 

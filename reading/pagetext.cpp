@@ -1,6 +1,6 @@
 #include "pagetext.h"
 
-#include "platform/textmatch.h"
+#include "platform/book/textmatch.h"
 
 namespace reading {
 

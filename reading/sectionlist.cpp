@@ -3,8 +3,8 @@
 #include "reading/datacontrol.h"
 
 #include "core/messages.h"
-#include "platform/platform.h"
-#include "platform/recordset.h"
+#include "platform/desktop/platform.h"
+#include "platform/book/recordset.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -7,9 +7,9 @@
 
 #include "core/listtext.h"
 #include "core/messages.h"
-#include "platform/platform.h"
-#include "platform/recordset.h"
-#include "platform/textbox.h"
+#include "platform/desktop/platform.h"
+#include "platform/book/recordset.h"
+#include "platform/desktop/textbox.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -4,9 +4,9 @@
 
 #include "core/centerform.h"
 #include "core/openwindows.h"
-#include "platform/deactivation.h"
-#include "platform/platform.h"
-#include "platform/twips.h"
+#include "platform/desktop/deactivation.h"
+#include "platform/desktop/platform.h"
+#include "platform/desktop/twips.h"
 #include "reading/datacontrol.h"
 
 #include <QApplication>

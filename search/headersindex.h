@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/recordset.h"
+#include "platform/book/recordset.h"
 #include "reading/readingcontext.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include "reading/pagetext.h"
 
-#include "platform/textbox.h"
+#include "platform/desktop/textbox.h"
 
 #include <algorithm>
 

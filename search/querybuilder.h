@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/criteria.h"
+#include "platform/book/criteria.h"
 
 #include <QString>
 

@@ -4,9 +4,9 @@
 
 #include "core/messages.h"
 #include "core/openwindows.h"
-#include "platform/deactivation.h"
-#include "platform/platform.h"
-#include "platform/recordset.h"
+#include "platform/desktop/deactivation.h"
+#include "platform/desktop/platform.h"
+#include "platform/book/recordset.h"
 #include "reading/datacontrol.h"
 
 #include <QWidget>

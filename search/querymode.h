@@ -2,7 +2,7 @@
 
 #include "search/querybuilder.h"
 
-#include "platform/criteria.h"
+#include "platform/book/criteria.h"
 #include "reading/readingcontext.h"
 
 #include <QString>

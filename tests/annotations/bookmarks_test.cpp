@@ -3,8 +3,8 @@
 #include "annotations/addbookmarkdialog.h"
 #include "annotations/bookmarkdialog.h"
 #include "annotations/bookmarkmenu.h"
-#include "platform/inisettingsstore.h"
-#include "platform/twips.h"
+#include "platform/settings/inisettingsstore.h"
+#include "platform/desktop/twips.h"
 #include "tests/support/bookfixture.h"
 
 #include <QAction>

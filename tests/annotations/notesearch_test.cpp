@@ -1,7 +1,7 @@
 #include "notesview.h"
 
 #include "annotations/notesearchdialog.h"
-#include "platform/twips.h"
+#include "platform/desktop/twips.h"
 #include "tests/support/bookfixture.h"
 
 #include <QLabel>

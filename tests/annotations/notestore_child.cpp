@@ -6,8 +6,8 @@
 
 #include "notescript.h"
 
-#include "platform/bookdatabase.h"
-#include "platform/recordset.h"
+#include "platform/book/bookdatabase.h"
+#include "platform/book/recordset.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "tests/reading/readingview.h"
 
 #include "annotations/notebox.h"
-#include "platform/bookdatabase.h"
+#include "platform/book/bookdatabase.h"
 
 struct NotesView {
     explicit NotesView(int paragraphsPerPage = 3)

@@ -3,8 +3,8 @@
 
 #include "annotations/notebox.h"
 #include "annotations/unsavednote.h"
-#include "platform/bookdatabase.h"
-#include "platform/noterecoveryfile.h"
+#include "platform/book/bookdatabase.h"
+#include "platform/files/noterecoveryfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "app/bookfinder.h"
 
-#include "platform/locations.h"
+#include "platform/files/locations.h"
 
 #include <QDir>
 #include <QFile>

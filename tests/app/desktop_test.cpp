@@ -4,13 +4,13 @@
 
 #include "reading/datacontrol.h"
 
-#include "platform/doubles/testplatform.h"
-#include "platform/inisettingsstore.h"
-#include "platform/locations.h"
-#include "platform/recordset.h"
-#include "platform/textbox.h"
-#include "platform/twips.h"
-#include "platform/windowframe.h"
+#include "platform/desktop/doubles/testplatform.h"
+#include "platform/settings/inisettingsstore.h"
+#include "platform/files/locations.h"
+#include "platform/book/recordset.h"
+#include "platform/desktop/textbox.h"
+#include "platform/desktop/twips.h"
+#include "platform/desktop/windowframe.h"
 #include "tests/app/loadedwindow.h"
 #include "tests/support/bookfixture.h"
 

@@ -4,9 +4,9 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 
-#include "platform/doubles/testplatform.h"
-#include "platform/jetreader.h"
-#include "platform/textbox.h"
+#include "platform/desktop/doubles/testplatform.h"
+#include "platform/jet/jetreader.h"
+#include "platform/desktop/textbox.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -6,7 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/session.h"
 
-#include "platform/platform.h"
+#include "platform/desktop/platform.h"
 
 #include <memory>
 

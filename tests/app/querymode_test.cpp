@@ -4,9 +4,9 @@
 #include "app/mainwindow.h"
 #include "app/session.h"
 
-#include "platform/doubles/testplatform.h"
-#include "platform/recordset.h"
-#include "platform/textbox.h"
+#include "platform/desktop/doubles/testplatform.h"
+#include "platform/book/recordset.h"
+#include "platform/desktop/textbox.h"
 #include "reading/datacontrol.h"
 #include "reading/pagenavigator.h"
 #include "reading/sectionlist.h"

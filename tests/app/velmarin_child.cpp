@@ -10,8 +10,8 @@
 
 #include "app/startup.h"
 
-#include "platform/platform.h"
-#include "platform/textbox.h"
+#include "platform/desktop/platform.h"
+#include "platform/desktop/textbox.h"
 
 #include <QApplication>
 #include <QMessageBox>

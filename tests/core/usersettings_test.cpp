@@ -1,8 +1,8 @@
 #include "core/usersettings.h"
 
-#include "platform/doubles/testdesktop.h"
-#include "platform/doubles/testsettingsstore.h"
-#include "platform/inisettingsstore.h"
+#include "platform/desktop/doubles/testdesktop.h"
+#include "platform/desktop/doubles/testsettingsstore.h"
+#include "platform/settings/inisettingsstore.h"
 
 #include <QStandardPaths>
 #include <QStringList>

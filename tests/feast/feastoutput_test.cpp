@@ -1,6 +1,6 @@
 #include "feastview.h"
 
-#include "platform/platform.h"
+#include "platform/desktop/platform.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "feastview.h"
 
 #include "feast/feastwriting.h"
-#include "platform/twips.h"
+#include "platform/desktop/twips.h"
 
 #include <QApplication>
 #include <QGroupBox>

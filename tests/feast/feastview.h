@@ -7,9 +7,9 @@
 #include "feast/feastcontext.h"
 #include "feast/feastselectwindow.h"
 #include "feast/feastwizard.h"
-#include "platform/bookdatabase.h"
-#include "platform/doubles/testplatform.h"
-#include "platform/textbox.h"
+#include "platform/book/bookdatabase.h"
+#include "platform/desktop/doubles/testplatform.h"
+#include "platform/desktop/textbox.h"
 #include "tests/support/bookfixture.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "feastview.h"
 
 #include "core/usersettings.h"
-#include "platform/recordset.h"
-#include "platform/twips.h"
+#include "platform/book/recordset.h"
+#include "platform/desktop/twips.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "feastview.h"
 
 #include "feast/themequery.h"
-#include "platform/recordset.h"
+#include "platform/book/recordset.h"
 
 using feast::FeastSelectWindow;
 using feast::FeastWizard;

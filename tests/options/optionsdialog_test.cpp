@@ -1,7 +1,7 @@
 #include "options/optionsdialog.h"
 
-#include "platform/doubles/testplatform.h"
-#include "platform/twips.h"
+#include "platform/desktop/doubles/testplatform.h"
+#include "platform/desktop/twips.h"
 
 #include <QComboBox>
 #include <QLineEdit>

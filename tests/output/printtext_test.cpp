@@ -1,8 +1,8 @@
 #include "output/printlayout.h"
 #include "output/printtext.h"
 
-#include "platform/doubles/testprinter.h"
-#include "platform/platform.h"
+#include "platform/desktop/doubles/testprinter.h"
+#include "platform/desktop/platform.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "output/savetextfile.h"
 #include "output/textfile.h"
 
-#include "platform/doubles/testplatform.h"
+#include "platform/desktop/doubles/testplatform.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>

@@ -5,9 +5,9 @@
 // navigator, with the reposition handling installed.
 
 #include "core/usersettings.h"
-#include "platform/doubles/testplatform.h"
-#include "platform/recordset.h"
-#include "platform/textbox.h"
+#include "platform/desktop/doubles/testplatform.h"
+#include "platform/book/recordset.h"
+#include "platform/desktop/textbox.h"
 #include "reading/datacontrol.h"
 #include "reading/pagecomposer.h"
 #include "reading/pagenavigator.h"

@@ -1,7 +1,7 @@
 #include "search/querybuilder.h"
 
-#include "platform/bookdatabase.h"
-#include "platform/recordset.h"
+#include "platform/book/bookdatabase.h"
+#include "platform/book/recordset.h"
 #include "tests/support/bookfixture.h"
 
 #include <QTemporaryDir>

@@ -1,0 +1,452 @@
+#include "bookdatabase.h"
+
+#include "keyrangereader.h"
+#include "sqlite.h"
+#include "textmatch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace platform {
+namespace {
+
+constexpr std::array<const char*, 5> RequiredFields = {"ID", "body", "note", "page", "roman"};
+
+// Read at open: more than the largest page (ten sections and the one after).
+constexpr int FirstRead = 64;
+// How long after open the worker starts unless it is needed sooner.
+constexpr std::chrono::milliseconds WorkerStartDelay{100};
+constexpr const char* FirstSections =
+    "SELECT ID, body, note, page, roman FROM tblMain ORDER BY ID LIMIT ?1";
+
+std::function<void(bool)>& waitNotice()
+{
+    static std::function<void(bool)> notice;
+    return notice;
+}
+
+// The reader's wording for an SQLite failure while reading the book.
+QString readFailureReason(const SqliteConnection& db)
+{
+    switch (db.lastPrimaryCode()) {
+    case SQLITE_NOTADB: return QStringLiteral("This file is not a book database.");
+    case SQLITE_CORRUPT: return QStringLiteral("The book file is damaged.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("The book is in use by another program.");
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return QStringLiteral("The file cannot be read.");
+    default: return QStringLiteral("The book cannot be read: %1").arg(db.lastMessage());
+    }
+}
+
+QString writeFailureReason(const SqliteConnection& db)
+{
+    switch (db.lastPrimaryCode()) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral(
+            "The note could not be stored: the book is in use by another program.");
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_IOERR:
+        return QStringLiteral("The note could not be stored: the book file cannot be written.");
+    case SQLITE_FULL: return QStringLiteral("The note could not be stored: the disk is full.");
+    default: return QStringLiteral("The note could not be stored: %1").arg(db.lastMessage());
+    }
+}
+
+// SQLite writes its journal beside the file, so a book in a folder that
+// cannot be written cannot be written either.
+bool canWrite(const QFileInfo& file)
+{
+    return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+}
+
+} // namespace
+
+QString BookOpenError::message() const
+{
+    return fileName + QStringLiteral("\r\n\r\n") + reason;
+}
+
+struct BookDatabase::Impl {
+    QString fileName;
+    SqliteConnection db;
+    SqliteConnection::Access access = SqliteConnection::Access::ReadOnly;
+    bool readOnly = false;
+    // The sections read so far; the whole book once the worker's index is
+    // taken over. Only the GUI thread touches it.
+    BookIndex index;
+    std::unique_ptr<SqliteStatement> bodyById;
+    std::unique_ptr<std::vector<Section>> sections;
+
+    // The worker reading the rest of the book, and its result. It starts a
+    // moment after open, once the first page is on screen, or as soon as
+    // something needs a section it reads.
+    std::packaged_task<BookIndex()> readingTask;
+    std::unique_ptr<QObject> startTimer;
+    std::thread worker;
+    std::future<BookIndex> rest;
+    std::atomic<bool> closing{false};
+    // Notes stored while the worker reads: it copied the first sections
+    // before they were written, so they are written into its index too.
+    std::vector<std::pair<std::size_t, QVariant>> notesWhileReading;
+
+    ~Impl();
+
+    bool reading() const { return rest.valid(); }
+    // How the connections that only read open the book: a book that can be
+    // read only as immutable is read that way on every connection.
+    SqliteConnection::Access readerAccess() const
+    {
+        return access == SqliteConnection::Access::Immutable ? SqliteConnection::Access::Immutable
+                                                             : SqliteConnection::Access::ReadOnly;
+    }
+    // Empty when the book holds tblMain with all five fields; the reason
+    // otherwise.
+    QString checkSchema();
+    // Whether ID is the table's integer key, so that the book can be read
+    // in key order a part at a time.
+    bool isKeyed();
+    bool readFirstSections(bool keyed, std::shared_future<void> startReading);
+    void startWorker();
+    void takeOverWorkersIndex();
+    void awaitWholeBook();
+};
+
+BookDatabase::Impl::~Impl()
+{
+    closing = true;
+    if (worker.joinable())
+        worker.join();
+}
+
+QString BookDatabase::Impl::checkSchema()
+{
+    {
+        SqliteStatement table(db, "SELECT name FROM sqlite_master "
+                                  "WHERE type = 'table' AND name = 'tblMain' COLLATE NOCASE");
+        const bool found = table.next();
+        if (table.failed())
+            return readFailureReason(db);
+        if (!found)
+            return QStringLiteral("The book has no table tblMain.");
+    }
+    SqliteStatement columns(db, "SELECT name FROM pragma_table_info('tblMain')");
+    QStringList names;
+    while (columns.next())
+        names.append(columns.value(0).toString());
+    if (columns.failed())
+        return readFailureReason(db);
+    for (const char* field : RequiredFields) {
+        if (!names.contains(QLatin1String(field), Qt::CaseInsensitive))
+            return QStringLiteral("The table tblMain has no field %1.").arg(QLatin1String(field));
+    }
+    return {};
+}
+
+bool BookDatabase::Impl::isKeyed()
+{
+    SqliteStatement key(db, "SELECT count(*) = 1 AND max(name = 'ID' COLLATE NOCASE "
+                            "AND upper(type) = 'INTEGER') FROM pragma_table_info('tblMain') "
+                            "WHERE pk > 0");
+    return key.next() && key.integer(0) == 1;
+}
+
+bool BookDatabase::Impl::readFirstSections(bool keyed, std::shared_future<void> startReading)
+{
+    // A table keyed otherwise is read whole here, as it cannot be read on
+    // in key order.
+    SqliteStatement rows(db, FirstSections);
+    if (!rows.bind(1, keyed ? FirstRead : -1))
+        return false;
+    int added = 0;
+    for (; rows.next(); ++added)
+        index.append(rows.integer(0), rows.value(3), rows.value(4), rows.value(2), rows.utf8(1));
+    if (rows.failed())
+        return false;
+    if (!keyed || added < FirstRead) {
+        index.finishPageIndex();
+        return true;
+    }
+    std::packaged_task<BookIndex()> task(
+        [path = fileName, access = readerAccess(), first = index, startReading, this]() mutable {
+            return readRest(path, access, std::move(first), std::move(startReading), closing);
+        });
+    rest = task.get_future();
+    readingTask = std::move(task);
+    // On a thread with an event loop the worker waits until the window has
+    // had its time to show the first page: its threads would compete with
+    // that for the processor and the memory map.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && application->thread() == QThread::currentThread()) {
+        startTimer = std::make_unique<QObject>();
+        QTimer::singleShot(WorkerStartDelay, startTimer.get(), [this] { startWorker(); });
+    } else {
+        startWorker();
+    }
+    return true;
+}
+
+void BookDatabase::Impl::startWorker()
+{
+    if (readingTask.valid())
+        worker = std::thread(std::move(readingTask));
+}
+
+void BookDatabase::Impl::takeOverWorkersIndex()
+{
+    startWorker();
+    index = rest.get();
+    worker.join();
+    // A range the worker could not read (a connection refused, say) ends
+    // its index early. What it left is read here on the book's own
+    // connection, so the book is never shown short while it can be read at
+    // all; when the worker read everything this is one look-up past the
+    // last key.
+    readRemainder(db, index);
+    for (const auto& [at, note] : notesWhileReading)
+        index.setNote(at, note);
+    notesWhileReading.clear();
+}
+
+void BookDatabase::Impl::awaitWholeBook()
+{
+    if (!reading())
+        return;
+    using namespace std::chrono_literals;
+    startWorker();
+    const bool busy = rest.wait_for(0s) != std::future_status::ready && waitNotice();
+    if (busy)
+        waitNotice()(true);
+    takeOverWorkersIndex();
+    if (busy)
+        waitNotice()(false);
+}
+
+void BookDatabase::setWaitNotice(std::function<void(bool waiting)> notice)
+{
+    waitNotice() = std::move(notice);
+}
+
+std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenError* error,
+                                                 OpenMode mode)
+{
+    return open(path, error, mode, {});
+}
+
+std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenError* error,
+                                                 OpenMode mode,
+                                                 std::shared_future<void> startReading)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = {QDir::toNativeSeparators(path), reason};
+        return std::shared_ptr<BookDatabase>();
+    };
+
+    const QFileInfo file(path);
+    if (!file.exists())
+        return fail(QStringLiteral("The file does not exist."));
+    if (!file.isFile())
+        return fail(QStringLiteral("This file is not a book database."));
+    // SQLite takes an empty file for an empty database; to the reader it is
+    // no book at all.
+    if (file.size() == 0)
+        return fail(QStringLiteral("This file is not a book database."));
+
+    auto impl = std::make_unique<Impl>();
+    impl->fileName = path;
+    const bool writable = mode == OpenMode::Normal && canWrite(file);
+    // A book asked for read-only may be written by another connection
+    // meanwhile, so only a book that cannot be written is read as immutable.
+    const auto access = writable                      ? SqliteConnection::Access::ReadWrite
+                        : mode == OpenMode::ReadOnly ? SqliteConnection::Access::ReadOnly
+                                                     : SqliteConnection::Access::Immutable;
+    impl->access = access;
+    if (!impl->db.open(path, access))
+        return fail(readFailureReason(impl->db));
+    impl->readOnly = !writable || impl->db.isReadOnly();
+
+    const QString schemaProblem = impl->checkSchema();
+    if (!schemaProblem.isEmpty())
+        return fail(schemaProblem);
+    if (!impl->readFirstSections(impl->isKeyed(), std::move(startReading)))
+        return fail(readFailureReason(impl->db));
+    // A stored note must survive a power cut; the journal mode of the file
+    // is left as the file has it.
+    if (!impl->readOnly)
+        impl->db.exec("PRAGMA synchronous = FULL");
+
+    return std::shared_ptr<BookDatabase>(new BookDatabase(std::move(impl)));
+}
+
+BookDatabase::BookDatabase(std::unique_ptr<Impl> impl)
+    : d(std::move(impl))
+{
+}
+
+BookDatabase::~BookDatabase() = default;
+
+QString BookDatabase::fileName() const
+{
+    return d->fileName;
+}
+
+bool BookDatabase::isReadOnly() const
+{
+    return d->readOnly;
+}
+
+bool BookDatabase::isFullyRead() const
+{
+    using namespace std::chrono_literals;
+    if (d->reading() && d->rest.wait_for(0s) == std::future_status::ready)
+        d->takeOverWorkersIndex();
+    return !d->reading();
+}
+
+bool BookDatabase::hasSection(std::size_t index) const
+{
+    if (index >= d->index.size())
+        d->awaitWholeBook();
+    return index < d->index.size();
+}
+
+std::size_t BookDatabase::sectionCount() const
+{
+    d->awaitWholeBook();
+    return d->index.size();
+}
+
+const BookIndex& BookDatabase::readIndex() const
+{
+    return d->index;
+}
+
+const BookIndex& BookDatabase::index() const
+{
+    d->awaitWholeBook();
+    return d->index;
+}
+
+std::optional<std::size_t> BookDatabase::indexOfId(qint64 id) const
+{
+    if (d->reading() && id > d->index.lastId())
+        d->awaitWholeBook();
+    return d->index.indexOfId(id);
+}
+
+QVariant BookDatabase::body(std::size_t index) const
+{
+    if (!hasSection(index))
+        return {};
+    if (!d->bodyById)
+        d->bodyById = std::make_unique<SqliteStatement>(
+            d->db, "SELECT body FROM tblMain WHERE ID = ?1");
+    SqliteStatement& query = *d->bodyById;
+    query.reset();
+    if (!query.bind(1, d->index.id(index)) || !query.next())
+        return {};
+    QVariant text = query.value(0);
+    query.reset(); // no read transaction left open between calls
+    return text;
+}
+
+const std::vector<Section>& BookDatabase::sections() const
+{
+    if (!d->sections) {
+        const BookIndex& book = index();
+        auto sections = std::make_unique<std::vector<Section>>();
+        sections->reserve(book.size());
+        SqliteStatement bodies(d->db, "SELECT ID, body FROM tblMain ORDER BY ID");
+        bool more = bodies.next();
+        for (std::size_t i = 0; i < book.size(); ++i) {
+            while (more && bodies.integer(0) < book.id(i))
+                more = bodies.next();
+            const bool found = more && bodies.integer(0) == book.id(i);
+            sections->push_back({book.id(i), book.page(i), found ? bodies.value(1) : QVariant(),
+                                 book.note(i), book.roman(i)});
+        }
+        d->sections = std::move(sections);
+    }
+    return *d->sections;
+}
+
+qsizetype BookDatabase::findBody(const TextMatcher& matcher, std::size_t from) const
+{
+    if (!isFullyRead()) {
+        const qsizetype found = d->index.foldedBodies().findForward(matcher, from);
+        if (found >= 0)
+            return found;
+        // What is not read yet is searched on the file: a text it lacks is
+        // answered at once, and only one it holds waits for the whole book,
+        // to place the section found.
+        const qint64 read = d->index.lastId();
+        const std::optional<bool> inRest = anyBodyHolds(
+            d->fileName, d->readerAccess(), read, lastKey(d->db, read), matcher);
+        if (inRest == false)
+            return -1;
+    }
+    return index().foldedBodies().findForward(matcher, from);
+}
+
+const FoldedBodies& BookDatabase::foldedBodies() const
+{
+    return index().foldedBodies();
+}
+
+bool BookDatabase::writeNote(std::size_t index, const QVariant& note, QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!hasSection(index))
+        return fail(
+            QStringLiteral("The note could not be stored: the section is not in the book."));
+    if (d->readOnly)
+        return fail(QStringLiteral("The note could not be stored: the book is open read-only."));
+
+    const QVariant stored = note.isNull() ? QVariant() : QVariant(note.toString());
+    SqliteConnection& db = d->db;
+    if (!db.exec("BEGIN IMMEDIATE"))
+        return fail(writeFailureReason(db));
+    SqliteStatement update(db, "UPDATE tblMain SET note = ? WHERE ID = ?");
+    const bool updated =
+        update.bind(1, stored) && update.bind(2, d->index.id(index)) && update.run();
+    if (!updated || db.changes() == 0) {
+        const QString reason =
+            updated ? QStringLiteral(
+                          "The note could not be stored: the section is no longer in the book.")
+                    : writeFailureReason(db);
+        db.exec("ROLLBACK");
+        return fail(reason);
+    }
+    if (!db.exec("COMMIT")) {
+        const QString reason = writeFailureReason(db);
+        db.exec("ROLLBACK");
+        return fail(reason);
+    }
+    d->index.setNote(index, stored);
+    if (d->reading())
+        d->notesWhileReading.emplace_back(index, stored);
+    if (d->sections)
+        (*d->sections)[index].note = stored;
+    return true;
+}
+
+} // namespace platform

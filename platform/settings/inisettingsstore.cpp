@@ -1,0 +1,260 @@
+#include "inisettingsstore.h"
+
+#include "inireader.h"
+#include "platform/files/replacefile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+// Whether a line can stand in a settings file: blank, a comment, a section
+// header or a key with its value, in UTF-8 without control characters. A
+// comment after '#' carries nothing and is dropped: the INI reader takes it
+// for a malformed line.
+enum class LineKind { Kept, Comment, CutHeader, Damaged };
+
+LineKind kindOf(const QByteArray& line)
+{
+    const QByteArray text = line.trimmed();
+    if (text.startsWith('#'))
+        return LineKind::Comment;
+    if (text.isEmpty() || text.startsWith(';'))
+        return LineKind::Kept;
+    for (const char c : text)
+        if ((uchar(c) < 0x20 && c != '\t') || c == 0x7F)
+            return LineKind::Damaged;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8(text);
+    if (utf8.hasError())
+        return LineKind::Damaged;
+    if (text.startsWith('['))
+        return text.endsWith(']') ? LineKind::Kept : LineKind::CutHeader;
+    return text.contains('=') ? LineKind::Kept : LineKind::Damaged;
+}
+
+// The lines of a file that can be trusted. A damaged line goes; so does a
+// header cut short, whose keys then stay in the section before it, unless
+// it opens the file: there it is closed, since its keys can be in no other
+// section.
+QByteArray trustedLines(const QByteArray& text, bool* damaged)
+{
+    QByteArray kept;
+    bool inSection = false;
+    for (const QByteArray& line : text.split('\n')) {
+        switch (kindOf(line)) {
+        case LineKind::Kept:
+            inSection = inSection || line.trimmed().startsWith('[');
+            kept += line + '\n';
+            break;
+        case LineKind::Comment: break;
+        case LineKind::CutHeader:
+            *damaged = true;
+            if (!inSection)
+                kept += line.trimmed() + "]\n";
+            inSection = true;
+            break;
+        case LineKind::Damaged: *damaged = true; break;
+        }
+    }
+    return kept;
+}
+
+struct ReadResult {
+    SettingsTable table;
+    bool damaged = false;
+};
+
+// The file's trusted lines, parsed as QSettings reads them from the bytes
+// already read: QSettings reads only files, and would take what it read of
+// this path earlier in the process for the file as it is now unless its size
+// or time stamp changed, which a rewrite within the same moment may not do.
+ReadResult readFile(const QString& path, QByteArray* original)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    *original = file.readAll();
+    bool damaged = false;
+    IniRead read = readIniText(trustedLines(*original, &damaged));
+    return {std::move(read.table), damaged || !read.wellFormed};
+}
+
+// The file is written here rather than by QSettings: QSettings misses a
+// short write of a long line (the file then loses its end without an
+// error), and it keeps the first error it met, reading included, so over a
+// damaged file it cannot report whether its own write succeeded. The text is
+// the INI form that QSettings reads back exactly.
+
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// A section or key name: letters, digits, '_', '-' and '.' as they are,
+// every other character as %XX or %UXXXX.
+QByteArray iniName(const QString& name)
+{
+    QByteArray result;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if ((u < 128 && QChar::isLetterOrNumber(u)) || u == u'_' || u == u'-' || u == u'.')
+            result += char(u);
+        else if (u <= 0xFF)
+            result += '%' + QByteArray::number(u, 16).toUpper().rightJustified(2, '0');
+        else
+            result += "%U" + QByteArray::number(u, 16).toUpper().rightJustified(4, '0');
+    }
+    return result;
+}
+
+QByteArray iniSectionHeader(const QString& section)
+{
+    // "[General]" would read as the keys outside any section.
+    if (section.compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
+        return "[%" + section.toLatin1() + "]\n";
+    return '[' + iniName(section) + "]\n";
+}
+
+// A value, always in quotes so that blanks, commas and semicolons are kept.
+QByteArray iniValue(const QString& value)
+{
+    QString result = QStringLiteral("\"");
+    if (value.startsWith(u'@'))
+        result += u'@'; // a leading @ marks a typed value; doubled, it is one @
+    bool afterNumericEscape = false;
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        // A numeric escape goes on through every hex digit after it.
+        if (u < 0x20 || u == 0x7F || (afterNumericEscape && isHexDigit(c))) {
+            result += QStringLiteral("\\x") + QString::number(u, 16);
+            afterNumericEscape = true;
+            continue;
+        }
+        afterNumericEscape = false;
+        if (u == u'"' || u == u'\\')
+            result += u'\\';
+        result += c;
+    }
+    result += u'"';
+    return result.toUtf8();
+}
+
+QByteArray iniText(const SettingsTable& table)
+{
+    // One run of lines per section; keys outside any section sort first,
+    // where QSettings looks for them.
+    std::vector<SettingsTable::Entry> entries = table.entries();
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.section.compare(b.section, Qt::CaseInsensitive) < 0;
+    });
+    QByteArray text;
+    std::optional<QString> section;
+    for (const SettingsTable::Entry& entry : entries) {
+        if (!section || entry.section.compare(*section, Qt::CaseInsensitive) != 0) {
+            section = entry.section;
+            if (!entry.section.isEmpty())
+                text += (text.isEmpty() ? "" : "\n") + iniSectionHeader(entry.section);
+        }
+        text += iniName(entry.key) + '=' + iniValue(entry.value) + '\n';
+    }
+    return text;
+}
+
+// Writes the whole file, creating its folder first; empty when the file was
+// written, the reason otherwise.
+QString writeWholeFile(const QString& path, const QByteArray& text)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder));
+    QString reason;
+    return replaceFile(path, text, &reason) ? QString() : reason;
+}
+
+} // namespace
+
+IniSettingsStore::IniSettingsStore(QString configFolder)
+    : m_configFolder(std::move(configFolder))
+{
+}
+
+QString IniSettingsStore::userConfigFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+QString IniSettingsStore::filePath(const QString& application) const
+{
+    return m_configFolder + u'/' + application + u'/' + application + QStringLiteral(".conf");
+}
+
+QString IniSettingsStore::ReadSetting(const QString& application, const QString& section,
+                                      const QString& key, const QString& defaultValue)
+{
+    return file(application).table.value(section, key).value_or(defaultValue);
+}
+
+void IniSettingsStore::WriteSetting(const QString& application, const QString& section,
+                                    const QString& key, const QString& value)
+{
+    File& target = file(application);
+    target.table.setValue(section, key, value);
+    target.changed = true;
+}
+
+bool IniSettingsStore::sync()
+{
+    m_syncError.clear();
+    for (auto& [application, stored] : m_files) {
+        if (!stored.changed)
+            continue;
+        const QString path = filePath(application);
+        const QString reason = writeWholeFile(path, iniText(stored.table));
+        if (reason.isEmpty())
+            stored.changed = false;
+        else if (m_syncError.isEmpty())
+            m_syncError = QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+    }
+    return m_syncError.isEmpty();
+}
+
+QString IniSettingsStore::syncError() const
+{
+    return m_syncError;
+}
+
+std::optional<SettingsDamage> IniSettingsStore::damage(const QString& application)
+{
+    return file(application).damage;
+}
+
+IniSettingsStore::File& IniSettingsStore::file(const QString& application)
+{
+    auto found = m_files.find(application);
+    if (found != m_files.end())
+        return found->second;
+    const QString path = filePath(application);
+    QByteArray original;
+    ReadResult read = readFile(path, &original);
+    File& loaded = m_files.emplace(application, File{std::move(read.table), false, std::nullopt}).first->second;
+    if (read.damaged) {
+        // The next sync replaces the file; the reader's copy of what it held
+        // is kept beside it first, never over an earlier copy.
+        const QString copyPath = damagedCopyPath(path);
+        loaded.damage = SettingsDamage{QDir::toNativeSeparators(path),
+                                       !copyPath.isEmpty() &&
+                                               writeWholeFile(copyPath, original).isEmpty()
+                                           ? QDir::toNativeSeparators(copyPath)
+                                           : QString(),
+                                       int(loaded.table.entries().size())};
+    }
+    return loaded;
+}
+
+} // namespace platform

@@ -1,0 +1,325 @@
+#include "platform/book/bookdatabase.h"
+#include "platform/book/textmatch.h"
+#include "tests/support/bookfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::BookDatabase;
+using platform::BookOpenError;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Runs `check` as a user that permissions apply to: in a child process with
+// the uid of nobody when the test runs as root, else here. The result is
+// what `check` returned.
+bool asUnprivilegedUser(const std::function<bool()>& check)
+{
+    if (geteuid() != 0)
+        return check();
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+        _exit(dropped && check() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+class BookDatabaseTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+
+    void open_brokenFile_failsWithReason_data();
+    void open_brokenFile_failsWithReason();
+    void open_missingFile_createsNothing();
+    void open_namesInAnyCase_loadsSectionsInIdOrder();
+    void open_writableBook_isReadWrite();
+    void open_readOnlyFile_opensReadOnly();
+    void open_readOnlyFolder_opensReadOnly();
+    void open_unwritableWalBook_readsAndLeavesNothingBeside_data();
+    void open_unwritableWalBook_readsAndLeavesNothingBeside();
+    void errorMessage_namesFileThenReason();
+
+    void writeNote_storesDurablyWithoutWal();
+    void writeNote_nullStoresNull();
+    void writeNote_forcedReadOnly_failsAndLeavesFileUnchanged();
+    void writeNote_deletedSection_failsAndKeepsSnapshot();
+    void foldedBodies_areFoldedBodies();
+
+private:
+    QString bookPath() const { return m_dir->filePath(QStringLiteral("morvak.mdb")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void BookDatabaseTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void BookDatabaseTest::open_brokenFile_failsWithReason_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("text file") << "text"
+                               << "This file is not a book database.";
+    QTest::newRow("empty file") << "empty"
+                                << "This file is not a book database.";
+    QTest::newRow("folder") << "folder"
+                            << "This file is not a book database.";
+    QTest::newRow("missing file") << "missing"
+                                  << "The file does not exist.";
+    QTest::newRow("no tblMain") << "CREATE TABLE other (ID INTEGER)"
+                                << "The book has no table tblMain.";
+    QTest::newRow("tblMain is a view") << "CREATE TABLE t (ID, body, note, page, roman);"
+                                          "CREATE VIEW tblMain AS SELECT * FROM t"
+                                       << "The book has no table tblMain.";
+    QTest::newRow("no roman") << "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, "
+                                 "note TEXT, page INTEGER)"
+                              << "The table tblMain has no field roman.";
+    QTest::newRow("no ID") << "CREATE TABLE tblMain (key INTEGER PRIMARY KEY, body TEXT, "
+                              "note TEXT, page INTEGER, roman TEXT)"
+                           << "The table tblMain has no field ID.";
+    QTest::newRow("no note") << "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, "
+                                "notes TEXT, page INTEGER, roman TEXT)"
+                             << "The table tblMain has no field note.";
+}
+
+void BookDatabaseTest::open_brokenFile_failsWithReason()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, reason);
+    const QString path = bookPath();
+    if (setup == "text")
+        writeFile(path, "This is a plain text file, long enough to fill a header.\n"
+                        "It is not an SQLite database of any kind at all, truly.\n");
+    else if (setup == "empty")
+        writeFile(path, {});
+    else if (setup == "folder")
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("morvak.mdb")));
+    else if (setup != "missing")
+        testsupport::execSql(path, setup);
+    const QByteArray before = fileBytes(path);
+
+    BookOpenError error;
+    QVERIFY(!BookDatabase::open(path, &error));
+    QCOMPARE(error.reason, reason);
+    QCOMPARE(error.fileName, QDir::toNativeSeparators(path));
+    QCOMPARE(fileBytes(path), before);
+}
+
+void BookDatabaseTest::open_missingFile_createsNothing()
+{
+    QVERIFY(!BookDatabase::open(bookPath(), nullptr));
+    QVERIFY(!QFile::exists(bookPath()));
+    QVERIFY(QDir(m_dir->path()).isEmpty());
+}
+
+void BookDatabaseTest::open_namesInAnyCase_loadsSectionsInIdOrder()
+{
+    const QString path = bookPath();
+    testsupport::execSql(path, "CREATE TABLE TBLMAIN (id INTEGER PRIMARY KEY, BODY TEXT, "
+                               "Note TEXT, PAGE INTEGER, Roman TEXT)");
+    testsupport::execSql(path, "INSERT INTO TBLMAIN VALUES (30, 'third', NULL, 9, NULL),"
+                               " (10, 'first', 'a note', 3, 'Part I'),"
+                               " (20, NULL, '', 4, '')");
+
+    BookOpenError error;
+    const auto db = BookDatabase::open(path, &error);
+    QVERIFY2(db, qPrintable(error.reason));
+    const auto& sections = db->sections();
+    QCOMPARE(sections.size(), 3u);
+    QCOMPARE(sections[0].id, 10);
+    QCOMPARE(sections[0].body.toString(), "first");
+    QCOMPARE(sections[0].note.toString(), "a note");
+    QCOMPARE(sections[0].page.toLongLong(), 3);
+    QCOMPARE(sections[0].roman.toString(), "Part I");
+    QCOMPARE(sections[1].id, 20);
+    QVERIFY(sections[1].body.isNull());
+    QVERIFY(!sections[1].note.isNull());
+    QCOMPARE(sections[1].roman.toString(), "");
+    QCOMPARE(sections[2].id, 30);
+    QVERIFY(sections[2].note.isNull());
+    QVERIFY(sections[2].roman.isNull());
+}
+
+void BookDatabaseTest::open_writableBook_isReadWrite()
+{
+    testsupport::writeBook(bookPath(), testsupport::simpleRows(2));
+    const auto db = BookDatabase::open(bookPath(), nullptr);
+    QVERIFY(db);
+    QVERIFY(!db->isReadOnly());
+    QCOMPARE(db->fileName(), bookPath());
+}
+
+void BookDatabaseTest::open_readOnlyFile_opensReadOnly()
+{
+    if (geteuid() == 0)
+        QSKIP("Running as root: file permissions do not stop writes.");
+    testsupport::writeBook(bookPath(), testsupport::simpleRows(2));
+    QVERIFY(QFile::setPermissions(bookPath(), QFile::ReadOwner | QFile::ReadUser));
+
+    const auto db = BookDatabase::open(bookPath(), nullptr);
+    QVERIFY(db);
+    QVERIFY(db->isReadOnly());
+    QCOMPARE(db->sections().size(), 2u);
+    QString reason;
+    QVERIFY(!db->writeNote(0, QStringLiteral("kept"), &reason));
+    QVERIFY(!reason.isEmpty());
+}
+
+void BookDatabaseTest::open_readOnlyFolder_opensReadOnly()
+{
+    if (geteuid() == 0)
+        QSKIP("Running as root: folder permissions do not stop writes.");
+    testsupport::writeBook(bookPath(), testsupport::simpleRows(2));
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+
+    const auto db = BookDatabase::open(bookPath(), nullptr);
+    const bool opened = bool(db);
+    const bool readOnly = opened && db->isReadOnly();
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(opened);
+    QVERIFY(readOnly);
+}
+
+void BookDatabaseTest::open_unwritableWalBook_readsAndLeavesNothingBeside_data()
+{
+    QTest::addColumn<bool>("folderReadOnly");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+void BookDatabaseTest::open_unwritableWalBook_readsAndLeavesNothingBeside()
+{
+    QFETCH(bool, folderReadOnly);
+    // More sections than the first read at open, so the rest is read on
+    // connections of the worker's own.
+    testsupport::writeBook(bookPath(), testsupport::simpleRows(300));
+    testsupport::execSql(bookPath(), QStringLiteral("PRAGMA journal_mode = WAL"));
+    QVERIFY(!QFile::exists(bookPath() + "-wal"));
+    const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto enterable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(bookPath(), readable));
+    QVERIFY(QFile::setPermissions(m_dir->path(), readable | enterable |
+                                                     (folderReadOnly ? QFile::Permissions()
+                                                                     : QFile::WriteOwner)));
+
+    const QString path = bookPath();
+    const bool opened = asUnprivilegedUser([&path] {
+        QString reason;
+        const auto db = BookDatabase::open(path, nullptr);
+        return db && db->isReadOnly() && db->sections().size() == 300 &&
+               db->sections()[299].body == QStringLiteral("Section 300") &&
+               !db->writeNote(0, QStringLiteral("kept"), &reason);
+    });
+    const QStringList beside = QDir(m_dir->path()).entryList(QDir::Files);
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(opened);
+    QCOMPARE(beside, QStringList{QStringLiteral("morvak.mdb")});
+}
+
+void BookDatabaseTest::errorMessage_namesFileThenReason()
+{
+    const BookOpenError error{QStringLiteral("/books/morvak.mdb"),
+                              QStringLiteral("The book has no table tblMain.")};
+    QCOMPARE(error.message(), "/books/morvak.mdb\r\n\r\nThe book has no table tblMain.");
+}
+
+void BookDatabaseTest::writeNote_storesDurablyWithoutWal()
+{
+    testsupport::writeBook(bookPath(), testsupport::simpleRows(3));
+    const auto db = BookDatabase::open(bookPath(), nullptr);
+    QVERIFY(db);
+    QString reason;
+    QVERIFY2(db->writeNote(1, QStringLiteral("fasting 'and' \"prayer\" %_"), &reason),
+             qPrintable(reason));
+
+    QCOMPARE(db->sections()[1].note.toString(), "fasting 'and' \"prayer\" %_");
+    QCOMPARE(testsupport::storedNote(bookPath(), 2).toString(), "fasting 'and' \"prayer\" %_");
+    QVERIFY(testsupport::storedNote(bookPath(), 1).isNull());
+    QVERIFY(!QFile::exists(bookPath() + "-wal"));
+    QVERIFY(!QFile::exists(bookPath() + "-journal"));
+}
+
+void BookDatabaseTest::writeNote_nullStoresNull()
+{
+    auto rows = testsupport::simpleRows(1);
+    rows[0].note = QStringLiteral("old");
+    testsupport::writeBook(bookPath(), rows);
+    const auto db = BookDatabase::open(bookPath(), nullptr);
+    QVERIFY(db->writeNote(0, QVariant(), nullptr));
+    QVERIFY(db->sections()[0].note.isNull());
+    QVERIFY(testsupport::storedNote(bookPath(), 1).isNull());
+}
+
+void BookDatabaseTest::writeNote_forcedReadOnly_failsAndLeavesFileUnchanged()
+{
+    testsupport::writeBook(bookPath(), testsupport::simpleRows(2));
+    const QByteArray before = fileBytes(bookPath());
+    const auto db = BookDatabase::open(bookPath(), nullptr, BookDatabase::OpenMode::ReadOnly);
+    QVERIFY(db);
+    QVERIFY(db->isReadOnly());
+
+    QString reason;
+    QVERIFY(!db->writeNote(0, QStringLiteral("new"), &reason));
+    QCOMPARE(reason, "The note could not be stored: the book is open read-only.");
+    QVERIFY(db->sections()[0].note.isNull());
+    QCOMPARE(fileBytes(bookPath()), before);
+}
+
+void BookDatabaseTest::writeNote_deletedSection_failsAndKeepsSnapshot()
+{
+    testsupport::writeBook(bookPath(), testsupport::simpleRows(2));
+    const auto db = BookDatabase::open(bookPath(), nullptr);
+    testsupport::execSql(bookPath(), "DELETE FROM tblMain WHERE ID = 2");
+
+    QString reason;
+    QVERIFY(!db->writeNote(1, QStringLiteral("lost?"), &reason));
+    QCOMPARE(reason, "The note could not be stored: the section is no longer in the book.");
+    QVERIFY(db->sections()[1].note.isNull());
+    QVERIFY(!db->writeNote(2, QStringLiteral("out of range"), &reason));
+    QVERIFY(db->writeNote(0, QStringLiteral("still works"), &reason));
+}
+
+void BookDatabaseTest::foldedBodies_areFoldedBodies()
+{
+    testsupport::writeBook(
+        bookPath(), {{1, QStringLiteral("ÉTÉ Grace"), 3, {}, {}}, {2, QVariant(), 3, {}, {}}});
+    const auto db = BookDatabase::open(bookPath(), nullptr);
+    const platform::FoldedBodies& folded = db->foldedBodies();
+    QCOMPARE(folded.body(0), std::string_view("été grace"));
+    QCOMPARE(folded.body(1), std::string_view());
+    QCOMPARE(&db->foldedBodies(), &folded);
+}
+
+QTEST_GUILESS_MAIN(BookDatabaseTest)
+#include "bookdatabase_test.moc"

@@ -1,0 +1,365 @@
+#include "platform/book/bookdatabase.h"
+#include "platform/book/recordset.h"
+#include "platform/book/textmatch.h"
+#include "tests/support/bookfixture.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+using platform::BookDatabase;
+using platform::Criterion;
+using platform::RecordSet;
+
+Q_DECLARE_METATYPE(platform::Criterion)
+Q_DECLARE_METATYPE(platform::RecordSet::Direction)
+
+namespace {
+
+// Far more sections than open reads, so most of the book is read by the
+// worker; a few stand out for the finds.
+QList<testsupport::Row> longBook()
+{
+    QList<testsupport::Row> rows;
+    for (int id = 1; id <= 2000; ++id) {
+        QVariant body = QStringLiteral("Section %1 of the long book").arg(id);
+        QVariant roman = id <= 1000 ? QStringLiteral("Part A") : QStringLiteral("Part B");
+        QVariant note;
+        if (id == 1500)
+            body = QStringLiteral("An ÉTÉ of GRACE");
+        if (id == 1700)
+            body = QVariant();
+        if (id == 1800)
+            roman = QStringLiteral("Coda");
+        if (id == 1900)
+            note = QStringLiteral("Read at dawn");
+        rows.append({id, body, 3 + id / 4, roman, note});
+    }
+    return rows;
+}
+
+// A note box as the record set sees it.
+class FakeNoteEditor : public platform::NoteEditor {
+public:
+    void showNote(const QString& note) override
+    {
+        text = note;
+        edited = false;
+    }
+    bool isNoteEdited() const override { return edited; }
+    QString editedNote() const override { return text; }
+    void noteStored() override { edited = false; }
+    void type(const QString& newText)
+    {
+        text = newText;
+        edited = true;
+    }
+    QString text;
+    bool edited = false;
+};
+
+// Holds the worker back until release(), which a second thread calls a
+// little later, so that a call made now is certainly made while the book is
+// still being read, and one that waits for the book is released.
+class ReadingGate {
+public:
+    ReadingGate() = default;
+    ~ReadingGate()
+    {
+        releaseSoon();
+        if (m_releaser.joinable())
+            m_releaser.join();
+    }
+    std::shared_future<void> future() { return m_future; }
+    void releaseSoon()
+    {
+        if (m_releaser.joinable())
+            return;
+        m_releaser = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            m_gate.set_value();
+        });
+    }
+
+private:
+    std::promise<void> m_gate;
+    std::shared_future<void> m_future = m_gate.get_future().share();
+    std::thread m_releaser;
+};
+
+} // namespace
+
+class BookReadingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+
+    void firstPage_servedBeforeTheRestIsRead();
+    void findBeforeReadingEnds_sameRecordAsAfter_data();
+    void findBeforeReadingEnds_sameRecordAsAfter();
+    void bodyFindMatchingNothing_answersBeforeTheRestIsRead();
+    void bodyFind_fileOutOfReachWhileReading_answersFromTheBook();
+    void utf16Book_readAndSearchedAsText();
+    void noteStoredInOwnTransactionWhileReading_andKept();
+    void pageSearch_pagesOutOfOrder_data();
+    void pageSearch_pagesOutOfOrder();
+    void foldedUtf8_sameAsFoldingDecodedText_data();
+    void foldedUtf8_sameAsFoldingDecodedText();
+
+private:
+    QString bookPath() const { return m_dir->filePath(QStringLiteral("morvak.mdb")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void BookReadingTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    testsupport::writeBook(bookPath(), longBook());
+}
+
+void BookReadingTest::firstPage_servedBeforeTheRestIsRead()
+{
+    ReadingGate gate;
+    const auto db =
+        BookDatabase::open(bookPath(), nullptr, BookDatabase::OpenMode::Normal, gate.future());
+    QVERIFY(db);
+    RecordSet set(db);
+    QStringList page;
+    for (int i = 0; i < 11; ++i) {
+        page.append(set.body());
+        QVERIFY(set.moveNext());
+    }
+    QVERIFY(set.setBookmark(1));
+    QCOMPARE(set.page().toLongLong(), 3);
+    QCOMPARE(set.roman(), "Part A");
+    QCOMPARE(page.first(), "Section 1 of the long book");
+    QCOMPARE(page.last(), "Section 11 of the long book");
+    QVERIFY(!db->isFullyRead());
+
+    gate.releaseSoon();
+    QCOMPARE(set.recordCount(), 2000);
+    QVERIFY(db->isFullyRead());
+}
+
+void BookReadingTest::findBeforeReadingEnds_sameRecordAsAfter_data()
+{
+    QTest::addColumn<Criterion>("criterion");
+    QTest::addColumn<RecordSet::Direction>("direction");
+    QTest::addColumn<qint64>("expected");
+
+    using D = RecordSet::Direction;
+    QTest::newRow("body, accented, first") << Criterion::bodyContains("été of grace") << D::First
+                                           << qint64(1500);
+    QTest::newRow("body, last") << Criterion::bodyContains("section 1") << D::Last << qint64(1999);
+    QTest::newRow("body, no match") << Criterion::bodyContains("zephyr") << D::First << qint64(0);
+    QTest::newRow("body, only across two sections")
+        << Criterion::bodyContains("long booksection") << D::First << qint64(0);
+    QTest::newRow("body, next after one across two sections")
+        << Criterion::bodyContains("book") << D::Next << qint64(2);
+    QTest::newRow("page, first") << Criterion::pageEquals(3 + 1234 / 4) << D::First
+                                 << qint64(1232);
+    QTest::newRow("page, last") << Criterion::pageEquals(3 + 1234 / 4) << D::Last << qint64(1235);
+    QTest::newRow("page, none") << Criterion::pageEquals(100000) << D::First << qint64(0);
+    QTest::newRow("id, next") << Criterion::idEquals(1234) << D::Next << qint64(1234);
+    QTest::newRow("roman") << Criterion::romanEquals("CODA") << D::First << qint64(1800);
+    QTest::newRow("note") << Criterion::noteContains("DAWN") << D::Next << qint64(1900);
+}
+
+void BookReadingTest::findBeforeReadingEnds_sameRecordAsAfter()
+{
+    QFETCH(Criterion, criterion);
+    QFETCH(RecordSet::Direction, direction);
+    QFETCH(qint64, expected);
+
+    ReadingGate gate;
+    const auto early =
+        BookDatabase::open(bookPath(), nullptr, BookDatabase::OpenMode::Normal, gate.future());
+    RecordSet before(early);
+    int notices = 0;
+    before.setRepositionHandler([&] { ++notices; });
+    QVERIFY(!early->isFullyRead());
+    gate.releaseSoon();
+    const bool foundBefore = before.find(direction, criterion);
+    QCOMPARE(notices, 1);
+
+    const auto late = BookDatabase::open(bookPath(), nullptr);
+    late->sectionCount();
+    RecordSet after(late);
+    const bool foundAfter = after.find(direction, criterion);
+
+    QCOMPARE(foundBefore, expected != 0);
+    QCOMPARE(foundAfter, foundBefore);
+    QCOMPARE(before.id(), expected ? expected : 1);
+    QCOMPARE(before.id(), after.id());
+    QCOMPARE(before.body(), after.body());
+    QCOMPARE(before.noMatch(), after.noMatch());
+}
+
+void BookReadingTest::bodyFindMatchingNothing_answersBeforeTheRestIsRead()
+{
+    ReadingGate gate;
+    const auto db =
+        BookDatabase::open(bookPath(), nullptr, BookDatabase::OpenMode::Normal, gate.future());
+    RecordSet set(db);
+    int notices = 0;
+    set.setRepositionHandler([&] { ++notices; });
+
+    QVERIFY(!set.findFirst(Criterion::bodyContains("zephyr")));
+    QVERIFY(set.noMatch());
+    QVERIFY(!set.findFirst(Criterion::bodyContains("long booksection")));
+    QVERIFY(set.findNext(Criterion::bodyContains("SECTION 12 ")));
+    QCOMPARE(set.id(), 12);
+    QCOMPARE(notices, 3);
+    // The worker is still held back: nothing above waited for it.
+    QVERIFY(!db->isFullyRead());
+}
+
+// The rest of the book is searched on connections of its own, which a book
+// moved away after open refuses; the find then answers from the book's own
+// connection, as everything else does.
+void BookReadingTest::bodyFind_fileOutOfReachWhileReading_answersFromTheBook()
+{
+    ReadingGate gate;
+    const auto db =
+        BookDatabase::open(bookPath(), nullptr, BookDatabase::OpenMode::Normal, gate.future());
+    RecordSet set(db);
+    QVERIFY(QFile::rename(bookPath(), bookPath() + QStringLiteral(".moved")));
+    gate.releaseSoon();
+
+    QVERIFY(set.findFirst(Criterion::bodyContains("été of grace")));
+    QCOMPARE(set.id(), 1500);
+    QVERIFY(!set.findNext(Criterion::bodyContains("zephyr")));
+    QVERIFY(set.noMatch());
+    QCOMPARE(set.id(), 1500);
+    QCOMPARE(set.recordCount(), 2000);
+}
+
+// SQLite may hold a file's text as UTF-16; it is read as text all the same.
+void BookReadingTest::utf16Book_readAndSearchedAsText()
+{
+    testsupport::writeBook(bookPath(), longBook(), "UTF-16le");
+    ReadingGate gate;
+    const auto db =
+        BookDatabase::open(bookPath(), nullptr, BookDatabase::OpenMode::Normal, gate.future());
+    RecordSet set(db);
+    QCOMPARE(set.body(), "Section 1 of the long book");
+    QVERIFY(set.findNext(Criterion::bodyContains("SECTION 12 ")));
+    QCOMPARE(set.id(), 12);
+    QVERIFY(!set.findFirst(Criterion::bodyContains("zephyr")));
+
+    gate.releaseSoon();
+    QVERIFY(set.findFirst(Criterion::bodyContains("été of grace")));
+    QCOMPARE(set.id(), 1500);
+    QCOMPARE(set.body(), "An ÉTÉ of GRACE");
+    QVERIFY(set.findNext(Criterion::bodyContains("long book")));
+    QCOMPARE(set.id(), 1501);
+}
+
+void BookReadingTest::noteStoredInOwnTransactionWhileReading_andKept()
+{
+    ReadingGate gate;
+    const auto db =
+        BookDatabase::open(bookPath(), nullptr, BookDatabase::OpenMode::Normal, gate.future());
+    RecordSet set(db);
+    FakeNoteEditor editor;
+    set.bindNote(&editor);
+    QVariant seenByHandler;
+    set.setRepositionHandler([&] { seenByHandler = testsupport::storedNote(bookPath(), 1); });
+
+    editor.type(QStringLiteral("typed while the book was read"));
+    QVERIFY(set.moveNext());
+    QVERIFY(!db->isFullyRead());
+    QCOMPARE(seenByHandler.toString(), "typed while the book was read");
+    QCOMPARE(testsupport::storedNote(bookPath(), 1).toString(), "typed while the book was read");
+
+    // The worker copied the first sections before the note was written; the
+    // whole book's index still has it.
+    gate.releaseSoon();
+    QVERIFY(set.moveLast());
+    QVERIFY(db->isFullyRead());
+    QVERIFY(set.findFirst(Criterion::noteContains("while the book")));
+    QCOMPARE(set.id(), 1);
+    QCOMPARE(set.note().toString(), "typed while the book was read");
+    QCOMPARE(editor.text, "typed while the book was read");
+
+    // A move that waits for the book stores the note first too.
+    QVERIFY(set.setBookmark(1500));
+    editor.type(QStringLiteral("beyond the first sections"));
+    QVERIFY(set.moveLast());
+    QCOMPARE(testsupport::storedNote(bookPath(), 1500).toString(), "beyond the first sections");
+}
+
+void BookReadingTest::pageSearch_pagesOutOfOrder_data()
+{
+    QTest::addColumn<QString>("moves"); // where to stand first: an ID, or "" for the first
+    QTest::addColumn<qint64>("page");
+    QTest::addColumn<RecordSet::Direction>("direction");
+    QTest::addColumn<qint64>("expected"); // 0: no match
+
+    using D = RecordSet::Direction;
+    QTest::newRow("first") << "" << qint64(3) << D::First << qint64(2);
+    QTest::newRow("next") << "2" << qint64(3) << D::Next << qint64(5);
+    QTest::newRow("last") << "" << qint64(3) << D::Last << qint64(5);
+    QTest::newRow("previous") << "6" << qint64(3) << D::Previous << qint64(5);
+    QTest::newRow("previous before the first") << "2" << qint64(3) << D::Previous << qint64(0);
+    QTest::newRow("page before a lower one") << "" << qint64(5) << D::First << qint64(1);
+    QTest::newRow("no such page") << "" << qint64(4) << D::First << qint64(0);
+}
+
+// Pages that fall back, or are missing, are searched through the page
+// index rather than the pages in book order.
+void BookReadingTest::pageSearch_pagesOutOfOrder()
+{
+    QFETCH(QString, moves);
+    QFETCH(qint64, page);
+    QFETCH(RecordSet::Direction, direction);
+    QFETCH(qint64, expected);
+
+    testsupport::writeBook(bookPath(), {{1, QStringLiteral("a"), 5, {}, {}},
+                                        {2, QStringLiteral("b"), 3, {}, {}},
+                                        {3, QStringLiteral("c"), QVariant(), {}, {}},
+                                        {4, QStringLiteral("d"), 7, {}, {}},
+                                        {5, QStringLiteral("e"), 3, {}, {}},
+                                        {6, QStringLiteral("f"), 8, {}, {}}});
+    RecordSet set(BookDatabase::open(bookPath(), nullptr));
+    if (!moves.isEmpty())
+        QVERIFY(set.setBookmark(moves.toLongLong()));
+    const qint64 before = set.id();
+    QCOMPARE(set.find(direction, Criterion::pageEquals(page)), expected != 0);
+    QCOMPARE(set.id(), expected ? expected : before);
+}
+
+void BookReadingTest::foldedUtf8_sameAsFoldingDecodedText_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::newRow("ascii") << QByteArray("Grace AND Mercy 19 [x]");
+    QTest::newRow("accents") << QString("ÉCOLE Über ESPAÑA").toUtf8();
+    QTest::newRow("greek") << QString("ΣΟΦΙΑ").toUtf8();
+    QTest::newRow("fold changes length") << QString("\u212A \u023A STRAẞE").toUtf8();
+    QTest::newRow("outside the basic plane") << QString::fromUcs4(U"\U00010400x").toUtf8();
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF" "Abc");
+    QTest::newRow("broken sequence") << QByteArray("Ab\xC3(\xE9 C");
+    QTest::newRow("encoded surrogate") << QByteArray("A\xED\xA0\x81" "B");
+    QTest::newRow("overlong") << QByteArray("A\xC0\xAF" "B");
+    QTest::newRow("cut at the end") << QByteArray("AB\xE2\x82");
+    QTest::newRow("nul inside") << QByteArray("A\0B", 3);
+}
+
+void BookReadingTest::foldedUtf8_sameAsFoldingDecodedText()
+{
+    QFETCH(QByteArray, utf8);
+    std::string folded = "kept ";
+    platform::appendFoldedUtf8(folded, std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    QCOMPARE(QByteArray::fromStdString(folded),
+             "kept " + platform::foldCase(QString::fromUtf8(utf8)).toUtf8());
+}
+
+QTEST_GUILESS_MAIN(BookReadingTest)
+#include "bookreading_test.moc"

@@ -1,0 +1,96 @@
+#include "platform/desktop/twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include <cmath>
+
+using namespace platform;
+
+namespace {
+
+qreal dpiX()
+{
+    return QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+}
+qreal dpiY()
+{
+    return QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+}
+
+} // namespace
+
+class TwipsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void oneInch_isTheLogicalDpi();
+    void twipsToPixels_roundsToNearest_data();
+    void twipsToPixels_roundsToNearest();
+    void pixelsToTwipsAndBack_givesSamePixels();
+    void rect_convertsEachCoordinateAndExtent();
+    void setGeometryTwips_placesWidgetInPixels();
+};
+
+void TwipsTest::oneInch_isTheLogicalDpi()
+{
+    QCOMPARE(twipsToPixelsX(TwipsPerInch), qRound(dpiX()));
+    QCOMPARE(twipsToPixelsY(TwipsPerInch), qRound(dpiY()));
+    QCOMPARE(pixelsToTwipsX(qRound(dpiX())), TwipsPerInch);
+    QCOMPARE(twipsToPixelsX(0), 0);
+}
+
+void TwipsTest::twipsToPixels_roundsToNearest_data()
+{
+    QTest::addColumn<int>("twips");
+
+    QTest::newRow("note height") << 700;
+    QTest::newRow("print window width") << 11400;
+    QTest::newRow("less than a pixel") << 7;
+    QTest::newRow("negative") << -225;
+    QTest::newRow("a screen") << 28800;
+}
+
+void TwipsTest::twipsToPixels_roundsToNearest()
+{
+    QFETCH(int, twips);
+    QCOMPARE(twipsToPixelsX(twips), int(std::lround(twips * dpiX() / TwipsPerInch)));
+    QCOMPARE(twipsToPixelsY(twips), int(std::lround(twips * dpiY() / TwipsPerInch)));
+}
+
+void TwipsTest::pixelsToTwipsAndBack_givesSamePixels()
+{
+    for (int pixels = -50; pixels <= 2000; ++pixels) {
+        QCOMPARE(twipsToPixelsX(pixelsToTwipsX(pixels)), pixels);
+        QCOMPARE(twipsToPixelsY(pixelsToTwipsY(pixels)), pixels);
+    }
+}
+
+void TwipsTest::rect_convertsEachCoordinateAndExtent()
+{
+    const QRect twips(105, 225, 11250, 8100);
+    const QRect pixels = twipsToPixels(twips);
+    QCOMPARE(pixels, QRect(twipsToPixelsX(105), twipsToPixelsY(225), twipsToPixelsX(11250),
+                           twipsToPixelsY(8100)));
+    QCOMPARE(twipsToPixels(twips.size()), pixels.size());
+    QCOMPARE(twipsToPixels(twips.topLeft()), pixels.topLeft());
+    QCOMPARE(twipsToPixels(pixelsToTwips(pixels)), pixels);
+    QCOMPARE(twipsToPixels(pixelsToTwips(pixels.size())), pixels.size());
+}
+
+void TwipsTest::setGeometryTwips_placesWidgetInPixels()
+{
+    QWidget window;
+    auto* child = new QWidget(&window);
+    setGeometryTwips(child, {4320, 4680, 1095, 375});
+    QCOMPARE(child->geometry(), twipsToPixels(QRect(4320, 4680, 1095, 375)));
+
+    setFixedSizeTwips(&window, {7905, 5100});
+    QCOMPARE(window.minimumSize(), twipsToPixels(QSize(7905, 5100)));
+    QCOMPARE(window.maximumSize(), window.minimumSize());
+}
+
+QTEST_MAIN(TwipsTest)
+#include "twips_test.moc"
