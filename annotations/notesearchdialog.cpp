@@ -3,6 +3,7 @@
 #include "reading/datacontrol.h"
 
 #include "core/centerform.h"
+#include "core/listtext.h"
 #include "core/messages.h"
 #include "core/openwindows.h"
 #include "platform/desktop/accessiblename.h"
@@ -140,9 +141,14 @@ void NoteSearchDialog::selectInNote(const QString& text)
 {
     platform::giveFocus(&m_txtNote);
     // The search ignored case; the selection prefers the exact-case text
-    // and falls back to the note's start.
-    const qsizetype exact = m_txtNote.text().indexOf(text, 0, Qt::CaseSensitive);
-    m_txtNote.select(exact < 0 ? 0 : int(exact), int(text.size()));
+    // and falls back to as much of the note's start, never half a
+    // character.
+    const QString note = m_txtNote.text();
+    const qsizetype exact = note.indexOf(text, 0, Qt::CaseSensitive);
+    if (exact >= 0)
+        m_txtNote.select(int(exact), int(text.size()));
+    else
+        m_txtNote.select(0, int(characterCut(note, text.size())));
 }
 
 NoteSearchDialog* showNoteSearch(reading::ReadingContext context, platform::TextBox& txtNote)

@@ -7,7 +7,13 @@
 // tabs and line breaks stay.
 QString trimBlanks(QStringView text);
 
+// The length of the text's first `length` UTF-16 units, made one shorter
+// where that cut would fall inside a character of two units (a surrogate
+// pair, such as an emoji), so that no half character is ever cut off.
+qsizetype characterCut(QStringView text, qsizetype length);
+
 // The start of a section's text as one line of a list: without its outer
-// blanks, its first `length` characters, and each line break in them (CR LF,
-// or a lone CR or LF) shown as one blank.
+// blanks, at most its first `length` characters (cut at a character
+// boundary), and each line break in them (CR LF, or a lone CR or LF) shown
+// as one blank.
 QString oneLineExcerpt(QStringView text, qsizetype length);

@@ -36,6 +36,9 @@ QList<testsupport::Row> searchRows()
         {8, QStringLiteral("Section 8"), 9, QStringLiteral("Part B"), {}},
         {9, QStringLiteral("Section 9"), 9, QStringLiteral("Part B"),
          QStringLiteral("line\r\nthe Feast")},
+        // An emoji takes two UTF-16 units.
+        {10, QStringLiteral("Section 10"), 10, QStringLiteral("Part B"),
+         QStringLiteral("a\U0001F600 rose")},
     };
 }
 
@@ -194,6 +197,10 @@ void NoteSearchTest::find_showsSectionAndSelectsText_data()
     QTest::newRow("lone blank") << qint64(1) << first << " " << qint64(2) << 2 << " ";
     QTest::newRow("lone blank finds the empty note")
         << qint64(4) << next << " " << qint64(5) << 0 << " ";
+    // The note's first two units end inside the emoji: the selection stops
+    // before it rather than take half of it.
+    QTest::newRow("case only, an emoji at the cut")
+        << qint64(1) << first << "Ro" << qint64(10) << 0 << "a";
 }
 
 void NoteSearchTest::find_showsSectionAndSelectsText()
@@ -216,7 +223,6 @@ void NoteSearchTest::find_showsSectionAndSelectsText()
     QCOMPARE(notes.txtNote.text(), notes.records().note().toString());
     QCOMPARE(notes.view.window.focusWidget(), &notes.txtNote);
     QCOMPARE(notes.txtNote.selStart(), selStart);
-    QCOMPARE(notes.txtNote.selLength(), int(text.size()));
     QCOMPARE(notes.txtNote.selText(), selected);
     QVERIFY(!notes.view.platform.desktop().isBusy());
     QVERIFY(dialog->isVisible());

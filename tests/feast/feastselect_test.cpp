@@ -95,6 +95,14 @@ void FeastSelectTest::selectionLine_isPageAndTheTextsStart_data()
     QTest::newRow("null text") << QVariant(7) << QVariant() << "Page: 7    ...";
     QTest::newRow("line break shows as a blank")
         << QVariant(7) << QVariant("One.\r\nTwo.\nThree.") << "Page: 7    One. Two. Three....";
+    // An emoji takes two UTF-16 units; the cut never halves one.
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString sixtyNine(69, QLatin1Char('x'));
+    QTest::newRow("emoji across the cut left out")
+        << QVariant(3) << QVariant(sixtyNine + emoji + "yz") << "Page: 3    " + sixtyNine + "...";
+    QTest::newRow("emoji ending at the cut kept")
+        << QVariant(3) << QVariant(sixtyNine.left(68) + emoji + "yz")
+        << "Page: 3    " + sixtyNine.left(68) + emoji + "...";
 }
 
 void FeastSelectTest::selectionLine_isPageAndTheTextsStart()

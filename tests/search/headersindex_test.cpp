@@ -103,6 +103,16 @@ void HeadersIndexTest::headerLine_data()
         << QVariant(5) << QVariant("first line\r\nsecond line") << " Page: 5  first line second line...";
     QTest::newRow("lone line breaks too")
         << QVariant(5) << QVariant("a\nb\rc") << " Page: 5  a b c...";
+    // An emoji takes two UTF-16 units: one across the cut is left out
+    // whole, one that ends at the cut stays whole.
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString sixtyNine(69, QLatin1Char('x'));
+    const QString sixtyEight(68, QLatin1Char('x'));
+    QTest::newRow("emoji across the cut left out")
+        << QVariant(3) << QVariant(sixtyNine + emoji + "tail") << " Page: 3  " + sixtyNine + "...";
+    QTest::newRow("emoji ending at the cut kept")
+        << QVariant(3) << QVariant(sixtyEight + emoji + "tail")
+        << " Page: 3  " + sixtyEight + emoji + "...";
 }
 
 void HeadersIndexTest::headerLine()
