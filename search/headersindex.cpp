@@ -106,6 +106,16 @@ void HeadersIndex::SetupScreen()
         m_lstAll->setCurrentRow(0);
 }
 
+void HeadersIndex::refill()
+{
+    m_lstAll->clear();
+    m_HeaderIDs.clear();
+    // A filling that fails leaves the caption alone; it must not go on
+    // naming the list it replaced.
+    setWindowTitle(DesignCaption);
+    SetupScreen();
+}
+
 void HeadersIndex::Go()
 {
     const QList<QListWidgetItem*> selected = m_lstAll->selectedItems();
@@ -135,6 +145,12 @@ HeadersIndex* showHeadersIndex(reading::ReadingContext context)
         index = new HeadersIndex(context);
     platform::bringToFront(index);
     return index;
+}
+
+void refillOpenHeadersIndex(reading::ReadingContext context)
+{
+    if (HeadersIndex* index = findOpenDialog<HeadersIndex>(context.window))
+        index->refill();
 }
 
 } // namespace search

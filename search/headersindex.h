@@ -35,6 +35,10 @@ public:
     // set, composing no page, and leaves the current record where it was.
     void SetupScreen();
 
+    // Lists anew what the main record set holds now, as at opening: called
+    // when a query or its end has replaced the sections it listed.
+    void refill();
+
     // Goes to the section of the selected line, then closes. Nothing
     // happens without a selected line.
     void Go();
@@ -56,5 +60,9 @@ private:
 // Opens the headers index of the main window, or brings the open one to
 // the front.
 HeadersIndex* showHeadersIndex(reading::ReadingContext context);
+
+// Refills the open headers index of the main window, if there is one, so
+// that it never lists sections the main record set no longer holds.
+void refillOpenHeadersIndex(reading::ReadingContext context);
 
 } // namespace search

@@ -1,5 +1,6 @@
 #include "querymode.h"
 
+#include "search/headersindex.h"
 #include "search/querydialog.h"
 
 #include "core/messages.h"
@@ -43,6 +44,7 @@ bool QueryMode::open(const platform::BodyQuery& query)
     } else {
         m_shown = query;
     }
+    refillOpenHeadersIndex(m_context);
     return true;
 }
 
@@ -55,6 +57,7 @@ void QueryMode::UnQuery()
     records->setTableSource();
     if (records->refresh()) {
         m_shown.reset();
+        refillOpenHeadersIndex(m_context);
         return;
     }
     // Nothing was reopened: the record set still holds the last query's

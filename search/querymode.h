@@ -33,15 +33,17 @@ public:
     // Sets QueryActive and opens the main record set on the query's
     // sections; the reposition handling composes the first page. When none
     // matched, the reposition handling has put the whole book back, and
-    // query mode ends at once. False when the record set could not be
+    // query mode ends at once. An open headers index is filled anew with
+    // what the record set then holds. False when the record set could not be
     // reopened (the note on the page could not be stored): the caller
     // reports it and calls UnQuery().
     bool open(const platform::BodyQuery& query);
 
     // "&UnQuery": clears QueryActive and opens the whole book at its first
-    // section, whatever was shown. When even that cannot be done (the note
-    // on the page cannot be stored, and the reader has been told), nothing
-    // moves and the flag says which rows the record set still holds.
+    // section, whatever was shown, and fills an open headers index anew.
+    // When even that cannot be done (the note on the page cannot be stored,
+    // and the reader has been told), nothing moves and the flag says which
+    // rows the record set still holds.
     void UnQuery();
 
     static inline const QString OpenFailure = QStringLiteral(

@@ -1,5 +1,7 @@
 #include "searchview.h"
 
+#include "search/headerline.h"
+
 #include "tests/support/bookfixture.h"
 
 #include <QCheckBox>
@@ -86,6 +88,8 @@ private slots:
     void deactivation_duringTheRunsOwnMessages_bringsNothingBack();
     void deactivation_byTheHeadersIndex_leavesTheIndexInFront();
     void unQuery_fromALaterPage_opensTheBookAtItsStart();
+    void openIndex_refilledByTheQueryAndByUnQuery_data();
+    void openIndex_refilledByTheQueryAndByUnQuery();
     void unQuery_withANoteThatCannotBeStored_keepsQueryMode();
 
 private:
@@ -430,6 +434,67 @@ void QueryDialogTest::unQuery_fromALaterPage_opensTheBookAtItsStart()
     m_view->records().moveLast();
     m_view->mode.UnQuery();
     QCOMPARE(m_view->records().id(), 1);
+}
+
+void QueryDialogTest::openIndex_refilledByTheQueryAndByUnQuery_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("headers");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<qint64>("firstId");
+    QTest::addColumn<qint64>("lastId");
+
+    QTest::newRow("with the header option")
+        << "grace" << true << "Headers from your 'Query' (12 displayed)" << qint64(5) << qint64(16);
+    QTest::newRow("with the count message")
+        << "grace" << false << "Headers from your 'Query' (12 displayed)" << qint64(5)
+        << qint64(16);
+    // Nothing matched: the whole book is back from its first section.
+    QTest::newRow("matching nothing")
+        << "zephyr" << true << "All headers from current page onward (20 displayed)" << qint64(1)
+        << qint64(20);
+}
+
+void QueryDialogTest::openIndex_refilledByTheQueryAndByUnQuery()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, headers);
+    QFETCH(QString, caption);
+    QFETCH(qint64, firstId);
+    QFETCH(qint64, lastId);
+
+    // Opened on page 7, the index lists the book from there on.
+    m_view->records().setBookmark(9);
+    QPointer<search::HeadersIndex> index = search::showHeadersIndex(m_view->context());
+    QCOMPARE(index->windowTitle(),
+             QStringLiteral("All headers from current page onward (12 displayed)"));
+    auto* list = index->findChild<QListWidget*>(QStringLiteral("lstAll"));
+    const auto expectLines = [&](qint64 first, qint64 last) {
+        QCOMPARE(list->count(), int(last - first + 1));
+        QCOMPARE(int(index->HeaderIDs().size()), list->count());
+        QCOMPARE(index->HeaderIDs().front(), first);
+        QCOMPARE(index->HeaderIDs().back(), last);
+        const testsupport::Row row = bookRows()[first - 1];
+        QCOMPARE(list->item(0)->text(), search::headerLine(row.page, row.body));
+        QCOMPARE(list->currentRow(), 0);
+    };
+
+    runQuery({query}, headers);
+    QCOMPARE(m_view->openWindow<search::HeadersIndex>(), index.data());
+    QCOMPARE(index->windowTitle(), caption);
+    expectLines(firstId, lastId);
+    const qsizetype told = m_view->messages().size();
+
+    m_view->mode.UnQuery();
+    QCOMPARE(index->windowTitle(),
+             QStringLiteral("All headers from current page onward (20 displayed)"));
+    expectLines(1, 20);
+
+    // A listed line is a section the page can go to.
+    list->setCurrentRow(19);
+    index->Go();
+    QCOMPARE(m_view->records().id(), 20);
+    QCOMPARE(m_view->messages().size(), told);
 }
 
 void QueryDialogTest::unQuery_withANoteThatCannotBeStored_keepsQueryMode()
