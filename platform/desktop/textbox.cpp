@@ -1,5 +1,8 @@
 #include "textbox.h"
 
+#include <QResizeEvent>
+#include <QScrollBar>
+
 #include <algorithm>
 #include <ranges>
 
@@ -74,6 +77,7 @@ void TextBox::select(int start, int length)
     cursor.setPosition(toWidgetPosition(first));
     cursor.setPosition(toWidgetPosition(last), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
+    revealSelection();
 }
 
 QString TextBox::selText() const
@@ -111,6 +115,43 @@ void TextBox::mouseMoveEvent(QMouseEvent* event)
 {
     QPlainTextEdit::mouseMoveEvent(event);
     emit mouseMoved();
+}
+
+void TextBox::resizeEvent(QResizeEvent* event)
+{
+    // A page that grows a scroll bar gets it only after the selection was
+    // made; the narrower text then wraps anew and would carry the selection
+    // out of view. What the reader saw of it stays in view.
+    const QRect before(QPoint(0, 0), event->oldSize());
+    const bool shown = !before.isValid() || before.intersects(selectionRect());
+    QPlainTextEdit::resizeEvent(event);
+    if (shown)
+        revealSelection();
+}
+
+QRect TextBox::selectionRect() const
+{
+    const QTextCursor selection = textCursor();
+    QTextCursor start(selection);
+    start.setPosition(selection.selectionStart());
+    QTextCursor end(selection);
+    end.setPosition(selection.selectionEnd());
+    return cursorRect(start).united(cursorRect(end));
+}
+
+void TextBox::revealSelection()
+{
+    // The caret, at the selection's end, first; then line by line until
+    // its start is in view too, and its end as far as the view's height
+    // allows: a selection taller than the view shows its start.
+    ensureCursorVisible();
+    QScrollBar* bar = verticalScrollBar();
+    const int height = viewport()->height();
+    while (selectionRect().bottom() >= height && bar->value() < bar->maximum() &&
+           selectionRect().top() > 0)
+        bar->setValue(bar->value() + 1);
+    while (selectionRect().top() < 0 && bar->value() > bar->minimum())
+        bar->setValue(bar->value() - 1);
 }
 
 void TextBox::showText(const QString& text)

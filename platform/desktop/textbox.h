@@ -24,7 +24,10 @@ public:
     // Replaces the text. Not an edit: isEdited() is false afterwards.
     void setText(const QString& text);
 
-    // Selection in positions of text(), 0-based.
+    // Selection in positions of text(), 0-based. Selecting scrolls the
+    // whole selection into view, and it stays in view when the box is
+    // resized while it was in view, as when the page text grows a scroll
+    // bar and wraps anew.
     int selStart() const;
     void setSelStart(int start); // collapses the selection to a caret
     int selLength() const;
@@ -50,8 +53,14 @@ signals:
 protected:
     void focusOutEvent(QFocusEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The rectangle, in viewport coordinates, from the top of the
+    // selection's first character to the bottom of its last (of the caret
+    // when nothing is selected).
+    QRect selectionRect() const;
+    void revealSelection();
     void showText(const QString& text);
     void takeEditedText();
 

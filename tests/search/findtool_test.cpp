@@ -3,6 +3,7 @@
 #include "tests/support/bookfixture.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,8 @@ private slots:
     void find_data();
     void find();
 
+    void find_keepsTheWholeSelectionInView_data();
+    void find_keepsTheWholeSelectionInView();
     void queryMode_findsOnlyTheResultsSections();
     void enterInTheFindBox_findsAndLeavesTheCaretAtTheStart();
     void keyInTheFindBox_collapsesThePageSelection();
@@ -235,6 +238,78 @@ void FindToolTest::find()
         QCOMPARE(shown.title, QStringLiteral("Velmarin"));
         QCOMPARE(shown.icon, platform::MessageIcon::Information);
     }
+}
+
+void FindToolTest::find_keepsTheWholeSelectionInView_data()
+{
+    QTest::addColumn<int>("offset"); // of the word in the page's first section
+    QTest::addColumn<int>("sectionLength");
+    QTest::addColumn<bool>("shortPageBefore");
+    QTest::addColumn<bool>("withinThePage"); // reached by "&Next" from an earlier occurrence
+
+    // A short page has no scroll bar; the long page found gets one after
+    // the selection was made and wraps anew.
+    QTest::newRow("12,000 in, after a short page") << 12000 << 16000 << true << false;
+    QTest::newRow("16,000 in, at the end of the section") << 15990 << 16000 << true << false;
+    QTest::newRow("20,000 in, after a short page") << 20000 << 24000 << true << false;
+    QTest::newRow("31,490 in, by the display limit") << 31490 << 31495 << true << false;
+    QTest::newRow("16,000 in, after a long page") << 15990 << 16000 << false << false;
+    QTest::newRow("a step within the page") << 15990 << 16000 << true << true;
+}
+
+void FindToolTest::find_keepsTheWholeSelectionInView()
+{
+    QFETCH(int, offset);
+    QFETCH(int, sectionLength);
+    QFETCH(bool, shortPageBefore);
+    QFETCH(bool, withinThePage);
+
+    // Words of ordinary length, so that the page wraps as prose does.
+    QString first;
+    while (first.size() < sectionLength)
+        first += QStringLiteral("grace and mercy ");
+    first.truncate(sectionLength);
+    first.replace(offset, 5, QStringLiteral("zebra"));
+    if (withinThePage)
+        first.replace(40, 5, QStringLiteral("zebra"));
+    const QString last = shortPageBefore ? QStringLiteral("Short.") : first.left(20000);
+    testsupport::writeBook(bookPath(), rowsOf({first, QStringLiteral("More text after it."), last}));
+    FindView find(2);
+    platform::TextBox& box = find.txtMain();
+    find.view().window.resize(900, 700);
+    box.setGeometry(0, 0, 900, 600);
+    find.view().window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&find.view().window));
+    QVERIFY(find.open(bookPath()));
+    typeFind(find.txtFind(), QStringLiteral("zebra"));
+
+    // The data control's "Last record", then "&First" (and "&Next"), each
+    // a click of its own with the events between them.
+    find.records().moveLast();
+    QCoreApplication::processEvents();
+    find.click(FindTool::First);
+    QCoreApplication::processEvents();
+    if (withinThePage) {
+        QCOMPARE(box.selStart(), 40);
+        find.click(FindTool::Next);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(find.records().id(), 1);
+    QCOMPARE(box.selStart(), offset);
+    QCOMPARE(box.selText(), QStringLiteral("zebra"));
+
+    // The view is scrolled down to the selection, and all of it is inside.
+    QVERIFY(box.verticalScrollBar()->value() > 0);
+    QTextCursor start = box.textCursor();
+    start.setPosition(start.selectionStart());
+    QTextCursor end = box.textCursor();
+    end.setPosition(end.selectionEnd());
+    const QRect selection = box.cursorRect(start).united(box.cursorRect(end));
+    QVERIFY2(box.viewport()->rect().contains(selection),
+             qPrintable(QStringLiteral("selection at %1..%2 in a view %3 high")
+                            .arg(selection.top())
+                            .arg(selection.bottom())
+                            .arg(box.viewport()->height())));
 }
 
 // In query mode the record set holds only the result; the find stays in it.

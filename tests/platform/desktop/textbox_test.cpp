@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -33,6 +34,8 @@ private slots:
     void setText_keepsExactTextAndShowsOneBreakPerPair();
     void select_acrossLineBreaks_keepsExactPositions_data();
     void select_acrossLineBreaks_keepsExactPositions();
+    void select_bringsTheWholeSelectionIntoView_data();
+    void select_bringsTheWholeSelectionIntoView();
     void positions_mapBothWaysAroundEveryBreak();
     void selStartAndLength_collapseExtendAndClamp();
     void readerEdit_setsEditedAndReadsBreaksAsCrLf();
@@ -114,6 +117,51 @@ void TextBoxTest::select_acrossLineBreaks_keepsExactPositions()
     QCOMPARE(box.selLength(), length);
     QCOMPARE(box.selText(), selected);
     QCOMPARE(box.textCursor().selectedText(), shownSelection);
+}
+
+void TextBoxTest::select_bringsTheWholeSelectionIntoView_data()
+{
+    QTest::addColumn<bool>("fromTheEnd"); // the view scrolled to the end first
+    QTest::addColumn<int>("firstLine");
+    QTest::addColumn<int>("lines");      // that the selection spans
+
+    QTest::newRow("below the view, one line") << false << 150 << 1;
+    QTest::newRow("below the view, over a line break") << false << 150 << 2;
+    QTest::newRow("above the view, one line") << true << 40 << 1;
+    // Scrolling up to the caret at its end alone would leave its start out.
+    QTest::newRow("above the view, over a line break") << true << 40 << 2;
+}
+
+void TextBoxTest::select_bringsTheWholeSelectionIntoView()
+{
+    QFETCH(bool, fromTheEnd);
+    QFETCH(int, firstLine);
+    QFETCH(int, lines);
+
+    QStringList text;
+    for (int line = 0; line < 200; ++line)
+        text << QStringLiteral("line %1").arg(line, 3, 10, QLatin1Char('0'));
+    TextBox box;
+    box.resize(300, 200);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setText(text.join(CrLf));
+    QCoreApplication::processEvents();
+    if (fromTheEnd)
+        box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum());
+
+    // From the last character of one line over into the next ones.
+    const int lineLength = int(text[0].size() + CrLf.size());
+    const int start = firstLine * lineLength + (lines > 1 ? int(text[0].size()) - 1 : 0);
+    const int end = (firstLine + lines - 1) * lineLength + 3;
+    box.select(start, end - start);
+
+    QTextCursor first = box.textCursor();
+    first.setPosition(first.selectionStart());
+    QTextCursor last = box.textCursor();
+    last.setPosition(last.selectionEnd());
+    QVERIFY(box.viewport()->rect().contains(box.cursorRect(first)));
+    QVERIFY(box.viewport()->rect().contains(box.cursorRect(last)));
 }
 
 void TextBoxTest::positions_mapBothWaysAroundEveryBreak()
