@@ -31,12 +31,12 @@ const std::array<QRect, 2> ButtonDesign = {QRect(6510, 4515, 1170, 435),
 } // namespace
 
 FeastSelectWindow::FeastSelectWindow(platform::Platform& platform, platform::RecordSet& datFeast,
-                                     const QString& heading, QStringList& FeastWritings,
+                                     Heading heading, QStringList& FeastWritings,
                                      QWidget* parent)
     : QDialog(parent, WindowFlags)
     , m_platform(platform)
     , m_datFeast(datFeast)
-    , m_heading(heading)
+    , m_heading(std::move(heading))
     , m_FeastWritings(FeastWritings)
     , m_famFeast(new QGroupBox(tr("Click on those Writings you would like."), this))
     , m_lstFeast(new QListWidget(m_famFeast))
@@ -94,6 +94,7 @@ void FeastSelectWindow::cmdFeastSelect_Click(int index)
         showMessage(m_platform.messageBox(), this, NothingTickedMessage);
         return;
     }
+    const QString heading = m_heading();
     for (int line = 0; line < m_lstFeast->count(); ++line) {
         if (!m_lstFeast->item(line)->isSelected())
             continue;
@@ -101,7 +102,7 @@ void FeastSelectWindow::cmdFeastSelect_Click(int index)
         if (!m_datFeast.findFirst(
                 platform::Criterion::idEquals(m_WritingIDs[std::size_t(line)])))
             continue;
-        m_FeastWritings.append(feastWriting(m_heading, m_datFeast.field(u"roman"),
+        m_FeastWritings.append(feastWriting(heading, m_datFeast.field(u"roman"),
                                             m_datFeast.field(u"body"), m_datFeast.page()));
     }
     done(Accepted);

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 class QGroupBox;
 class QListWidget;
@@ -23,10 +24,14 @@ namespace feast {
 class FeastSelectWindow : public QDialog {
     Q_OBJECT
 public:
+    // The heading of the readings as the wizard shows it at that moment.
+    using Heading = std::function<QString()>;
+
     // Lists the records of `datFeast` from its first on. Each reading starts
-    // with `heading` and goes into `FeastWritings`.
+    // with the heading asked for when "&Ok" is pressed and goes into
+    // `FeastWritings`.
     FeastSelectWindow(platform::Platform& platform, platform::RecordSet& datFeast,
-                      const QString& heading, QStringList& FeastWritings, QWidget* parent);
+                      Heading heading, QStringList& FeastWritings, QWidget* parent);
 
     // Button indices of the control array cmdFeastSelect.
     enum Button { Cancel = 0, Ok = 1 };
@@ -51,7 +56,7 @@ private:
 
     platform::Platform& m_platform;
     platform::RecordSet& m_datFeast;
-    QString m_heading;
+    Heading m_heading;
     QStringList& m_FeastWritings;
     // The ID of the record on each list line.
     std::array<qint64, MostLines + 1> m_WritingIDs{};

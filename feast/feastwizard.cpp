@@ -294,7 +294,11 @@ void FeastWizard::leaveTopic()
         m_txtConcept->setFocus();
         return;
     }
-    const QString heading = feastHeading(m_txtCommunityName->text(), m_cmbFeastname->currentText());
+    // The readings are headed with the name and feast the wizard shows when
+    // the selection is confirmed.
+    const auto heading = [this] {
+        return feastHeading(m_txtCommunityName->text(), m_cmbFeastname->currentText());
+    };
     // Shown modeless like every window of the program: a modal selection
     // would also block the main window, and, as an ordinary window, could
     // then be hidden behind it.
@@ -306,8 +310,10 @@ void FeastWizard::leaveTopic()
 
 void FeastWizard::selectionClosed()
 {
-    // A confirmed selection holds at least one reading; a cancelled one was
-    // emptied.
+    // Step 5 follows step 4 only. A confirmed selection holds at least one
+    // reading; a cancelled one was emptied.
+    if (m_StepNumber != 4)
+        return;
     if (!m_FeastWritings.isEmpty() && !m_FeastWritings.first().isEmpty())
         goToStep(5);
     else
@@ -316,6 +322,13 @@ void FeastWizard::selectionClosed()
 
 void FeastWizard::cmdPrevious_Click(int index)
 {
+    // The selection belongs to step 4: it lists what the theme found, and
+    // its readings carry the name and feast of the steps before. Going back
+    // to change them ends it, as its "&Cancel" would, so that no step but
+    // the fourth ever stands beside an open selection; Next on step 4 then
+    // opens a new one.
+    if (m_StepNumber == 4 && m_select)
+        m_select->close();
     goToStep(index + 1);
 }
 

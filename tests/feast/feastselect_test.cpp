@@ -55,6 +55,9 @@ private slots:
     void nextAgainFromStep5_runsTheQueryAgain();
     void selection_isModelessAndOpensOnce();
     void newThemeAnsweredNo_leavesNoOldSelectionOpen();
+    void walkedBackUnderAnOpenSelection_closesItAndStepFiveNeedsANewOne_data();
+    void walkedBackUnderAnOpenSelection_closesItAndStepFiveNeedsANewOne();
+    void ok_headsTheReadingsWithWhatTheWizardShowsThen();
 
 private:
     // The wizard for "Tarn" on Splendor, with the selection window open.
@@ -303,6 +306,70 @@ void FeastSelectTest::newThemeAnsweredNo_leavesNoOldSelectionOpen()
     QTRY_VERIFY(!first);
     QVERIFY(!wizard->selectWindow());
     QCOMPARE(wizard->StepNumber(), 4);
+}
+
+void FeastSelectTest::walkedBackUnderAnOpenSelection_closesItAndStepFiveNeedsANewOne_data()
+{
+    QTest::addColumn<bool>("confirmedBefore"); // a selection confirmed at step 5 before
+    QTest::newRow("the first selection") << false;
+    QTest::newRow("after a confirmed selection") << true;
+}
+
+void FeastSelectTest::walkedBackUnderAnOpenSelection_closesItAndStepFiveNeedsANewOne()
+{
+    QFETCH(bool, confirmedBefore);
+    FeastWizard* wizard = openSelection();
+    QVERIFY(wizard);
+    if (confirmedBefore) {
+        tickLines(selectionList(wizard), {0});
+        clickButton(wizard->selectWindow(), QStringLiteral("cmdFeastSelect(1)"));
+        QCOMPARE(wizard->StepNumber(), 5);
+        clickButton(wizard, QStringLiteral("cmdPrevious(3)"));
+        clickButton(wizard, QStringLiteral("cmdNext(3)"));
+    }
+    QPointer<FeastSelectWindow> select = wizard->selectWindow();
+    QVERIFY(select);
+    tickLines(selectionList(wizard), {1});
+
+    // The reader raises the wizard and walks back to the feast.
+    clickButton(wizard, QStringLiteral("cmdPrevious(2)"));
+    QCOMPARE(wizard->StepNumber(), 3);
+    QVERIFY(!select || !select->isVisible());
+    QVERIFY(wizard->FeastWritings().isEmpty());
+    clickButton(wizard, QStringLiteral("cmdPrevious(1)"));
+    QCOMPARE(wizard->StepNumber(), 2);
+    QTRY_VERIFY(!select);
+    control<QComboBox>(wizard, QStringLiteral("cmbFeastname"))->setCurrentIndex(15); // Honour
+
+    // Step 5 comes only from step 4, by a new selection under the new feast.
+    clickButton(wizard, QStringLiteral("cmdNext(1)"));
+    clickButton(wizard, QStringLiteral("cmdNext(2)"));
+    QCOMPARE(wizard->StepNumber(), 4);
+    QVERIFY(!wizard->selectWindow());
+    clickButton(wizard, QStringLiteral("cmdNext(3)"));
+    tickLines(selectionList(wizard), {1});
+    clickButton(wizard->selectWindow(), QStringLiteral("cmdFeastSelect(1)"));
+    QCOMPARE(wizard->StepNumber(), 5);
+    QCOMPARE(wizard->FeastWritings(),
+             QStringList{expectedWriting(2).replace(QStringLiteral("Splendor (March 21)"),
+                                                    QStringLiteral("Honour (December 31)"))});
+}
+
+void FeastSelectTest::ok_headsTheReadingsWithWhatTheWizardShowsThen()
+{
+    FeastWizard* wizard = openSelection();
+    QVERIFY(wizard);
+    // However the wizard came to show another name and feast while the
+    // list was up, "&Ok" heads the readings with those.
+    control<platform::TextBox>(wizard, QStringLiteral("txtCommunityName"))
+        ->setText(QStringLiteral("Fell"));
+    control<QComboBox>(wizard, QStringLiteral("cmbFeastname"))->setCurrentIndex(1); // Glory
+    tickLines(selectionList(wizard), {0});
+    clickButton(wizard->selectWindow(), QStringLiteral("cmdFeastSelect(1)"));
+    QCOMPARE(wizard->FeastWritings(),
+             QStringList{expectedWriting(1).replace(
+                 QStringLiteral("Tarn  -  The Feast of Splendor (March 21)"),
+                 QStringLiteral("Fell  -  The Feast of Glory (April 9)"))});
 }
 
 QTEST_MAIN(FeastSelectTest)
