@@ -51,6 +51,8 @@ public:
                                                 const SaveFileRequest& request) = 0;
     // Offers `copies` as the number of copies.
     virtual std::optional<PrintChoice> choosePrinter(QWidget* parent, int copies) = 0;
+    // Opens on the face `initial.face` is drawn in; when the reader picks
+    // that face, the answer keeps `initial.face` as its name.
     virtual std::optional<FontChoice> chooseFont(QWidget* parent, const FontChoice& initial) = 0;
     // Colours as red + 256 * green + 65536 * blue.
     virtual std::optional<qint32> chooseColor(QWidget* parent, qint32 initial) = 0;

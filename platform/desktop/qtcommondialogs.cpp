@@ -44,12 +44,17 @@ std::optional<FontChoice> QtCommonDialogs::chooseFont(QWidget* parent, const Fon
     // The picker lists installed families only; a face the system stands in
     // for ("Times New Roman" drawn in Liberation Serif) would otherwise open
     // it on the first family and style of the list.
-    font.setFamily(QFontInfo(font).family());
+    const QString drawn = QFontInfo(font).family();
+    font.setFamily(drawn);
     bool chosen = false;
     const QFont picked = QFontDialog::getFont(&chosen, font, parent);
     if (!chosen)
         return std::nullopt;
-    return FontChoice{picked.family(), picked.pointSizeF(), picked.bold(), picked.italic()};
+    // The face the offered name is drawn in is that name to the reader:
+    // picking it keeps the name, so that OK without a change changes
+    // nothing.
+    const QString face = picked.family() == drawn ? initial.face : picked.family();
+    return FontChoice{face, picked.pointSizeF(), picked.bold(), picked.italic()};
 }
 
 std::optional<qint32> QtCommonDialogs::chooseColor(QWidget* parent, qint32 initial)

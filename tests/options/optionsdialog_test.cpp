@@ -1,9 +1,12 @@
 #include "options/optionsdialog.h"
 
 #include "platform/desktop/doubles/testplatform.h"
+#include "platform/desktop/qtservices.h"
 #include "platform/desktop/twips.h"
+#include "tests/support/modaldialog.h"
 
 #include <QComboBox>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -64,6 +67,21 @@ private:
     }
 };
 
+// The doubles with the real font and colour pickers.
+class RealPickerPlatform final : public platform::Platform {
+public:
+    platform::MessageBox& messageBox() override { return m_doubles.messageBox(); }
+    platform::CommonDialogs& dialogs() override { return m_pickers; }
+    platform::Printer& printer() override { return m_doubles.printer(); }
+    platform::Desktop& desktop() override { return m_doubles.desktop(); }
+    platform::SettingsStore& settings() override { return m_doubles.settings(); }
+    const platform::Locations& locations() const override { return m_doubles.locations(); }
+
+private:
+    platform::TestPlatform m_doubles;
+    platform::QtCommonDialogs m_pickers;
+};
+
 class PickerPlatform final : public platform::Platform {
 public:
     platform::MessageBox& messageBox() override { return m_doubles.messageBox(); }
@@ -96,6 +114,8 @@ private slots:
     void fontPicker_roundsTheSizeHalfToEven_data();
     void fontPicker_roundsTheSizeHalfToEven();
     void pickers_openWithoutClosingTheDialog();
+    void fontPicker_keepsTheStoredNameOfTheFacePicked_data();
+    void fontPicker_keepsTheStoredNameOfTheFacePicked();
 
 private:
     OptionsDialog* open(platform::Platform& platform);
@@ -327,6 +347,58 @@ void OptionsDialogTest::pickers_openWithoutClosingTheDialog()
     QVERIFY(QTest::qWaitForWindowActive(dialog));
     m_mainWindow->activateWindow();
     QTRY_VERIFY(!m_dialog);
+}
+
+void OptionsDialogTest::fontPicker_keepsTheStoredNameOfTheFacePicked_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("picked"); // the face the reader picks; empty for none
+    QTest::addColumn<int>("pickedSize"); // 0 for the size offered
+    QTest::addColumn<QString>("name");   // FontName after "&Ok"
+    QTest::addColumn<int>("size");
+
+    // "Times New Roman" is drawn in Liberation Serif, which the picker
+    // opens on.
+    QTest::newRow("OK at once, a name drawn in another face")
+        << "Times New Roman" << "" << 0 << "Times New Roman" << 12;
+    QTest::newRow("OK at once, the face's own name")
+        << "Liberation Serif" << "" << 0 << "Liberation Serif" << 12;
+    QTest::newRow("only the size changed")
+        << "Times New Roman" << "" << 17 << "Times New Roman" << 17;
+    QTest::newRow("the face it is drawn in, picked again")
+        << "Times New Roman" << "Liberation Serif" << 0 << "Times New Roman" << 12;
+    QTest::newRow("another face") << "Times New Roman" << "Liberation Sans" << 0
+                                  << "Liberation Sans" << 12;
+}
+
+void OptionsDialogTest::fontPicker_keepsTheStoredNameOfTheFacePicked()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, picked);
+    QFETCH(int, pickedSize);
+    QFETCH(QString, name);
+    QFETCH(int, size);
+
+    m_display.FontName = stored;
+    RealPickerPlatform platform;
+    open(platform);
+    testsupport::whenModalUp([&](QWidget* modal) {
+        auto* picker = qobject_cast<QFontDialog*>(modal);
+        QVERIFY(picker);
+        QFont font = picker->currentFont();
+        if (!picked.isEmpty())
+            font.setFamily(picked);
+        if (pickedSize > 0)
+            font.setPointSize(pickedSize);
+        picker->setCurrentFont(font);
+        picker->accept();
+    });
+    button("cmdChangeFont")->click();
+    button("cmdOptions(0)")->click();
+
+    QCOMPARE(m_display.FontName, name);
+    QCOMPARE(int(m_display.FontSize), size);
+    QCOMPARE(m_applies, 1);
 }
 
 QTEST_MAIN(OptionsDialogTest)

@@ -1,5 +1,7 @@
 #include "platform/desktop/platform.h"
 
+#include "tests/support/modaldialog.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -25,22 +27,7 @@ using namespace platform;
 
 namespace {
 
-// Acts on the first modal dialog that comes up, from the event loop the
-// dialog runs, as the reader would.
-void whenModalUp(std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start();
-}
+using testsupport::whenModalUp;
 
 // A while after a dialog was answered, closes every modal window still up
 // (a question the dialog asked, then the dialog itself), and tells whether
