@@ -1,5 +1,6 @@
 #include "pagetext.h"
 
+#include "core/listtext.h"
 #include "platform/book/textmatch.h"
 
 namespace reading {
@@ -8,7 +9,8 @@ QString pageTextForDisplay(const QString& pageText)
 {
     if (pageText.size() <= DisplayLimit)
         return pageText;
-    return pageText.left(DisplayLimit) + QStringLiteral("\r\n\r\n-----------------\r\n") +
+    // Never half a character before the note.
+    return pageText.left(characterCut(pageText, DisplayLimit)) + QStringLiteral("\r\n\r\n-----------------\r\n") +
            QStringLiteral("WARNING: You requested more than 32,000 characters, which is more than "
                           "can be displayed. This output has been truncated to 31500 characters.");
 }

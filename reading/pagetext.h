@@ -11,7 +11,8 @@ inline constexpr int DisplayLimit = 31500;
 inline const QString SectionBreak = QStringLiteral("\r\n\r\n");
 
 // The page text as shown: whole when it fits, otherwise its first
-// DisplayLimit characters followed by the truncation note.
+// DisplayLimit characters (one fewer where the limit falls inside a
+// character of two UTF-16 units) followed by the truncation note.
 QString pageTextForDisplay(const QString& pageText);
 
 // The 0-based start of the first occurrence of `findText` at or after `from`

@@ -60,27 +60,32 @@ void CaptionTest::caption()
 
 void CaptionTest::displayLimit_data()
 {
-    QTest::addColumn<int>("length");
-    QTest::addColumn<bool>("cut");
-    QTest::newRow("31500 shown whole") << 31500 << false;
-    QTest::newRow("31501 cut") << 31501 << true;
-    QTest::newRow("short") << 10 << false;
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("kept"); // characters of the page shown before the note; -1 for all
+
+    const QString emoji = QStringLiteral("\U0001F600"); // two UTF-16 units
+    QTest::newRow("31500 shown whole") << QString(31500, QLatin1Char('x')) << -1;
+    QTest::newRow("31501 cut") << QString(31501, QLatin1Char('x')) << 31500;
+    QTest::newRow("short") << QString(10, QLatin1Char('x')) << -1;
+    QTest::newRow("an emoji across the cut left out whole")
+        << QString(31499, QLatin1Char('x')) + emoji + QStringLiteral("yz") << 31499;
+    QTest::newRow("an emoji ending at the cut kept")
+        << QString(31498, QLatin1Char('x')) + emoji + QStringLiteral("yz") << 31500;
 }
 
 void CaptionTest::displayLimit()
 {
-    QFETCH(int, length);
-    QFETCH(bool, cut);
-    const QString page(length, QLatin1Char('x'));
+    QFETCH(QString, page);
+    QFETCH(int, kept);
     const QString shown = reading::pageTextForDisplay(page);
-    if (!cut) {
+    if (kept < 0) {
         QCOMPARE(shown, page);
         return;
     }
     const QString note = QStringLiteral(
         "\r\n\r\n-----------------\r\nWARNING: You requested more than 32,000 characters, which "
         "is more than can be displayed. This output has been truncated to 31500 characters.");
-    QCOMPARE(shown, page.left(31500) + note);
+    QCOMPARE(shown, page.left(kept) + note);
 }
 
 void CaptionTest::findSelection_data()
