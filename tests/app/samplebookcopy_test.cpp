@@ -44,12 +44,6 @@ void keepFromReader(const QString& path, mode_t mode)
     QVERIFY(::chmod(QFile::encodeName(path).constData(), runsAsRoot() ? mode : mode & ~0222) == 0);
 }
 
-mode_t modeOf(const QString& path)
-{
-    struct stat status {};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
-}
-
 QList<testsupport::Row> sampleRows()
 {
     QList<testsupport::Row> rows;
@@ -191,8 +185,8 @@ void SampleBookCopyTest::unwritableSample_isCopiedOpenedAndToldOnce()
                             "and opens that copy from now on.")
                  .arg(samplePath(), copyPath()));
     QCOMPARE(testsupport::storedNote(copyPath(), 1).toString(), QStringLiteral("kept in my copy"));
-    QCOMPARE(modeOf(copyPath()), mode_t(0600));
-    QCOMPARE(modeOf(dataHome() + QStringLiteral("/morvak")), mode_t(0700));
+    QCOMPARE(testsupport::fileMode(copyPath()), mode_t(0600));
+    QCOMPARE(testsupport::fileMode(dataHome() + QStringLiteral("/morvak")), mode_t(0700));
     QCOMPARE(testsupport::fileBytes(samplePath()), sample);
 
     // The next start opens the copy, and says nothing.

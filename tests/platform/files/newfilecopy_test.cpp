@@ -12,12 +12,6 @@ using platform::copyToNewFile;
 
 namespace {
 
-mode_t modeOf(const QString& path)
-{
-    struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
-}
-
 // Sets the umask for the test's life, as a reader's desktop commonly has it.
 class Umask {
 public:
@@ -64,10 +58,10 @@ void NewFileCopyTest::copy_isTheOwnersAloneWithTheFoldersMadeOnTheWay()
     QString error;
     QVERIFY2(copyToNewFile(source(), target, &error), qPrintable(error));
     QCOMPARE(testsupport::fileBytes(target), testsupport::fileBytes(source()));
-    QCOMPARE(modeOf(target), mode_t(0600));
-    QCOMPARE(modeOf(data + QStringLiteral("/share")), mode_t(0700));
-    QCOMPARE(modeOf(data + QStringLiteral("/share/morvak")), mode_t(0700));
-    QCOMPARE(modeOf(data), mode_t(0755));
+    QCOMPARE(testsupport::fileMode(target), mode_t(0600));
+    QCOMPARE(testsupport::fileMode(data + QStringLiteral("/share")), mode_t(0700));
+    QCOMPARE(testsupport::fileMode(data + QStringLiteral("/share/morvak")), mode_t(0700));
+    QCOMPARE(testsupport::fileMode(data), mode_t(0755));
     QCOMPARE(QDir(data + QStringLiteral("/share/morvak")).entryList(QDir::Files),
              QStringList{QStringLiteral("morvak.mdb")});
 }
