@@ -91,6 +91,8 @@ LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$
   >/dev/null 2>"$work/man.log"
 [ ! -s "$work/man.log" ] || { cat "$work/man.log" >&2; fail "man warns on the manual page"; }
 rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | col -b)
+grep -Eq "^Velmarin $version[[:space:]]" <<<"$(tail -n 1 <<<"$rendered")" ||
+  fail "the manual page names another version: $(tail -n 1 <<<"$rendered")"
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES; do
   grep -qx "$section" <<<"$rendered" || fail "the manual page has no section $section"
 done
