@@ -5,6 +5,7 @@
 #   tools/setup.sh program   (./run.sh)           the program and its sample book
 #   tools/setup.sh tests     (./test.sh)          everything: tests, bench, package
 #   tools/setup.sh package   (tools/package.sh)   the program and what it installs
+# Without a job it does what ./test.sh needs.
 set -euo pipefail
 
 # What building the program and running it need.
@@ -35,7 +36,7 @@ package_packages=(
   groff-base man-db
 )
 
-job=${1:-}
+job=${1:-tests}
 case "$job" in
   program)
     packages=("${program_packages[@]}")
