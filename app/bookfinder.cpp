@@ -5,6 +5,7 @@
 #include "platform/files/newfilecopy.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QStringList bookPlaces(const platform::Locations& locations)
 {
