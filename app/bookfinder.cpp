@@ -2,6 +2,10 @@
 
 #include "platform/book/bookdatabase.h"
 #include "platform/files/locations.h"
+#include "platform/files/newfilecopy.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 QStringList bookPlaces(const platform::Locations& locations)
 {
@@ -31,6 +35,30 @@ QString findBook(const platform::Locations& locations)
     return {};
 }
 
+QString readerBookPlace(const platform::Locations& locations)
+{
+    return bookPlaces(locations).constFirst();
+}
+
+QString sampleBookPlace(const platform::Locations& locations)
+{
+    return bookPlaces(locations).at(1);
+}
+
+ReaderBook bookForReader(const platform::Locations& locations, const QString& found)
+{
+    ReaderBook book{found, {}, {}};
+    if (found.isEmpty() || found != sampleBookPlace(locations) ||
+        platform::BookDatabase::canWrite(found))
+        return book;
+    const QString copy = readerBookPlace(locations);
+    if (copy.isEmpty())
+        book.copyError = QStringLiteral("There is no per-user folder to copy it to.");
+    else if (platform::copyToNewFile(found, copy, &book.copyError))
+        book = {copy, found, {}};
+    return book;
+}
+
 QString bookNotFoundMessage()
 {
     return QStringLiteral("Unable to find: ") + BookFileName +
@@ -42,8 +70,26 @@ QString bookUnreadableMessage(const platform::BookOpenError& error)
     return QStringLiteral("Unable to open: ") + error.message();
 }
 
-QString readOnlyBookMessage(const QString& fileName)
+QString readOnlyBookMessage(const QString& fileName, const platform::Locations& locations,
+                            const QString& copyError)
 {
-    return QStringLiteral("The book can be read but not changed: ") + fileName +
-           QStringLiteral("\r\n\r\nNotes you type cannot be kept.");
+    QString text = QStringLiteral("The book can be read but not changed: ") + fileName +
+                   QStringLiteral("\r\n\r\nNotes you type cannot be kept.");
+    const QString place = readerBookPlace(locations);
+    if (!copyError.isEmpty())
+        text += QStringLiteral("\r\n\r\nVelmarin could not copy it to a place of your own:\r\n") +
+                copyError;
+    else if (!place.isEmpty() && QFileInfo(fileName).absoluteFilePath() != place)
+        text += QStringLiteral("\r\n\r\nTo keep notes, put a copy of the book that you can change "
+                               "at:\r\n%1\r\nVelmarin reads the book from there first.")
+                    .arg(QDir::toNativeSeparators(place));
+    return text;
+}
+
+QString sampleBookCopiedMessage(const ReaderBook& book)
+{
+    return QStringLiteral("The sample book is installed where you cannot change it:\r\n%1\r\n\r\n"
+                          "So that your notes can be kept, Velmarin has copied it to:\r\n%2\r\n"
+                          "and opens that copy from now on.")
+        .arg(QDir::toNativeSeparators(book.copiedFrom), QDir::toNativeSeparators(book.path));
 }

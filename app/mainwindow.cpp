@@ -281,7 +281,9 @@ bool MainWindow::Form_Load()
 
 void MainWindow::LoadDataBase()
 {
-    m_datMain->setDatabaseName(findBook(m_session.platform.locations()));
+    const platform::Locations& locations = m_session.platform.locations();
+    m_readerBook = bookForReader(locations, findBook(locations));
+    m_datMain->setDatabaseName(m_readerBook.path);
 }
 
 bool MainWindow::openBook()
@@ -301,7 +303,10 @@ bool MainWindow::openBook()
     records->refresh();
     if (records->database()->isReadOnly())
         showMessage(m_session.platform.messageBox(), this,
-                    readOnlyBookMessage(m_datMain->databaseName()));
+                    readOnlyBookMessage(m_datMain->databaseName(),
+                                        m_session.platform.locations(), m_readerBook.copyError));
+    else if (!m_readerBook.copiedFrom.isEmpty())
+        showMessage(m_session.platform.messageBox(), this, sampleBookCopiedMessage(m_readerBook));
     annotations::offerUnsavedNote(readingContext(), *m_noteBox, *m_txtNote);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/bookfinder.h"
 #include "app/mainformlayout.h"
 #include "app/mainmenu.h"
 #include "reading/readingcontext.h"
@@ -145,6 +146,7 @@ private:
     annotations::NoteBox* m_noteBox; // owned by the note box widget
     std::unique_ptr<output::OutputCommands> m_output;
 
+    ReaderBook m_readerBook;
     int m_hsbValueAtPress = 0;
     bool m_unloaded = false;
 };

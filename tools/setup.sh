@@ -1,16 +1,56 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when any is missing, and
-# configures the build tree. Shared by run.sh and test.sh.
+# Installs the Debian packages a job needs, when any is missing, configures
+# the build tree and builds what the job uses. Shared by the three README
+# commands:
+#   tools/setup.sh program   (./run.sh)           the program and its sample book
+#   tools/setup.sh tests     (./test.sh)          everything: tests, bench, package
+#   tools/setup.sh package   (tools/package.sh)   the program and what it installs
+# Without a job it does what ./test.sh needs.
 set -euo pipefail
 
-packages=(
+# What building the program and running it need.
+program_packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libsqlite3-dev libbenchmark-dev
-  mdbtools-dev mdbtools python3
+  qt6-base-dev libsqlite3-dev mdbtools-dev
   fonts-liberation fontconfig
+)
+
+# What only the tests and the bench use: the benchmark library, the
+# generators of the Jet fixtures, a real display with a window manager, and
+# the PDF tools that read printed output back.
+test_packages=(
+  libbenchmark-dev
+  mdbtools python3
   xvfb openbox
   poppler-utils
 )
+
+# What making the Debian package and checking it need: the icon's rendering,
+# dpkg-shlibdeps (and file, which CPack uses to find the binaries for it),
+# and the checkers of the package, its desktop entry, its AppStream data and
+# its manual page.
+package_packages=(
+  dpkg-dev file
+  librsvg2-bin
+  lintian desktop-file-utils appstream
+  groff-base man-db
+)
+
+job=${1:-tests}
+case "$job" in
+  program)
+    packages=("${program_packages[@]}")
+    targets=(--target velmarin) ;;
+  tests)
+    packages=("${program_packages[@]}" "${test_packages[@]}" "${package_packages[@]}")
+    targets=() ;;
+  package)
+    packages=("${program_packages[@]}" "${package_packages[@]}")
+    targets=(--target velmarin velmarin_installed_files) ;;
+  *)
+    echo "usage: tools/setup.sh program|tests|package" >&2
+    exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -37,4 +77,4 @@ fi
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$top/build" --parallel "$(nproc)"
+cmake --build "$top/build" --parallel "$(nproc)" "${targets[@]}"

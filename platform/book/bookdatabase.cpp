@@ -67,14 +67,15 @@ QString writeFailureReason(const SqliteConnection& db)
     }
 }
 
-// SQLite writes its journal beside the file, so a book in a folder that
-// cannot be written cannot be written either.
-bool canWrite(const QFileInfo& file)
+} // namespace
+
+bool BookDatabase::canWrite(const QString& path)
 {
+    // SQLite writes its journal beside the file, so a book in a folder that
+    // cannot be written cannot be written either.
+    const QFileInfo file(path);
     return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
 }
-
-} // namespace
 
 QString BookOpenError::message() const
 {
@@ -269,7 +270,7 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
 
     auto impl = std::make_unique<Impl>();
     impl->fileName = path;
-    const bool writable = mode == OpenMode::Normal && canWrite(file);
+    const bool writable = mode == OpenMode::Normal && canWrite(path);
     // A book asked for read-only may be written by another connection
     // meanwhile, so only a book that cannot be written is read as immutable.
     const auto access = writable                      ? SqliteConnection::Access::ReadWrite

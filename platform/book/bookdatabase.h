@@ -65,6 +65,11 @@ public:
     static std::shared_ptr<BookDatabase> open(const QString& path, BookOpenError* error,
                                               OpenMode mode, std::shared_future<void> startReading);
 
+    // Whether this process can write the book at `path`: the file, and its
+    // folder, where SQLite keeps its journal. A book that cannot be written
+    // is opened read-only.
+    static bool canWrite(const QString& path);
+
     ~BookDatabase();
     BookDatabase(const BookDatabase&) = delete;
     BookDatabase& operator=(const BookDatabase&) = delete;

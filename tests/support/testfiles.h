@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 namespace testsupport {
 
@@ -12,6 +13,9 @@ QByteArray fileBytes(const QString& path);
 // Creates or replaces the file with `bytes`, its folder included. Fails the
 // current test on an error.
 void writeBytes(const QString& path, const QByteArray& bytes);
+// The permission bits of the file or folder (of a link itself, not what it
+// points to), or 0 when there is none.
+mode_t fileMode(const QString& path);
 
 // Files of this process may grow to `bytes` at most while it lives; a write
 // beyond fails with EFBIG instead of raising SIGXFSZ. Works for root too.
