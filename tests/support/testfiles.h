@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include <sys/resource.h>
 
 namespace testsupport {
@@ -12,6 +14,11 @@ QByteArray fileBytes(const QString& path);
 // Creates or replaces the file with `bytes`, its folder included. Fails the
 // current test on an error.
 void writeBytes(const QString& path, const QByteArray& bytes);
+
+// Runs `check` as an account that permissions apply to: in a child process
+// with the uid and gid of nobody (65534) when the test runs as root, else
+// here. The result is what `check` returned.
+bool asUnprivilegedUser(const std::function<bool()>& check);
 
 // Files of this process may grow to `bytes` at most while it lives; a write
 // beyond fails with EFBIG instead of raising SIGXFSZ. Works for root too.
