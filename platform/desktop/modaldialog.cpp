@@ -43,10 +43,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        QList<QPointer<QWidget>>* held = event->type() == QEvent::Close ? &m_closeAsked
-                                         : event->type() == QEvent::DeferredDelete
-                                             ? &m_deleteAsked
-                                             : nullptr;
+        QList<QPointer<QWidget>>* held = event->type() == QEvent::Close            ? &m_closeAsked
+                                         : event->type() == QEvent::DeferredDelete ? &m_deleteAsked
+                                                                                   : nullptr;
         if (!held)
             return false;
         auto* window = static_cast<QWidget*>(watched);

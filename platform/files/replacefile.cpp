@@ -108,8 +108,7 @@ Descriptor createBeside(const QByteArray& target, mode_t mode, QByteArray* name)
         QByteArray candidate = target + '.';
         for (int i = 0; i < 6; ++i)
             candidate += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
-        const int fd =
-            ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             *name = candidate;
             return Descriptor(fd);
@@ -135,9 +134,10 @@ std::optional<QByteArray> currentBytes(const QString& path)
 // Writes the file over itself, for a folder that takes no new file. The
 // room for the new bytes is taken first, so that a full disk mostly stops
 // the write before it changes anything; a write that fails all the same
-// puts the old bytes back (they fit where they were).
-// Not attempted (`*opened` false) when the file cannot be opened to write.
-bool writeInPlace(const QString& path, const QByteArray& target, mode_t mode,
+// puts the old bytes back (they fit where they were), or removes a file
+// that was not there before. Not attempted (`*opened` false) when the file
+// cannot be opened to write.
+bool writeInPlace(const QString& path, const QByteArray& target, mode_t mode, bool existed,
                   const QByteArray& bytes, bool* opened, int* error)
 {
     const std::optional<QByteArray> old = currentBytes(path);
@@ -147,14 +147,17 @@ bool writeInPlace(const QString& path, const QByteArray& target, mode_t mode,
         *error = errno;
         return false;
     }
-    if (!bytes.isEmpty() && ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0 &&
+    if (!bytes.isEmpty() &&
+        ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
         *error = errno;
         return false;
     }
     if (!writeWhole(file.get(), bytes)) {
         *error = errno;
-        if (old)
+        if (!existed)
+            ::unlink(target.constData());
+        else if (old)
             writeWhole(file.get(), *old);
         return false;
     }
@@ -225,7 +228,7 @@ bool replaceFile(const QString& path, const QByteArray& bytes, QString* error, F
     // stands.
     bool opened = false;
     int inPlaceReason = 0;
-    if (writeInPlace(resolved, target, mode, bytes, &opened, &inPlaceReason))
+    if (writeInPlace(resolved, target, mode, keptMode.has_value(), bytes, &opened, &inPlaceReason))
         return true;
     return fail(opened ? inPlaceReason : reason);
 }

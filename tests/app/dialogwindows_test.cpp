@@ -188,7 +188,8 @@ void DialogWindowsTest::closedWhileItsDialogIsUp_endsTheDialogThenTheWindow()
             visibleButton(target, QStringLiteral("cmdNext(%1)").arg(step))->click();
     }
     if (trigger.startsWith(QLatin1String("cmdOutput"))) {
-        target->findChild<QLineEdit*>(QStringLiteral("txtConcept"))->setText(QStringLiteral("section"));
+        auto* theme = target->findChild<QLineEdit*>(QStringLiteral("txtConcept"));
+        theme->setText(QStringLiteral("section"));
         visibleButton(target, QStringLiteral("cmdNext(3)"))->click();
         auto* select = target->findChild<QWidget*>(QStringLiteral("frmFeastSelect"));
         QVERIFY(select);

@@ -372,7 +372,8 @@ void QtPlatformTest::dialogUp_windowClosedOrDeleted_endsItAndGoesAfter()
     else if (dialog == QLatin1String("colour"))
         chosen = dialogs.chooseColor(opener, 255).has_value();
     else if (dialog == QLatin1String("save"))
-        chosen = dialogs.saveFileName(opener, {QStringLiteral("Save"), m_dir.path(), {}}).has_value();
+        chosen =
+            dialogs.saveFileName(opener, {QStringLiteral("Save"), m_dir.path(), {}}).has_value();
     else if (dialog == QLatin1String("print"))
         chosen = dialogs.choosePrinter(opener, 1).has_value();
     else

@@ -1,10 +1,10 @@
 // The whole-file writers of the program (the page export and the feast
 // document, the settings file, the note recovery file) on a short write, in
 // a folder that takes no new file, and the modes of what they create.
+#include "output/textfile.h"
 #include "platform/files/noterecoveryfile.h"
 #include "platform/files/replacefile.h"
 #include "platform/settings/inisettingsstore.h"
-#include "output/textfile.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>
@@ -47,11 +47,13 @@ Writer writer(const QString& name)
         return [file](const QString& folder) { return folder + u'/' + file; };
     };
     if (name == QLatin1String("text file"))
-        return {named(QStringLiteral("page.txt")), [](const QString& path, const QString& text, QString* error) {
+        return {named(QStringLiteral("page.txt")),
+                [](const QString& path, const QString& text, QString* error) {
                     return output::writeTextFile(path, text, error);
                 }};
     if (name == QLatin1String("settings"))
-        return {named(QStringLiteral("morvak/morvak.conf")), [](const QString& path, const QString& text, QString* error) {
+        return {named(QStringLiteral("morvak/morvak.conf")),
+                [](const QString& path, const QString& text, QString* error) {
                     // The store's folder holds morvak/morvak.conf.
                     platform::IniSettingsStore store(QFileInfo(path).dir().absolutePath() +
                                                      QStringLiteral("/.."));
@@ -61,7 +63,8 @@ Writer writer(const QString& name)
                     *error = store.syncError();
                     return synced;
                 }};
-    return {named(QStringLiteral("morvak/unsaved-note.json")), [](const QString& path, const QString& text, QString* error) {
+    return {named(QStringLiteral("morvak/unsaved-note.json")),
+            [](const QString& path, const QString& text, QString* error) {
                 return platform::NoteRecoveryFile(path).write({7, text, QVariant()}, error);
             }};
 }
@@ -77,7 +80,7 @@ mode_t modeOf(const QString& path)
 {
     struct stat status {};
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777
-                                                                      : mode_t(-1);
+                                                                     : mode_t(-1);
 }
 
 // The files of a folder, dot files included.
@@ -100,6 +103,7 @@ private slots:
     void write_withoutLimit_holdsEveryByte();
     void symbolicLink_replacesTheFileItNames();
 
+    void longName_noNameFreeBeside_isWrittenInPlace();
     void lockedFolder_writableFile_isWrittenInPlace();
     void lockedFolder_shortWriteInPlace_putsTheOldBytesBack();
     void lockedFolder_missingOrReadOnlyFile_failsWithTheReason();
@@ -116,10 +120,9 @@ void ReplaceFileTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     // Reachable by the second account of the locked-folder cases.
-    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                     QFile::ExeOwner | QFile::ReadOther |
-                                                     QFile::ExeOther | QFile::ReadGroup |
-                                                     QFile::ExeGroup));
+    QVERIFY(QFile::setPermissions(
+        m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                           QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
 }
 
 void ReplaceFileTest::shortWrite_failsAndLeavesTheOldFileWhole_data()
@@ -208,6 +211,26 @@ void ReplaceFileTest::symbolicLink_replacesTheFileItNames()
     QCOMPARE(fileBytes(target), QByteArray("new"));
 }
 
+// A name of 255 bytes leaves no room for the mark of a file beside it: the
+// file is written in place, and a failed write leaves the old bytes, or no
+// file when there was none.
+void ReplaceFileTest::longName_noNameFreeBeside_isWrittenInPlace()
+{
+    const QString path = m_dir->filePath(QString(251, u'n') + QStringLiteral(".txt"));
+    const QString newPath = m_dir->filePath(QString(251, u'm') + QStringLiteral(".txt"));
+    QString error;
+    QVERIFY2(replaceFile(path, "first", &error), qPrintable(error));
+    QCOMPARE(fileBytes(path), QByteArray("first"));
+    {
+        const FileSizeLimit limit(4096);
+        QVERIFY(!replaceFile(newPath, QByteArray(20000, 'x'), &error));
+        QVERIFY(!replaceFile(path, QByteArray(20000, 'x'), &error));
+    }
+    QVERIFY2(error.contains(QLatin1String("File too large")), qPrintable(error));
+    QCOMPARE(fileBytes(path), QByteArray("first"));
+    QCOMPARE(filesIn(m_dir->path()), QStringList{QFileInfo(path).fileName()});
+}
+
 // The locked-folder cases run as an account that may not add files to a
 // folder of the test's, but may write a file in it.
 namespace {
@@ -219,18 +242,18 @@ struct LockedFolder {
 
 LockedFolder lockedFolder(const QString& root, const QByteArray& bytes)
 {
-    LockedFolder locked{root + QStringLiteral("/locked"), root + QStringLiteral("/locked/page.txt")};
+    LockedFolder locked{root + QStringLiteral("/locked"),
+                        root + QStringLiteral("/locked/page.txt")};
     writeBytes(locked.file, bytes);
     // Anyone may write the file; only the owner may add to the folder, and
     // the test drops to another account when it runs as root. Run as
     // another account already, the folder is closed to the owner too.
     QFile::setPermissions(locked.file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther |
                                            QFile::WriteOther);
-    QFile::setPermissions(locked.folder, geteuid() == 0
-                                             ? QFile::ReadOwner | QFile::WriteOwner |
-                                                   QFile::ExeOwner | QFile::ReadOther |
-                                                   QFile::ExeOther
-                                             : QFile::ReadOwner | QFile::ExeOwner);
+    QFile::setPermissions(locked.folder, geteuid() == 0 ? QFile::ReadOwner | QFile::WriteOwner |
+                                                              QFile::ExeOwner | QFile::ReadOther |
+                                                              QFile::ExeOther
+                                                        : QFile::ReadOwner | QFile::ExeOwner);
     return locked;
 }
 
