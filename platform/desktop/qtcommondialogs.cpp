@@ -1,5 +1,6 @@
 #include "qtservices.h"
 
+#include "modaldialog.h"
 #include "rgbvalue.h"
 
 #include <QColorDialog>
@@ -14,13 +15,13 @@ namespace platform {
 std::optional<QString> QtCommonDialogs::saveFileName(QWidget* parent,
                                                      const SaveFileRequest& request)
 {
+    QFileDialog dialog(parent, request.title, request.initialFolder, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The callers ask before replacing a file, so the dialog does not.
-    const QString name =
-        QFileDialog::getSaveFileName(parent, request.title, request.initialFolder, request.filter,
-                                     nullptr, QFileDialog::DontConfirmOverwrite);
-    if (name.isEmpty())
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (runModal(dialog, parent) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return name;
+    return dialog.selectedFiles().constFirst();
 }
 
 std::optional<PrintChoice> QtCommonDialogs::choosePrinter(QWidget* parent, int copies)
@@ -28,7 +29,7 @@ std::optional<PrintChoice> QtCommonDialogs::choosePrinter(QWidget* parent, int c
     QPrinter printer;
     printer.setCopyCount(copies);
     QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (runModal(dialog, parent) != QDialog::Accepted)
         return std::nullopt;
     return PrintChoice{printer.printerName(), printer.copyCount(), printer.outputFileName(),
                        printer.collateCopies(), printer.pageLayout().pageSize()};
@@ -46,10 +47,10 @@ std::optional<FontChoice> QtCommonDialogs::chooseFont(QWidget* parent, const Fon
     // it on the first family and style of the list.
     const QString drawn = QFontInfo(font).family();
     font.setFamily(drawn);
-    bool chosen = false;
-    const QFont picked = QFontDialog::getFont(&chosen, font, parent);
-    if (!chosen)
+    QFontDialog dialog(font, parent);
+    if (runModal(dialog, parent) != QDialog::Accepted)
         return std::nullopt;
+    const QFont picked = dialog.selectedFont();
     // The face the offered name is drawn in is that name to the reader:
     // picking it keeps the name, so that OK without a change changes
     // nothing.
@@ -59,10 +60,10 @@ std::optional<FontChoice> QtCommonDialogs::chooseFont(QWidget* parent, const Fon
 
 std::optional<qint32> QtCommonDialogs::chooseColor(QWidget* parent, qint32 initial)
 {
-    const QColor picked = QColorDialog::getColor(colorFromRgbValue(initial), parent);
-    if (!picked.isValid())
+    QColorDialog dialog(colorFromRgbValue(initial), parent);
+    if (runModal(dialog, parent) != QDialog::Accepted || !dialog.selectedColor().isValid())
         return std::nullopt;
-    return rgbValueFromColor(picked);
+    return rgbValueFromColor(dialog.selectedColor());
 }
 
 } // namespace platform

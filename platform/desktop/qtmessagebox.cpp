@@ -1,5 +1,7 @@
 #include "qtservices.h"
 
+#include "modaldialog.h"
+
 #include <QMessageBox>
 #include <QWidget>
 
@@ -33,7 +35,9 @@ MessageAnswer QtMessageBox::show(QWidget* parent, const QString& title, const QS
     box.setTextFormat(Qt::PlainText);
     if (question)
         box.setDefaultButton(QMessageBox::Yes);
-    box.exec();
+    // The handler that asked goes on with its window, whether or not the
+    // box stands over it.
+    runModal(box, parent);
     if (!question)
         return MessageAnswer::Ok;
     return box.clickedButton() == box.button(QMessageBox::Yes) ? MessageAnswer::Yes

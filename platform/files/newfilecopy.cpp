@@ -5,10 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
-
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace platform {
 namespace {
@@ -16,27 +12,6 @@ namespace {
 QString native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-// Makes `folder` and every folder missing above it, each for the owner alone.
-bool makeOwnFolders(const QString& folder, QString* error)
-{
-    QStringList missing;
-    for (QString at = QDir::cleanPath(folder); !QFileInfo::exists(at);) {
-        missing.prepend(at);
-        const QString up = QFileInfo(at).path();
-        if (up == at)
-            break;
-        at = up;
-    }
-    for (const QString& path : missing) {
-        if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) != 0 && errno != EEXIST) {
-            *error = QStringLiteral("The folder %1 could not be made: %2")
-                         .arg(native(path), qt_error_string(errno));
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -60,18 +35,11 @@ bool copyToNewFile(const QString& source, const QString& target, QString* error)
             reason = QStringLiteral("%1 could not be read: %2").arg(native(source), from.errorString());
             return false;
         }
-        if (!makeOwnFolders(at.absolutePath(), &reason))
+        if (!makePrivateFolder(at.absolutePath(), &reason))
             return false;
         QString replaceError;
-        if (!replaceFile(target, bytes, &replaceError)) {
+        if (!replaceFile(target, bytes, &replaceError, FileAccess::OwnerOnly)) {
             reason = QStringLiteral("%1 could not be written: %2").arg(native(target), replaceError);
-            return false;
-        }
-        // A new file gets the usual mode (0644 under umask 022); the copy
-        // holds only what the source holds until it is the owner's alone.
-        if (!QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner)) {
-            reason = QStringLiteral("%1 could not be made private.").arg(native(target));
-            QFile::remove(target);
             return false;
         }
         return true;

@@ -2,7 +2,6 @@
 
 #include "replacefile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -45,9 +44,12 @@ bool NoteRecoveryFile::write(const UnsavedNote& note, QString* error) const
         {TextKey, note.text},
         {BookNoteKey, note.bookNote.isNull() ? QJsonValue() : QJsonValue(note.bookNote.toString())}};
     const QByteArray bytes = QJsonDocument(object).toJson();
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-        return fail(QStringLiteral("The folder of %1 cannot be created.").arg(m_path));
-    return replaceFile(m_path, bytes, error);
+    // The note's text in the clear: the file and the folders made for it
+    // are the reader's alone.
+    QString reason;
+    if (!makePrivateFolder(QFileInfo(m_path).absolutePath(), &reason))
+        return fail(reason);
+    return replaceFile(m_path, bytes, error, FileAccess::OwnerOnly);
 }
 
 NoteRecoveryFile::State NoteRecoveryFile::read(UnsavedNote* note) const

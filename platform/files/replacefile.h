@@ -5,11 +5,29 @@
 
 namespace platform {
 
+// Who may read a file the program creates. An existing file always keeps
+// the mode it has.
+enum class FileAccess {
+    Usual,     // as the umask gives it: the reader's own documents (an export)
+    OwnerOnly, // 0600: what holds the reader's words or settings
+};
+
 // Creates the file, or replaces the whole of an existing one, with `bytes`.
-// The bytes are written beside it and renamed over it only once every byte
-// is on disk, so a failure leaves an old file whole and never half a new
-// one. False with `error` set to the reason (from the system) otherwise.
-bool replaceFile(const QString& path, const QByteArray& bytes, QString* error);
+// The bytes are written to a new file beside it, every write and the sync
+// to disk checked, and that file is renamed over the old one only once every
+// byte is on disk: a failure (a full disk, a file size limit) leaves an old
+// file whole, and the new file is removed. Where the folder takes no new
+// file but the file itself may be written, it is written in place; a
+// failure then puts the old bytes back where it can. A symbolic link is
+// followed: the file it names is replaced. False with `error` set to the
+// reason (from the system) otherwise.
+bool replaceFile(const QString& path, const QByteArray& bytes, QString* error,
+                 FileAccess access = FileAccess::Usual);
+
+// Creates the folder and every missing folder above it, each for the owner
+// alone (0700); folders that exist keep their mode. False with `error` set
+// to the reason otherwise.
+bool makePrivateFolder(const QString& path, QString* error);
 
 // A name beside `path` for a damaged file set aside: <path>.damaged, or
 // <path>.damaged-2 and so on when that is taken, so that no earlier copy is

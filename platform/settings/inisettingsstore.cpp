@@ -166,15 +166,15 @@ QByteArray iniText(const SettingsTable& table)
     return text;
 }
 
-// Writes the whole file, creating its folder first; empty when the file was
-// written, the reason otherwise.
+// Writes the whole file, creating its folder first, both for the reader
+// alone (a settings file that exists keeps its mode); empty when the file
+// was written, the reason otherwise.
 QString writeWholeFile(const QString& path, const QByteArray& text)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder));
     QString reason;
-    return replaceFile(path, text, &reason) ? QString() : reason;
+    if (!makePrivateFolder(QFileInfo(path).absolutePath(), &reason))
+        return reason;
+    return replaceFile(path, text, &reason, FileAccess::OwnerOnly) ? QString() : reason;
 }
 
 } // namespace

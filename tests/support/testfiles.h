@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include <sys/resource.h>
 #include <sys/types.h>
 
@@ -16,6 +18,11 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 // The permission bits of the file or folder (of a link itself, not what it
 // points to), or 0 when there is none.
 mode_t fileMode(const QString& path);
+
+// Runs `check` as an account that permissions apply to: in a child process
+// with the uid and gid of nobody (65534) when the test runs as root, else
+// here. The result is what `check` returned.
+bool asUnprivilegedUser(const std::function<bool()>& check);
 
 // Files of this process may grow to `bytes` at most while it lives; a write
 // beyond fails with EFBIG instead of raising SIGXFSZ. Works for root too.

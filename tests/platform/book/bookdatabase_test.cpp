@@ -1,6 +1,7 @@
 #include "platform/book/bookdatabase.h"
 #include "platform/book/textmatch.h"
 #include "tests/support/bookfixture.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,13 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
-
-#include <sys/wait.h>
 #include <unistd.h>
 
 using platform::BookDatabase;
 using platform::BookOpenError;
+using testsupport::asUnprivilegedUser;
 
 namespace {
 
@@ -29,23 +28,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
-}
-
-// Runs `check` as a user that permissions apply to: in a child process with
-// the uid of nobody when the test runs as root, else here. The result is
-// what `check` returned.
-bool asUnprivilegedUser(const std::function<bool()>& check)
-{
-    if (geteuid() != 0)
-        return check();
-    const pid_t child = fork();
-    if (child == 0) {
-        const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
-        _exit(dropped && check() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -65,6 +66,8 @@ private slots:
     void choosePrinter_offersCopiesAndGivesTheChoice();
     void choosePrinter_cancelled_givesNothing();
     void printText_intoFile_givesPagesOfTextWithinTheChosenPaper();
+    void dialogUp_windowClosedOrDeleted_endsItAndGoesAfter_data();
+    void dialogUp_windowClosedOrDeleted_endsItAndGoesAfter();
     void busyPointer_repeatedCalls_doNotStack();
     void screenSize_isInTwipsAtLogicalDpi();
     void clipboard_clearThenSetPlainText();
@@ -306,6 +309,76 @@ void QtPlatformTest::printText_intoFile_givesPagesOfTextWithinTheChosenPaper()
     }
     QCOMPARE(pages, (QStringList{"Top Corner ", "Second "}));
     QCOMPARE(paper.toSize(), QPageSize(QPageSize::A5).size(QPageSize::Point).toSize());
+}
+
+void QtPlatformTest::dialogUp_windowClosedOrDeleted_endsItAndGoesAfter_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("closeOwner"); // the window the opener's window belongs to
+    QTest::addColumn<bool>("deleteLater"); // else closed
+    for (const char* dialog : {"font", "colour", "save", "print", "notice", "question"})
+        for (const bool closeOwner : {false, true})
+            for (const bool deleteLater : {false, true})
+                QTest::addRow("%s, %s %s", dialog, deleteLater ? "deleting" : "closing",
+                              closeOwner ? "the owner" : "its window")
+                    << QString::fromLatin1(dialog) << closeOwner << deleteLater;
+}
+
+// A handler opens a dialog; while it is up its window, or the window that
+// window belongs to, is closed (a screen reader's press on its Cancel) or
+// deleted. The dialog ends as cancelled, the handler goes on with its
+// window, and the window goes once the handler has returned.
+void QtPlatformTest::dialogUp_windowClosedOrDeleted_endsItAndGoesAfter()
+{
+    QFETCH(QString, dialog);
+    QFETCH(bool, closeOwner);
+    QFETCH(bool, deleteLater);
+
+    QPointer<QWidget> owner = new QWidget;
+    owner->setAttribute(Qt::WA_DeleteOnClose);
+    owner->show();
+    QPointer<QDialog> window = new QDialog(owner);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QWidget* opener = new QPushButton(window);
+    QPointer<QWidget> gone = closeOwner ? static_cast<QWidget*>(owner) : window.data();
+
+    bool wasUp = false;
+    whenModalUp([&](QWidget*) {
+        wasUp = true;
+        if (deleteLater)
+            gone->deleteLater();
+        else
+            gone->close();
+    });
+    CommonDialogs& dialogs = m_platform->dialogs();
+    bool chosen = true;
+    if (dialog == QLatin1String("font"))
+        chosen = dialogs.chooseFont(opener, {QStringLiteral("Liberation Serif"), 12, false, false})
+                     .has_value();
+    else if (dialog == QLatin1String("colour"))
+        chosen = dialogs.chooseColor(opener, 255).has_value();
+    else if (dialog == QLatin1String("save"))
+        chosen =
+            dialogs.saveFileName(opener, {QStringLiteral("Save"), m_dir.path(), {}}).has_value();
+    else if (dialog == QLatin1String("print"))
+        chosen = dialogs.choosePrinter(opener, 1).has_value();
+    else
+        chosen = m_platform->messageBox().show(opener, QStringLiteral("Velmarin"),
+                                               QStringLiteral("Text"), MessageIcon::Information,
+                                               dialog == QLatin1String("question")
+                                                   ? MessageButtons::YesNo
+                                                   : MessageButtons::Ok) == MessageAnswer::Yes;
+
+    QVERIFY(wasUp);
+    QVERIFY(!chosen);
+    QVERIFY(!QApplication::activeModalWidget());
+    // The handler still has its window and the window it belongs to.
+    QVERIFY(window);
+    QVERIFY(owner);
+    QTRY_VERIFY(!gone);
+    QVERIFY(!window);
+    delete owner;
 }
 
 void QtPlatformTest::busyPointer_repeatedCalls_doNotStack()

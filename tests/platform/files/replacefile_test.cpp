@@ -1,0 +1,354 @@
+// The whole-file writers of the program (the page export and the feast
+// document, the settings file, the note recovery file) on a short write, in
+// a folder that takes no new file, and the modes of what they create.
+#include "output/textfile.h"
+#include "platform/files/noterecoveryfile.h"
+#include "platform/files/replacefile.h"
+#include "platform/settings/inisettingsstore.h"
+#include "tests/support/testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::FileAccess;
+using platform::replaceFile;
+using testsupport::asUnprivilegedUser;
+using testsupport::fileBytes;
+using testsupport::FileSizeLimit;
+using testsupport::writeBytes;
+
+namespace {
+
+// A whole-file writer: where it writes under a folder, and a write of a
+// text there; false with the reason on a failure.
+struct Writer {
+    std::function<QString(const QString& folder)> pathIn;
+    std::function<bool(const QString& path, const QString& text, QString* error)> write;
+};
+
+// A text of about `bytes` bytes in every writer's file, in lines.
+QString textOf(int bytes)
+{
+    const QString line = QStringLiteral("Caf\u00e9 and a reading of the book.\r\n");
+    return line.repeated(bytes / int(line.size()));
+}
+
+Writer writer(const QString& name)
+{
+    const auto named = [](const QString& file) {
+        return [file](const QString& folder) { return folder + u'/' + file; };
+    };
+    if (name == QLatin1String("text file"))
+        return {named(QStringLiteral("page.txt")),
+                [](const QString& path, const QString& text, QString* error) {
+                    return output::writeTextFile(path, text, error);
+                }};
+    if (name == QLatin1String("settings"))
+        return {named(QStringLiteral("morvak/morvak.conf")),
+                [](const QString& path, const QString& text, QString* error) {
+                    // The store's folder holds morvak/morvak.conf.
+                    platform::IniSettingsStore store(QFileInfo(path).dir().absolutePath() +
+                                                     QStringLiteral("/.."));
+                    store.WriteSetting(QStringLiteral("morvak"), QStringLiteral("Settings"),
+                                       QStringLiteral("BookMarkText0"), text);
+                    const bool synced = store.sync();
+                    *error = store.syncError();
+                    return synced;
+                }};
+    return {named(QStringLiteral("morvak/unsaved-note.json")),
+            [](const QString& path, const QString& text, QString* error) {
+                return platform::NoteRecoveryFile(path).write({7, text, QVariant()}, error);
+            }};
+}
+
+const QStringList WriterNames = {QStringLiteral("text file"), QStringLiteral("settings"),
+                                 QStringLiteral("note recovery")};
+
+// An old file every writer reads as whole (the settings store reads it
+// before it writes).
+const QByteArray OldBytes = "[Settings]\nFontName=\"Old\"\n";
+
+mode_t modeOf(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777
+                                                                     : mode_t(-1);
+}
+
+// The files of a folder, dot files included.
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class ReplaceFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void shortWrite_failsAndLeavesTheOldFileWhole_data();
+    void shortWrite_failsAndLeavesTheOldFileWhole();
+    void write_withoutLimit_holdsEveryByte_data();
+    void write_withoutLimit_holdsEveryByte();
+    void symbolicLink_replacesTheFileItNames();
+
+    void longName_noNameFreeBeside_isWrittenInPlace();
+    void lockedFolder_writableFile_isWrittenInPlace();
+    void lockedFolder_shortWriteInPlace_putsTheOldBytesBack();
+    void lockedFolder_missingOrReadOnlyFile_failsWithTheReason();
+
+    void modes_underUmask022_data();
+    void modes_underUmask022();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void ReplaceFileTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // Reachable by the second account of the locked-folder cases.
+    QVERIFY(QFile::setPermissions(
+        m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                           QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+}
+
+void ReplaceFileTest::shortWrite_failsAndLeavesTheOldFileWhole_data()
+{
+    QTest::addColumn<QString>("writerName");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("textBytes");
+    QTest::addColumn<bool>("oldFile");
+    // The system takes writes up to the limit and refuses the rest: as a
+    // disk with that much room left. A text shorter than a buffered write
+    // (16 KB) goes out in one write at the end; a longer one in several.
+    for (const QString& name : WriterNames)
+        for (const int limit : {0, 1, 4095, 4096, 16000})
+            for (const int textBytes : {14000, 20000})
+                for (const bool oldFile : {true, false})
+                    if (limit < textBytes)
+                        QTest::addRow("%s, %d of %d bytes, %s", qPrintable(name), limit, textBytes,
+                                      oldFile ? "over an old file" : "new file")
+                            << name << limit << textBytes << oldFile;
+}
+
+void ReplaceFileTest::shortWrite_failsAndLeavesTheOldFileWhole()
+{
+    QFETCH(QString, writerName);
+    QFETCH(int, limit);
+    QFETCH(int, textBytes);
+    QFETCH(bool, oldFile);
+    const QString text = textOf(textBytes);
+    QVERIFY(output::encodeTextFile(text).size() > limit);
+    const Writer w = writer(writerName);
+    const QString path = w.pathIn(m_dir->path());
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (oldFile)
+        writeBytes(path, OldBytes);
+
+    QString error;
+    bool written = false;
+    {
+        const FileSizeLimit sizeLimit{rlim_t(limit)};
+        written = w.write(path, text, &error);
+    }
+
+    QVERIFY(!written);
+    QVERIFY2(error.contains(QLatin1String("File too large")), qPrintable(error));
+    QCOMPARE(QFile::exists(path), oldFile);
+    if (oldFile)
+        QCOMPARE(fileBytes(path), OldBytes);
+    // The new file is gone.
+    QCOMPARE(filesIn(QFileInfo(path).absolutePath()),
+             oldFile ? QStringList{QFileInfo(path).fileName()} : QStringList());
+}
+
+void ReplaceFileTest::write_withoutLimit_holdsEveryByte_data()
+{
+    QTest::addColumn<QString>("writerName");
+    for (const QString& name : WriterNames)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void ReplaceFileTest::write_withoutLimit_holdsEveryByte()
+{
+    QFETCH(QString, writerName);
+    const Writer w = writer(writerName);
+    const QString path = w.pathIn(m_dir->path());
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    writeBytes(path, OldBytes);
+
+    QString error;
+    QVERIFY2(w.write(path, textOf(20000), &error), qPrintable(error));
+    const QByteArray bytes = fileBytes(path);
+    QVERIFY(bytes.size() > 19000);
+    QVERIFY(bytes.endsWith(writerName == QLatin1String("text file") ? "book.\r\n" : "\n"));
+    QCOMPARE(filesIn(QFileInfo(path).absolutePath()), QStringList{QFileInfo(path).fileName()});
+}
+
+void ReplaceFileTest::symbolicLink_replacesTheFileItNames()
+{
+    const QString target = m_dir->filePath(QStringLiteral("target.txt"));
+    const QString link = m_dir->filePath(QStringLiteral("link.txt"));
+    writeBytes(target, "old");
+    QVERIFY(QFile::link(target, link));
+
+    QString error;
+    QVERIFY2(replaceFile(link, "new", &error), qPrintable(error));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(fileBytes(target), QByteArray("new"));
+}
+
+// A name of 255 bytes leaves no room for the mark of a file beside it: the
+// file is written in place, and a failed write leaves the old bytes, or no
+// file when there was none.
+void ReplaceFileTest::longName_noNameFreeBeside_isWrittenInPlace()
+{
+    const QString path = m_dir->filePath(QString(251, u'n') + QStringLiteral(".txt"));
+    const QString newPath = m_dir->filePath(QString(251, u'm') + QStringLiteral(".txt"));
+    QString error;
+    QVERIFY2(replaceFile(path, "first", &error), qPrintable(error));
+    QCOMPARE(fileBytes(path), QByteArray("first"));
+    {
+        const FileSizeLimit limit(4096);
+        QVERIFY(!replaceFile(newPath, QByteArray(20000, 'x'), &error));
+        QVERIFY(!replaceFile(path, QByteArray(20000, 'x'), &error));
+    }
+    QVERIFY2(error.contains(QLatin1String("File too large")), qPrintable(error));
+    QCOMPARE(fileBytes(path), QByteArray("first"));
+    QCOMPARE(filesIn(m_dir->path()), QStringList{QFileInfo(path).fileName()});
+}
+
+// The locked-folder cases run as an account that may not add files to a
+// folder of the test's, but may write a file in it.
+namespace {
+
+struct LockedFolder {
+    QString folder;
+    QString file;
+};
+
+LockedFolder lockedFolder(const QString& root, const QByteArray& bytes)
+{
+    LockedFolder locked{root + QStringLiteral("/locked"),
+                        root + QStringLiteral("/locked/page.txt")};
+    writeBytes(locked.file, bytes);
+    // Anyone may write the file; only the owner may add to the folder, and
+    // the test drops to another account when it runs as root. Run as
+    // another account already, the folder is closed to the owner too.
+    QFile::setPermissions(locked.file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther |
+                                           QFile::WriteOther);
+    QFile::setPermissions(locked.folder, geteuid() == 0 ? QFile::ReadOwner | QFile::WriteOwner |
+                                                              QFile::ExeOwner | QFile::ReadOther |
+                                                              QFile::ExeOther
+                                                        : QFile::ReadOwner | QFile::ExeOwner);
+    return locked;
+}
+
+} // namespace
+
+void ReplaceFileTest::lockedFolder_writableFile_isWrittenInPlace()
+{
+    const LockedFolder locked = lockedFolder(m_dir->path(), QByteArray(5000, 'o'));
+
+    QVERIFY(asUnprivilegedUser([&locked] {
+        QString error;
+        return replaceFile(locked.file, "the new and shorter text", &error);
+    }));
+    QCOMPARE(fileBytes(locked.file), QByteArray("the new and shorter text"));
+    QCOMPARE(filesIn(locked.folder), QStringList{QStringLiteral("page.txt")});
+    QFile::setPermissions(locked.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void ReplaceFileTest::lockedFolder_shortWriteInPlace_putsTheOldBytesBack()
+{
+    const LockedFolder locked = lockedFolder(m_dir->path(), "the old text");
+
+    QVERIFY(asUnprivilegedUser([&locked] {
+        QString error;
+        const FileSizeLimit limit(4096);
+        return !replaceFile(locked.file, QByteArray(20000, 'n'), &error) &&
+               error.contains(QLatin1String("File too large"));
+    }));
+    QCOMPARE(fileBytes(locked.file), QByteArray("the old text"));
+    QFile::setPermissions(locked.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void ReplaceFileTest::lockedFolder_missingOrReadOnlyFile_failsWithTheReason()
+{
+    const LockedFolder locked = lockedFolder(m_dir->path(), "the old text");
+    QFile::setPermissions(locked.file, QFile::ReadOwner | QFile::ReadOther);
+    const QString missing = locked.folder + QStringLiteral("/missing.txt");
+
+    QVERIFY(asUnprivilegedUser([&locked, &missing] {
+        QString missingError;
+        QString readOnlyError;
+        return !replaceFile(missing, "text", &missingError) &&
+               missingError.contains(QLatin1String("Permission denied")) &&
+               !replaceFile(locked.file, "text", &readOnlyError) &&
+               readOnlyError.contains(QLatin1String("Permission denied"));
+    }));
+    QCOMPARE(fileBytes(locked.file), QByteArray("the old text"));
+    QVERIFY(!QFile::exists(missing));
+    QFile::setPermissions(locked.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void ReplaceFileTest::modes_underUmask022_data()
+{
+    QTest::addColumn<QString>("writerName");
+    QTest::addColumn<int>("oldMode"); // -1: no old file
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("folderMode"); // of a folder the writer made
+
+    QTest::newRow("settings, new") << "settings" << -1 << 0600 << 0700;
+    QTest::newRow("settings, over a file of 0644") << "settings" << 0644 << 0644 << -1;
+    QTest::newRow("note recovery, new") << "note recovery" << -1 << 0600 << 0700;
+    QTest::newRow("note recovery, over a file of 0640") << "note recovery" << 0640 << 0640 << -1;
+    // A document the reader saves is theirs to share as the umask says.
+    QTest::newRow("text file, new") << "text file" << -1 << 0644 << -1;
+    QTest::newRow("text file, over a file of 0600") << "text file" << 0600 << 0600 << -1;
+}
+
+void ReplaceFileTest::modes_underUmask022()
+{
+    QFETCH(QString, writerName);
+    QFETCH(int, oldMode);
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    const Writer w = writer(writerName);
+    // Two folders deep, where the writer makes its folders.
+    const QString path = w.pathIn(m_dir->filePath(QStringLiteral("home/data")));
+    if (folderMode < 0)
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (oldMode >= 0) {
+        writeBytes(path, OldBytes);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(oldMode)), 0);
+    }
+
+    const mode_t savedMask = ::umask(022);
+    QString error;
+    const bool written = w.write(path, QStringLiteral("text"), &error);
+    ::umask(savedMask);
+
+    QVERIFY2(written, qPrintable(error));
+    QCOMPARE(int(modeOf(path)), fileMode);
+    if (folderMode >= 0) {
+        QCOMPARE(int(modeOf(QFileInfo(path).absolutePath())), folderMode);
+        QCOMPARE(int(modeOf(m_dir->filePath(QStringLiteral("home")))), folderMode);
+    }
+}
+
+QTEST_GUILESS_MAIN(ReplaceFileTest)
+#include "replacefile_test.moc"
