@@ -7,8 +7,12 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libsqlite3-dev libbenchmark-dev
   mdbtools-dev mdbtools python3
-  fonts-liberation fontconfig
+  # The faces the fixed windows are measured in: Liberation for Arial and
+  # Times New Roman, DejaVu Sans for the wizard's dialog face.
+  fonts-liberation fonts-dejavu-core fontconfig
   xvfb openbox
+  # The GTK platform theme, so the keys are tried under it too.
+  qt6-gtk-platformtheme
   poppler-utils
 )
 
