@@ -6,6 +6,8 @@
 #include "core/displaystyle.h"
 #include "core/messages.h"
 #include "core/openwindows.h"
+#include "platform/desktop/designedwindow.h"
+#include "platform/desktop/frame.h"
 #include "platform/desktop/deactivation.h"
 #include "platform/desktop/platform.h"
 #include "platform/desktop/rgbvalue.h"
@@ -53,7 +55,7 @@ BookmarkDialog::BookmarkDialog(BookmarkContext context)
     setAttribute(Qt::WA_DeleteOnClose);
     platform::setFixedSizeTwips(this, SizeTwips);
 
-    auto* frame = new QGroupBox(tr("Edit/Remove your bookmark"), this);
+    auto* frame = new platform::Frame(tr("Edit/Remove your bookmark"), this);
     frame->setObjectName(QStringLiteral("famBookMark"));
     platform::setGeometryTwips(frame, {120, 90, 7500, 4320});
     frame->setAutoFillBackground(true);
@@ -76,6 +78,7 @@ BookmarkDialog::BookmarkDialog(BookmarkContext context)
 
     CenterForm(this, m_context.reading.platform.desktop());
     fillRows();
+    platform::setUpDesignedWindow(this);
 }
 
 void BookmarkDialog::buildRows(QWidget* frame)

@@ -5,6 +5,7 @@
 #include "core/displaystyle.h"
 
 #include "core/openwindows.h"
+#include "platform/desktop/designedwindow.h"
 #include "platform/desktop/deactivation.h"
 #include "platform/desktop/twips.h"
 
@@ -37,4 +38,5 @@ AboutWindow::AboutWindow(const platform::Desktop& desktop, QWidget* parent)
     title->setText(AppTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
 
     platform::whenDeactivatedByOwnWindow(this, [this] { close(); });
+    platform::setUpDesignedWindow(this);
 }

@@ -19,6 +19,8 @@
 #include "feast/feastwizard.h"
 #include "output/editshortcuts.h"
 #include "output/outputcommands.h"
+#include "platform/desktop/designedwindow.h"
+#include "platform/desktop/frame.h"
 #include "platform/desktop/accessiblename.h"
 #include "platform/desktop/platform.h"
 #include "platform/book/recordset.h"
@@ -75,7 +77,7 @@ void endPress(QScrollBar* bar)
 
 QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption)
 {
-    return named(new QGroupBox(caption, parent), name);
+    return named(new platform::Frame(caption, parent), name);
 }
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption,
@@ -123,6 +125,7 @@ MainWindow::MainWindow(Session& session)
     m_output = std::make_unique<output::OutputCommands>(context, *m_txtMain, *m_txtNote);
     output::keepEditingShortcuts(*m_txtNote);
     output::keepEditingShortcuts(*m_txtFind);
+    platform::setUpDesignedWindow(this);
 }
 
 MainWindow::~MainWindow()

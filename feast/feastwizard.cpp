@@ -12,6 +12,8 @@
 #include "core/usersettings.h"
 #include "output/printtext.h"
 #include "output/savetextfile.h"
+#include "platform/desktop/designedwindow.h"
+#include "platform/desktop/frame.h"
 #include "platform/desktop/accessiblename.h"
 #include "platform/desktop/deactivation.h"
 #include "platform/desktop/platform.h"
@@ -114,6 +116,7 @@ FeastWizard::FeastWizard(FeastContext context)
     m_cmbFeastname->setCurrentIndex(
         defaultFeastIndex(m_context.FeastTable, m_context.platform.desktop().today()));
     SetStep();
+    platform::setUpDesignedWindow(this);
 }
 
 FeastWizard::~FeastWizard() = default;
@@ -209,7 +212,7 @@ QGroupBox* FeastWizard::buildFrame(int step, const QString& caption, const QStri
 {
     // The instruction labels were numbered in the order they were drawn.
     static constexpr std::array<int, StepCount> LabelIndex = {0, 1, 3, 2, 4};
-    auto* frame = new QGroupBox(caption, this);
+    auto* frame = new platform::Frame(caption, this);
     frame->setObjectName(QStringLiteral("famFeast(%1)").arg(step - 1));
     platform::setGeometryTwips(frame, {QPoint(FrameLeftOutOfView, FrameTop), FrameSizeTwips});
     auto* label = new QLabel(instruction, frame);
