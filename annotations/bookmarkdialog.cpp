@@ -23,6 +23,7 @@ namespace annotations {
 namespace {
 
 constexpr qint32 FrameColor = 0xC0C0C0;   // light grey
+constexpr qint32 FrameTextColor = 0x000000; // black, the text the grey was chosen for
 constexpr qint32 SectionColor = 0x0000FF; // red
 constexpr int FirstRowTop = 525;
 constexpr int RowPitch = 420;
@@ -60,7 +61,10 @@ BookmarkDialog::BookmarkDialog(BookmarkContext context)
     platform::setGeometryTwips(frame, {120, 90, 7500, 4320});
     frame->setAutoFillBackground(true);
     QPalette palette = frame->palette();
+    // The grey takes its text colour with it: a dark theme's light text on
+    // the grey would hardly show.
     palette.setColor(QPalette::Window, platform::colorFromRgbValue(FrameColor));
+    palette.setColor(QPalette::WindowText, platform::colorFromRgbValue(FrameTextColor));
     frame->setPalette(palette);
     buildRows(frame);
 

@@ -27,7 +27,8 @@ public:
         setToolTip(caption);
         setAccessibleName(caption);
         setAutoRaise(false);
-        setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab, pressed by Space or Enter.
+        setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         setFixedWidth(platform::twipsToPixelsX(ButtonWidthTwips));
     }
@@ -88,6 +89,7 @@ DataControl::DataControl(QWidget* parent)
     caption->setObjectName(QStringLiteral("datMainCaption"));
     caption->setAlignment(Qt::AlignCenter);
     platform::setAccessibleCaption(this, caption->text());
+    platform::setAccessibleRole(this, QAccessible::ToolBar);
 
     using Kind = RecordButton::Kind;
     auto* first =
