@@ -87,8 +87,11 @@ BookmarkDialog::BookmarkDialog(BookmarkContext context)
 
 void BookmarkDialog::buildRows(QWidget* frame)
 {
-    for (const Column& column : {SectionColumn, PageColumn, DescriptionColumn}) {
+    const std::array<Column, 3> columns = {SectionColumn, PageColumn, DescriptionColumn};
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Column& column = columns[i];
         auto* heading = new QLabel(tr(column.heading), frame);
+        heading->setObjectName(QStringLiteral("lblHeading(%1)").arg(i));
         platform::setGeometryTwips(heading, {column.left, 285, column.width, 210});
     }
     for (int k = 0; k < BookmarkCount; ++k) {

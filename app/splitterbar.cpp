@@ -10,11 +10,12 @@
 SplitterBar::SplitterBar(const QString& caption, QWidget* parent)
     : QAbstractButton(parent)
 {
+    // The role first: a screen reader listening meets the bar as it is made.
+    platform::setAccessibleRole(this, QAccessible::Splitter);
     setText(caption);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     platform::setAccessibleCaption(this, caption);
-    platform::setAccessibleRole(this, QAccessible::Splitter);
 }
 
 void SplitterBar::paintEvent(QPaintEvent*)

@@ -88,8 +88,8 @@ DataControl::DataControl(QWidget* parent)
     auto* caption = new QLabel(tr("Click to move around"), this);
     caption->setObjectName(QStringLiteral("datMainCaption"));
     caption->setAlignment(Qt::AlignCenter);
-    platform::setAccessibleCaption(this, caption->text());
     platform::setAccessibleRole(this, QAccessible::ToolBar);
+    platform::setAccessibleCaption(this, caption->text());
 
     using Kind = RecordButton::Kind;
     auto* first =

@@ -11,8 +11,9 @@ packages=(
   # Times New Roman, DejaVu Sans for the wizard's dialog face.
   fonts-liberation fonts-dejavu-core fontconfig
   xvfb openbox
-  # The GTK platform theme, so the keys are tried under it too.
-  qt6-gtk-platformtheme
+  # The GTK platform theme and the accessibility bus, so that the keys and
+  # what a screen reader hears are tried under them too.
+  qt6-gtk-platformtheme at-spi2-core dbus
   poppler-utils
 )
 

@@ -36,6 +36,8 @@ namespace platform {
 // Gives a control the role a screen reader announces for it, where its
 // class would say something else (a frame drawn as a bar of buttons is a
 // tool bar; a bar drawn as a button that the reader drags is a splitter).
+// Given before anything else, as the control is made, since a screen reader
+// listening asks for a control's role at once.
 void setAccessibleRole(QWidget* control, QAccessible::Role role);
 
 // Tells a screen reader each time the window's caption changes, so that it

@@ -98,6 +98,12 @@ void setUpDesignedWindow(QWidget* window)
 {
     if (!window->testAttribute(Qt::WA_SetFont))
         window->setFont(designFont());
+    // Each control holds the font as its own too: a theme gives fonts by
+    // class (push buttons, labels, frames), and those come before a font
+    // the control only inherits. A control that chose its own keeps it.
+    for (QWidget* control : window->findChildren<QWidget*>())
+        if (!control->testAttribute(Qt::WA_SetFont))
+            control->setFont(control->parentWidget()->font());
     orderTabsByPlace(window);
     auto* enter = new EnterPressesButton(window);
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>())

@@ -12,7 +12,8 @@ namespace platform {
 QFont designFont();
 
 // What every window of the program does once its controls are built:
-// - it takes designFont(), unless it has a font of its own;
+// - it and each of its controls take designFont() (or the window's own
+//   font, when it has one), unless they have a font of their own;
 // - Tab follows the screen: top to bottom, left to right, frame by frame;
 // - Enter on a focused command button presses that button, as Space does.
 //   Enter elsewhere is left to the window (a dialog's default button).
