@@ -26,6 +26,13 @@ void SplitterBar::paintEvent(QPaintEvent*)
     button.text = text();
     button.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
     painter.drawControl(QStyle::CE_PushButton, button);
+    // The focus shows plainly: the arrows move the bar only while it has it.
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &button, this);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
 }
 
 void SplitterBar::mouseMoveEvent(QMouseEvent* event)
