@@ -22,20 +22,36 @@ if [ "$mode" = screenreader ]; then
 fi
 
 folder=$(mktemp -d)
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$folder/display" 2>"$folder/xvfb.log" &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$folder"' EXIT
-for _ in $(seq 200); do
-  [ -s "$folder/display" ] && break
-  kill -0 "$xvfb" 2>/dev/null || break
-  sleep 0.05
+xvfb=
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -rf "$folder"' EXIT
+# A display number no X server holds on this machine: no lock file, and no
+# socket of that number, the abstract ones included (a chroot shares those
+# with the machine around it, so a lock file alone would not tell).
+in_use() {
+  [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ] ||
+    grep -q "/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+}
+number=$((100 + $$ % 400))
+for _ in $(seq 50); do
+  number=$((number + 1))
+  in_use "$number" && continue
+  Xvfb ":$number" -nolisten tcp -screen 0 1024x768x24 2>"$folder/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X$number" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -e "/tmp/.X11-unix/X$number" ] && kill -0 "$xvfb" 2>/dev/null && break
+  kill "$xvfb" 2>/dev/null
+  xvfb=
 done
-if [ ! -s "$folder/display" ]; then
+if [ -z "$xvfb" ]; then
   echo "Xvfb did not start:" >&2
   cat "$folder/xvfb.log" >&2
   exit 1
 fi
-export DISPLAY=":$(head -n1 "$folder/display")"
+export DISPLAY=":$number"
 
 case "$mode" in
 gtk)
