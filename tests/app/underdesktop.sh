@@ -35,14 +35,17 @@ number=$((100 + $$ % 400))
 for _ in $(seq 50); do
   number=$((number + 1))
   in_use "$number" && continue
-  Xvfb ":$number" -nolisten tcp -screen 0 1024x768x24 2>"$folder/xvfb.log" &
+  # It writes its number to the -displayfd file once it takes connections.
+  : >"$folder/ready"
+  Xvfb ":$number" -displayfd 3 -nolisten tcp -screen 0 1024x768x24 \
+    3>"$folder/ready" 2>"$folder/xvfb.log" &
   xvfb=$!
-  for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X$number" ] && break
+  for _ in $(seq 200); do
+    [ -s "$folder/ready" ] && break
     kill -0 "$xvfb" 2>/dev/null || break
     sleep 0.05
   done
-  [ -e "/tmp/.X11-unix/X$number" ] && kill -0 "$xvfb" 2>/dev/null && break
+  [ -s "$folder/ready" ] && kill -0 "$xvfb" 2>/dev/null && break
   kill "$xvfb" 2>/dev/null
   xvfb=
 done
