@@ -163,9 +163,7 @@ void EveryReaderTest::cleanup()
 {
     QAccessible::installUpdateHandler(nullptr);
     heard().clear();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != m_main.get() && window->parentWidget() == m_main.get())
-            delete window;
+    // The windows opened from the main window go with it.
     m_main.reset();
     m_session.reset();
     m_platform.reset();
