@@ -23,7 +23,8 @@ fi
 
 folder=$(mktemp -d)
 xvfb=
-trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -rf "$folder"' EXIT
+claim=
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -rf "$folder" $claim' EXIT
 # A display number no X server holds on this machine: no lock file, and no
 # socket of that number, the abstract ones included (a chroot shares those
 # with the machine around it, so a lock file alone would not tell).
@@ -31,10 +32,14 @@ in_use() {
   [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ] ||
     grep -q "/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
 }
-number=$((100 + $$ % 400))
+number=$((100 + RANDOM % 800))
 for _ in $(seq 50); do
   number=$((number + 1))
   in_use "$number" && continue
+  # Claimed first, so that two runs started together never race one server
+  # against the other for one number (the loser removes the winner's lock).
+  mkdir "/tmp/.velmarin-X$number" 2>/dev/null || continue
+  claim="/tmp/.velmarin-X$number"
   # It writes its number to the -displayfd file once it takes connections.
   : >"$folder/ready"
   Xvfb ":$number" -displayfd 3 -nolisten tcp -screen 0 1024x768x24 \
@@ -47,7 +52,10 @@ for _ in $(seq 50); do
   done
   [ -s "$folder/ready" ] && kill -0 "$xvfb" 2>/dev/null && break
   kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
   xvfb=
+  rmdir "$claim"
+  claim=
 done
 if [ -z "$xvfb" ]; then
   echo "Xvfb did not start:" >&2
