@@ -6,6 +6,8 @@
 #include "core/centerform.h"
 #include "core/messages.h"
 #include "core/openwindows.h"
+#include "platform/desktop/designedwindow.h"
+#include "platform/desktop/frame.h"
 #include "platform/desktop/deactivation.h"
 #include "platform/desktop/platform.h"
 #include "platform/book/recordset.h"
@@ -20,7 +22,7 @@ namespace annotations {
 AddBookmarkDialog::AddBookmarkDialog(BookmarkContext context)
     : QDialog(&context.reading.window, FixedDialogFlags)
     , m_context(std::move(context))
-    , m_famAddBookMark(new QGroupBox(tr("Describe your bookmark"), this))
+    , m_famAddBookMark(new platform::Frame(tr("Describe your bookmark"), this))
     , m_txtAddBookMark(new QLineEdit(m_famAddBookMark))
 {
     setObjectName(QStringLiteral("frmAddBookMark"));
@@ -49,6 +51,7 @@ AddBookmarkDialog::AddBookmarkDialog(BookmarkContext context)
     CenterForm(this, m_context.reading.platform.desktop());
     nameCurrentSection();
     m_txtAddBookMark->setFocus();
+    platform::setUpDesignedWindow(this);
 }
 
 void AddBookmarkDialog::nameCurrentSection()

@@ -6,6 +6,8 @@
 #include "core/displaystyle.h"
 #include "core/messages.h"
 #include "core/openwindows.h"
+#include "platform/desktop/designedwindow.h"
+#include "platform/desktop/frame.h"
 #include "platform/desktop/deactivation.h"
 #include "platform/desktop/platform.h"
 #include "platform/desktop/rgbvalue.h"
@@ -21,6 +23,7 @@ namespace annotations {
 namespace {
 
 constexpr qint32 FrameColor = 0xC0C0C0;   // light grey
+constexpr qint32 FrameTextColor = 0x000000; // black, the text the grey was chosen for
 constexpr qint32 SectionColor = 0x0000FF; // red
 constexpr int FirstRowTop = 525;
 constexpr int RowPitch = 420;
@@ -53,12 +56,15 @@ BookmarkDialog::BookmarkDialog(BookmarkContext context)
     setAttribute(Qt::WA_DeleteOnClose);
     platform::setFixedSizeTwips(this, SizeTwips);
 
-    auto* frame = new QGroupBox(tr("Edit/Remove your bookmark"), this);
+    auto* frame = new platform::Frame(tr("Edit/Remove your bookmark"), this);
     frame->setObjectName(QStringLiteral("famBookMark"));
     platform::setGeometryTwips(frame, {120, 90, 7500, 4320});
     frame->setAutoFillBackground(true);
     QPalette palette = frame->palette();
+    // The grey takes its text colour with it: a dark theme's light text on
+    // the grey would hardly show.
     palette.setColor(QPalette::Window, platform::colorFromRgbValue(FrameColor));
+    palette.setColor(QPalette::WindowText, platform::colorFromRgbValue(FrameTextColor));
     frame->setPalette(palette);
     buildRows(frame);
 
@@ -76,12 +82,16 @@ BookmarkDialog::BookmarkDialog(BookmarkContext context)
 
     CenterForm(this, m_context.reading.platform.desktop());
     fillRows();
+    platform::setUpDesignedWindow(this);
 }
 
 void BookmarkDialog::buildRows(QWidget* frame)
 {
-    for (const Column& column : {SectionColumn, PageColumn, DescriptionColumn}) {
+    const std::array<Column, 3> columns = {SectionColumn, PageColumn, DescriptionColumn};
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Column& column = columns[i];
         auto* heading = new QLabel(tr(column.heading), frame);
+        heading->setObjectName(QStringLiteral("lblHeading(%1)").arg(i));
         platform::setGeometryTwips(heading, {column.left, 285, column.width, 210});
     }
     for (int k = 0; k < BookmarkCount; ++k) {

@@ -6,6 +6,7 @@
 #include "core/listtext.h"
 #include "core/messages.h"
 #include "core/openwindows.h"
+#include "platform/desktop/designedwindow.h"
 #include "platform/desktop/accessiblename.h"
 #include "platform/desktop/platform.h"
 #include "platform/desktop/textbox.h"
@@ -89,6 +90,7 @@ NoteSearchDialog::NoteSearchDialog(reading::ReadingContext context, platform::Te
         return QPoint(desktop.screenWidthTwips() - outer.width(), 0);
     });
     m_txtNoteSearch->setFocus();
+    platform::setUpDesignedWindow(this);
 }
 
 void NoteSearchDialog::cmdNoteSearch_Click(int index)

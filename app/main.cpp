@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "app/startup.h"
 
+#include "platform/desktop/nodisplay.h"
 #include "platform/desktop/platform.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
                               out, err);
     }
 
+    platform::reportMissingDisplayPlainly();
     QApplication app(argc, argv);
     prepareVelmarinApplication();
     if (!checkWindowArguments(QApplication::arguments(), err))

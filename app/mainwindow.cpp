@@ -19,6 +19,8 @@
 #include "feast/feastwizard.h"
 #include "output/editshortcuts.h"
 #include "output/outputcommands.h"
+#include "platform/desktop/designedwindow.h"
+#include "platform/desktop/frame.h"
 #include "platform/desktop/accessiblename.h"
 #include "platform/desktop/platform.h"
 #include "platform/book/recordset.h"
@@ -75,7 +77,7 @@ void endPress(QScrollBar* bar)
 
 QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption)
 {
-    return named(new QGroupBox(caption, parent), name);
+    return named(new platform::Frame(caption, parent), name);
 }
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption,
@@ -108,6 +110,7 @@ MainWindow::MainWindow(Session& session)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Ostrani Haverlyn Product"));
+    platform::announceCaptionChanges(this);
     buildControls();
     leaveMenuKeysToTheMenus();
 
@@ -123,6 +126,7 @@ MainWindow::MainWindow(Session& session)
     m_output = std::make_unique<output::OutputCommands>(context, *m_txtMain, *m_txtNote);
     output::keepEditingShortcuts(*m_txtNote);
     output::keepEditingShortcuts(*m_txtFind);
+    platform::setUpDesignedWindow(this);
 }
 
 MainWindow::~MainWindow()
@@ -159,10 +163,13 @@ void MainWindow::buildControls()
     m_cmdBar = named(new SplitterBar(tr("Enter note here"), m_famHidden), QStringLiteral("cmdBar"));
     m_txtNote = named(new platform::TextBox(m_famHidden), QStringLiteral("txtNote"));
     platform::setAccessibleCaption(m_txtNote, tr("Note"));
+    // A note holds no tabs: Tab goes on to the next control.
+    m_txtNote->setTabChangesFocus(true);
     connect(m_cmdBar, &SplitterBar::pointerMoved, this, [this](int y, Qt::MouseButtons buttons) {
         cmdBar_MouseMove(buttons, platform::pixelsToTwipsY(y));
     });
     connect(m_cmdBar, &SplitterBar::buttonReleased, this, &MainWindow::cmdBar_MouseUp);
+    connect(m_cmdBar, &SplitterBar::stepped, this, &MainWindow::cmdBar_Step);
 
     m_famTextToLookFor =
         makeFrame(m_client, QStringLiteral("famTextToLookFor"), tr("Text to look for"));
@@ -415,6 +422,16 @@ void MainWindow::cmdBar_MouseUp(Qt::MouseButton button)
         resizeHandling();
     }
     m_txtNote->setFocus();
+}
+
+void MainWindow::cmdBar_Step(int steps)
+{
+    // As a drag that ends a step higher or lower: the note box grows as the
+    // bar goes up, within the limits a release keeps.
+    DisplaySettings& display = m_session.settings.display;
+    display.NoteHeight = noteHeightOnRelease(qint16(display.NoteHeight - steps * SplitterBar::StepTwips),
+                                             m_layout.famHidden.height);
+    resizeHandling();
 }
 
 void MainWindow::hsbMain_Scroll()

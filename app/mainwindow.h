@@ -93,6 +93,8 @@ public:
     // The splitter's mouse events; y in twips within the bar.
     void cmdBar_MouseMove(Qt::MouseButtons buttons, int y);
     void cmdBar_MouseUp(Qt::MouseButton button);
+    // The bar moved by the keyboard, in steps down (positive) or up.
+    void cmdBar_Step(int steps);
 
     // The page scroll bar's events.
     void hsbMain_Scroll();

@@ -4,6 +4,7 @@
 #include "core/centerform.h"
 #include "core/displaystyle.h"
 
+#include "platform/desktop/designedwindow.h"
 #include "platform/desktop/accessiblename.h"
 #include "platform/desktop/rgbvalue.h"
 #include "platform/desktop/twips.h"
@@ -68,6 +69,7 @@ SplashWindow::SplashWindow(const platform::Desktop& desktop)
 
     CenterForm(this, desktop);
     title->setText(AppTitle);
+    platform::setUpDesignedWindow(this);
 }
 
 void SplashWindow::showEvent(QShowEvent* event)

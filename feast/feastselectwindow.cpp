@@ -4,6 +4,8 @@
 
 #include "core/centerform.h"
 #include "core/messages.h"
+#include "platform/desktop/designedwindow.h"
+#include "platform/desktop/frame.h"
 #include "platform/desktop/accessiblename.h"
 #include "platform/desktop/platform.h"
 #include "platform/book/recordset.h"
@@ -38,7 +40,7 @@ FeastSelectWindow::FeastSelectWindow(platform::Platform& platform, platform::Rec
     , m_datFeast(datFeast)
     , m_heading(std::move(heading))
     , m_FeastWritings(FeastWritings)
-    , m_famFeast(new QGroupBox(tr("Click on those Writings you would like."), this))
+    , m_famFeast(new platform::Frame(tr("Click on those Writings you would like."), this))
     , m_lstFeast(new QListWidget(m_famFeast))
 {
     setObjectName(QStringLiteral("frmFeastSelect"));
@@ -65,6 +67,7 @@ FeastSelectWindow::FeastSelectWindow(platform::Platform& platform, platform::Rec
 
     CenterForm(this, m_platform.desktop());
     SetupFeastSelect();
+    platform::setUpDesignedWindow(this);
 }
 
 void FeastSelectWindow::SetupFeastSelect()

@@ -12,6 +12,8 @@
 #include "core/usersettings.h"
 #include "output/printtext.h"
 #include "output/savetextfile.h"
+#include "platform/desktop/designedwindow.h"
+#include "platform/desktop/frame.h"
 #include "platform/desktop/accessiblename.h"
 #include "platform/desktop/deactivation.h"
 #include "platform/desktop/platform.h"
@@ -21,11 +23,15 @@
 #include "platform/desktop/twips.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace feast {
 namespace {
@@ -60,6 +66,16 @@ constexpr QSize ButtonSize{1155, 435};
 constexpr int MostWritings = 19;
 constexpr int DefaultWritings = 5;
 
+// Where the community name box may reach down to: just above the buttons.
+constexpr int NameBoxTop = 1065;
+constexpr int NameBoxRoomBottom = 1545;
+// The name box's margin around its text, in pixels: small, so that two
+// whole lines fit above the buttons.
+constexpr int NameBoxMargin = 1;
+
+// The smallest size an instruction shrinks to.
+constexpr qreal SmallestPointSize = 6.0;
+
 QFont formFont()
 {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -75,6 +91,37 @@ void styleStepLabel(QLabel* label)
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, platform::colorFromRgbValue(Blue));
     label->setPalette(palette);
+}
+
+// The frames were drawn for one face of the dialog font; a wider face that
+// fontconfig gives for it needs more lines than the instruction's place
+// holds. The instruction then takes a smaller size, until it fits whole.
+void fitInstruction(QLabel* label)
+{
+    QFont font = label->font();
+    while (label->heightForWidth(label->width()) > label->height() &&
+           font.pointSizeF() > SmallestPointSize) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+        label->setFont(font);
+    }
+}
+
+// Makes the name box as high as the whole lines that fit between its top
+// and the buttons, so that no line shows cut at the bottom.
+void showWholeLines(platform::TextBox* box)
+{
+    box->document()->setDocumentMargin(NameBoxMargin);
+    // The name wraps; a bar across the bottom would only take a line's room.
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int top = platform::twipsToPixelsY(NameBoxTop);
+    const int room = platform::twipsToPixelsY(NameBoxRoomBottom) - top;
+    const int edges = 2 * (box->frameWidth() + NameBoxMargin);
+    // A face whose leading is negative sets its lines by their height.
+    const QFontMetricsF metrics(box->font());
+    const int line = int(std::ceil(std::max(metrics.height(), metrics.lineSpacing())));
+    const int lines = std::max(1, (room - edges) / line);
+    box->setGeometry(platform::twipsToPixelsX(120), top, platform::twipsToPixelsX(3030),
+                     lines * line + edges);
 }
 
 // Gives an input the caption of its frame as its name and the frame's
@@ -114,6 +161,7 @@ FeastWizard::FeastWizard(FeastContext context)
     m_cmbFeastname->setCurrentIndex(
         defaultFeastIndex(m_context.FeastTable, m_context.platform.desktop().today()));
     SetStep();
+    platform::setUpDesignedWindow(this);
 }
 
 FeastWizard::~FeastWizard() = default;
@@ -140,7 +188,7 @@ void FeastWizard::buildControls()
     m_txtCommunityName = new platform::TextBox(frame);
     m_txtCommunityName->setObjectName(QStringLiteral("txtCommunityName"));
     m_txtCommunityName->setTabChangesFocus(true);
-    platform::setGeometryTwips(m_txtCommunityName, {120, 1065, 3030, 435});
+    showWholeLines(m_txtCommunityName);
     describe(m_txtCommunityName, frame);
     m_stepFocus[0] = m_txtCommunityName;
     buildButton(frame, QStringLiteral("cmdNext(0)"), tr(">> &Next"), RightButton);
@@ -209,7 +257,7 @@ QGroupBox* FeastWizard::buildFrame(int step, const QString& caption, const QStri
 {
     // The instruction labels were numbered in the order they were drawn.
     static constexpr std::array<int, StepCount> LabelIndex = {0, 1, 3, 2, 4};
-    auto* frame = new QGroupBox(caption, this);
+    auto* frame = new platform::Frame(caption, this);
     frame->setObjectName(QStringLiteral("famFeast(%1)").arg(step - 1));
     platform::setGeometryTwips(frame, {QPoint(FrameLeftOutOfView, FrameTop), FrameSizeTwips});
     auto* label = new QLabel(instruction, frame);
@@ -217,6 +265,7 @@ QGroupBox* FeastWizard::buildFrame(int step, const QString& caption, const QStri
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     platform::setGeometryTwips(label, InstructionPlace);
+    fitInstruction(label);
     m_famFeast[std::size_t(step - 1)] = frame;
     return frame;
 }

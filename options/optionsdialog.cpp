@@ -3,6 +3,8 @@
 #include "core/centerform.h"
 #include "core/displaystyle.h"
 #include "core/openwindows.h"
+#include "platform/desktop/designedwindow.h"
+#include "platform/desktop/frame.h"
 #include "platform/desktop/deactivation.h"
 #include "platform/desktop/platform.h"
 #include "platform/desktop/twips.h"
@@ -55,7 +57,7 @@ OptionsDialog::OptionsDialog(platform::Platform& platform, DisplaySettings& disp
     setAttribute(Qt::WA_DeleteOnClose);
     platform::setFixedSizeTwips(this, SizeTwips);
 
-    auto* famGeneral = new QGroupBox(tr("General settings"), this);
+    auto* famGeneral = new platform::Frame(tr("General settings"), this);
     famGeneral->setObjectName(QStringLiteral("famGeneral"));
     platform::setGeometryTwips(famGeneral, {105, 60, 2310, 1605});
     auto* label = new QLabel(tr("# of sections to display per page"), famGeneral);
@@ -72,7 +74,7 @@ OptionsDialog::OptionsDialog(platform::Platform& platform, DisplaySettings& disp
     connect(m_cboParagraphsPerPage, &QComboBox::currentIndexChanged, this,
             &OptionsDialog::cboParagraphsPerPage_Click);
 
-    auto* famFont = new QGroupBox(tr("Display font"), this);
+    auto* famFont = new platform::Frame(tr("Display font"), this);
     famFont->setObjectName(QStringLiteral("famFont"));
     platform::setGeometryTwips(famFont, {2520, 60, 2850, 1605});
     m_txtSample = new QLineEdit(tr("Sample"), famFont);
@@ -110,6 +112,7 @@ OptionsDialog::OptionsDialog(platform::Platform& platform, DisplaySettings& disp
         if (!m_pickerOpen)
             close();
     });
+    platform::setUpDesignedWindow(this);
 }
 
 void OptionsDialog::SetControls()

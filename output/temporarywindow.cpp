@@ -6,6 +6,7 @@
 #include "core/displaystyle.h"
 
 #include "core/openwindows.h"
+#include "platform/desktop/designedwindow.h"
 #include "platform/desktop/accessiblename.h"
 #include "platform/desktop/platform.h"
 #include "platform/desktop/textbox.h"
@@ -56,6 +57,7 @@ TemporaryWindow::TemporaryWindow(platform::Platform& platform, const DisplaySett
     m_cmdTemp[1]->setDefault(true);
 
     ScreenSetup(display, pageText);
+    platform::setUpDesignedWindow(this);
 }
 
 void TemporaryWindow::ScreenSetup(const DisplaySettings& display, const QString& pageText)

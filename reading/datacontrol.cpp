@@ -27,7 +27,8 @@ public:
         setToolTip(caption);
         setAccessibleName(caption);
         setAutoRaise(false);
-        setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab, pressed by Space or Enter.
+        setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         setFixedWidth(platform::twipsToPixelsX(ButtonWidthTwips));
     }
@@ -87,6 +88,7 @@ DataControl::DataControl(QWidget* parent)
     auto* caption = new QLabel(tr("Click to move around"), this);
     caption->setObjectName(QStringLiteral("datMainCaption"));
     caption->setAlignment(Qt::AlignCenter);
+    platform::setAccessibleRole(this, QAccessible::ToolBar);
     platform::setAccessibleCaption(this, caption->text());
 
     using Kind = RecordButton::Kind;

@@ -6,6 +6,7 @@
 #include "core/centerform.h"
 #include "core/messages.h"
 #include "core/openwindows.h"
+#include "platform/desktop/designedwindow.h"
 #include "platform/desktop/accessiblename.h"
 #include "platform/desktop/deactivation.h"
 #include "platform/desktop/platform.h"
@@ -59,6 +60,7 @@ GotoDialog::GotoDialog(ReadingContext context, PageNavigator& navigator, QWidget
     m_cmbPage->lineEdit()->selectAll();
 
     platform::whenDeactivatedByOwnWindow(this, [this] { returnToFront(); });
+    platform::setUpDesignedWindow(this);
 }
 
 void GotoDialog::cmdGoto_Click(int index)

@@ -4,6 +4,8 @@
 
 #include "core/centerform.h"
 #include "core/openwindows.h"
+#include "platform/desktop/designedwindow.h"
+#include "platform/desktop/frame.h"
 #include "platform/desktop/deactivation.h"
 #include "platform/desktop/platform.h"
 #include "platform/desktop/twips.h"
@@ -24,7 +26,7 @@ using platform::RecordSet;
 HeadersIndex::HeadersIndex(reading::ReadingContext context)
     : QDialog(&context.window, FixedDialogFlags)
     , m_context(context)
-    , m_famHidden(new QGroupBox(tr("Double-Click the Paragraph to View"), this))
+    , m_famHidden(new platform::Frame(tr("Double-Click the Paragraph to View"), this))
     , m_lstAll(new QListWidget(m_famHidden))
     , m_cmdOk(new QPushButton(tr("&Go to this text"), this))
     , m_cmdAll(new QPushButton(tr("&Close"), this))
@@ -62,6 +64,7 @@ HeadersIndex::HeadersIndex(reading::ReadingContext context)
     desktop.setBusyPointer(false);
 
     platform::whenDeactivatedByOwnWindow(this, [this] { returnToFront(); });
+    platform::setUpDesignedWindow(this);
 }
 
 QString HeadersIndex::bookCaption(int lines)

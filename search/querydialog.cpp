@@ -6,6 +6,8 @@
 #include "core/centerform.h"
 #include "core/messages.h"
 #include "core/openwindows.h"
+#include "platform/desktop/designedwindow.h"
+#include "platform/desktop/frame.h"
 #include "platform/desktop/deactivation.h"
 #include "platform/desktop/platform.h"
 #include "platform/book/recordset.h"
@@ -49,7 +51,7 @@ const std::array<ButtonDesign, 3> Buttons = {{
 QueryDialog::QueryDialog(QueryMode& mode)
     : QDialog(&mode.context().window, NoCloseBoxDialogFlags)
     , m_mode(mode)
-    , m_famQuery(new QGroupBox(tr("Enter text(s) to search for"), this))
+    , m_famQuery(new platform::Frame(tr("Enter text(s) to search for"), this))
     , m_chkHeader(new QCheckBox(tr("View results in a header index (Like a list)"), m_famQuery))
 {
     setObjectName(QStringLiteral("frmQuery"));
@@ -101,6 +103,7 @@ QueryDialog::QueryDialog(QueryMode& mode)
     m_txtQuery[0]->setFocus();
 
     platform::whenDeactivatedByOwnWindow(this, [this] { returnToFront(); });
+    platform::setUpDesignedWindow(this);
 }
 
 void QueryDialog::cmdQuery_Click(int index)

@@ -12,7 +12,9 @@ set -euo pipefail
 program_packages=(
   build-essential cmake pkg-config
   qt6-base-dev libsqlite3-dev mdbtools-dev
-  fonts-liberation fontconfig
+  # The faces the fixed windows are measured in: Liberation for Arial and
+  # Times New Roman, DejaVu Sans for the wizard's dialog face.
+  fonts-liberation fonts-dejavu-core fontconfig
 )
 
 # What only the tests and the bench use: the benchmark library, the
@@ -22,6 +24,9 @@ test_packages=(
   libbenchmark-dev
   mdbtools python3
   xvfb openbox
+  # The GTK platform theme and the accessibility bus, so that the keys and
+  # what a screen reader hears are tried under them too.
+  qt6-gtk-platformtheme at-spi2-core dbus
   poppler-utils
 )
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QString>
 
 class QLabel;
@@ -27,5 +28,20 @@ void nameAfterFrame(QWidget* input);
 // Names an input by its label, and makes the label its buddy, so that the
 // label's access key, if it has one, moves the focus to the input.
 void nameAfterLabel(QLabel* label, QWidget* input);
+
+} // namespace platform
+
+namespace platform {
+
+// Gives a control the role a screen reader announces for it, where its
+// class would say something else (a frame drawn as a bar of buttons is a
+// tool bar; a bar drawn as a button that the reader drags is a splitter).
+// Given before anything else, as the control is made, since a screen reader
+// listening asks for a control's role at once.
+void setAccessibleRole(QWidget* control, QAccessible::Role role);
+
+// Tells a screen reader each time the window's caption changes, so that it
+// says the new one (the main window's caption names the page on screen).
+void announceCaptionChanges(QWidget* window);
 
 } // namespace platform

@@ -21,14 +21,18 @@ struct Run {
     QString err;
 };
 
-// Runs the program with no display, the per-user data folder in `dataHome`.
-Run velmarin(const QStringList& arguments, const QString& dataHome)
+// Runs the program with no display, the per-user data folder in `dataHome`;
+// `extra` adds variables ("NAME=value").
+Run velmarin(const QStringList& arguments, const QString& dataHome,
+             const QStringList& extra = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    for (const QString& setting : extra)
+        environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VELMARIN_PROGRAM), arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -58,6 +62,8 @@ private slots:
     void import_byDefaultToThePerUserPlace_keepingAJetFileThere();
     void failures_sayWhatIsWrongWithAStatus_data();
     void failures_sayWhatIsWrongWithAStatus();
+    void window_withoutADisplay_saysSoAndEndsWithOne_data();
+    void window_withoutADisplay_saysSoAndEndsWithOne();
 
 private:
     QTemporaryDir m_dir;
@@ -162,6 +168,29 @@ void CommandLineTest::failures_sayWhatIsWrongWithAStatus()
     QCOMPARE(run.status, status);
     QCOMPARE(run.err, message);
     QVERIFY(QDir(m_home).isEmpty());
+}
+
+void CommandLineTest::window_withoutADisplay_saysSoAndEndsWithOne_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QString>("message");
+    // The desktop's own platform, as a reader starts the program.
+    QTest::newRow("DISPLAY not set") << QStringList{"QT_QPA_PLATFORM=", "XDG_SESSION_TYPE="}
+                                     << "velmarin: no display could be opened: DISPLAY is not set\n";
+    QTest::newRow("DISPLAY names no server")
+        << QStringList{"QT_QPA_PLATFORM=xcb", "DISPLAY=:9999"}
+        << "velmarin: no display could be opened: DISPLAY=:9999 did not answer\n";
+}
+
+void CommandLineTest::window_withoutADisplay_saysSoAndEndsWithOne()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QString, message);
+    const Run run = velmarin({}, m_home, environment);
+    // Ended by itself with 1, not aborted by Qt.
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(!run.err.contains(QLatin1String("Reinstalling")));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -4,6 +4,7 @@
 #include "platform/book/recordset.h"
 #include "platform/desktop/twips.h"
 
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -52,6 +53,7 @@ private slots:
     void controls_haveTheirNamesCaptionsAndPlaces_data();
     void controls_haveTheirNamesCaptionsAndPlaces();
     void texts_fitTheirControls();
+    void nameBox_showsWholeLines();
 
     void load_fillsTheStepsAndOffersTodaysFeast();
     void load_typingContinuesTheDefaultName();
@@ -204,6 +206,11 @@ void FeastWizardTest::controls_haveTheirNamesCaptionsAndPlaces()
 void FeastWizardTest::texts_fitTheirControls()
 {
     FeastWizard* wizard = m_view->show();
+    // Run under a font configuration that hides a face, the dialog font
+    // must come out in another.
+    const QString hidden = qEnvironmentVariable("VELMARIN_HIDDEN_FACE");
+    const QString face = QFontInfo(wizard->font()).family();
+    QVERIFY2(hidden.isEmpty() || face != hidden, qPrintable(face));
     for (QLabel* label : wizard->findChildren<QLabel*>()) {
         const int needed =
             label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
@@ -226,6 +233,34 @@ void FeastWizardTest::texts_fitTheirControls()
         for (QWidget* inner : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             QVERIFY2(frame->rect().contains(inner->geometry()), qPrintable(inner->objectName()));
     }
+}
+
+void FeastWizardTest::nameBox_showsWholeLines()
+{
+    FeastWizard* wizard = m_view->show();
+    auto* name = control<platform::TextBox>(wizard, QStringLiteral("txtCommunityName"));
+    QTextCursor start = name->textCursor();
+    start.movePosition(QTextCursor::Start);
+    QTextCursor end = name->textCursor();
+    end.movePosition(QTextCursor::End);
+    const QRect first = name->cursorRect(start);
+    const QRect last = name->cursorRect(end);
+    // The room inside the box's margins is a whole number of lines: none
+    // shows cut at the bottom.
+    const int line = first.height();
+    const int room =
+        name->viewport()->height() - 2 * int(name->document()->documentMargin());
+    QVERIFY(room >= line);
+    QVERIFY2(room % line == 0,
+             qPrintable(QStringLiteral("%1 pixels for lines of %2").arg(room).arg(line)));
+    // In the face the program installs, the default name's two lines both
+    // show.
+    QVERIFY2(last.top() > first.top(), "the default name is on one line");
+    if (qEnvironmentVariableIsEmpty("VELMARIN_HIDDEN_FACE"))
+        QVERIFY(last.bottom() < name->viewport()->height());
+    // The box stays above the buttons.
+    const auto* next = control<QPushButton>(wizard, QStringLiteral("cmdNext(0)"));
+    QVERIFY(name->geometry().bottom() < next->geometry().top());
 }
 
 void FeastWizardTest::load_fillsTheStepsAndOffersTodaysFeast()

@@ -1,0 +1,20 @@
+#include "frame.h"
+
+#include <QEvent>
+
+namespace platform {
+
+Frame::Frame(const QString& caption, QWidget* parent)
+    : QGroupBox(caption, parent)
+{
+}
+
+bool Frame::event(QEvent* event)
+{
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (key && !isCheckable())
+        return QWidget::event(event);
+    return QGroupBox::event(event);
+}
+
+} // namespace platform
