@@ -13,6 +13,9 @@ QByteArray fileBytes(const QString& path);
 // current test on an error.
 void writeBytes(const QString& path, const QByteArray& bytes);
 
+// Whether the file or folder may be read by its owner and by no one else.
+bool isOwnersAlone(const QString& path);
+
 // Files of this process may grow to `bytes` at most while it lives; a write
 // beyond fails with EFBIG instead of raising SIGXFSZ. Works for root too.
 class FileSizeLimit {
