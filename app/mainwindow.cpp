@@ -13,6 +13,7 @@
 #include "annotations/bookmarkdialog.h"
 #include "annotations/bookmarkmenu.h"
 #include "annotations/notebox.h"
+#include "annotations/notescommands.h"
 #include "annotations/notesearchdialog.h"
 #include "annotations/unsavednote.h"
 #include "options/optionsdialog.h"
@@ -121,6 +122,7 @@ MainWindow::MainWindow(Session& session)
     m_noteBox = new annotations::NoteBox(context, *m_txtNote);
     new search::FindTool(context, *m_txtMain, {*m_txtFind, m_optFind, m_cmdFind});
     m_output = std::make_unique<output::OutputCommands>(context, *m_txtMain, *m_txtNote);
+    m_notes = std::make_unique<annotations::NotesCommands>(context, *m_noteBox);
     output::keepEditingShortcuts(*m_txtNote);
     output::keepEditingShortcuts(*m_txtFind);
 }
@@ -468,6 +470,8 @@ void MainWindow::mnuFile_Click(int index)
     case 0: m_output->printPage(); break;
     case 2: m_output->ExportText(); break;
     case 4: close(); break;
+    case 5: m_notes->exportAllNotes(); break;
+    case 6: m_notes->importNotes(); break;
     default: break;
     }
 }

@@ -31,6 +31,7 @@ class SectionList;
 
 namespace annotations {
 class NoteBox;
+class NotesCommands;
 struct BookmarkContext;
 } // namespace annotations
 
@@ -144,6 +145,7 @@ private:
     std::unique_ptr<search::QueryMode> m_queryMode;
     annotations::NoteBox* m_noteBox; // owned by the note box widget
     std::unique_ptr<output::OutputCommands> m_output;
+    std::unique_ptr<annotations::NotesCommands> m_notes;
 
     int m_hsbValueAtPress = 0;
     bool m_unloaded = false;

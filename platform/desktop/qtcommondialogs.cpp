@@ -3,6 +3,9 @@
 #include "rgbvalue.h"
 
 #include <QColorDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QFontDialog>
@@ -15,9 +18,29 @@ std::optional<QString> QtCommonDialogs::saveFileName(QWidget* parent,
                                                      const SaveFileRequest& request)
 {
     // The callers ask before replacing a file, so the dialog does not.
+    const QString start = request.proposedName.isEmpty()
+                              ? request.initialFolder
+                              : QDir(request.initialFolder).filePath(request.proposedName);
+    QString chosenFilter;
+    QString name = QFileDialog::getSaveFileName(parent, request.title, start, request.filter,
+                                                &chosenFilter, QFileDialog::DontConfirmOverwrite);
+    if (name.isEmpty())
+        return std::nullopt;
+    if (request.addsExtension && QFileInfo(name).suffix().isEmpty()) {
+        // "Text (*.txt)" gives ".txt".
+        static const QRegularExpression pattern(QStringLiteral("\\*(\\.[^ )]+)"));
+        const QRegularExpressionMatch extension = pattern.match(chosenFilter);
+        if (extension.hasMatch())
+            name += extension.captured(1);
+    }
+    return name;
+}
+
+std::optional<QString> QtCommonDialogs::openFileName(QWidget* parent,
+                                                     const OpenFileRequest& request)
+{
     const QString name =
-        QFileDialog::getSaveFileName(parent, request.title, request.initialFolder, request.filter,
-                                     nullptr, QFileDialog::DontConfirmOverwrite);
+        QFileDialog::getOpenFileName(parent, request.title, request.initialFolder, request.filter);
     if (name.isEmpty())
         return std::nullopt;
     return name;
