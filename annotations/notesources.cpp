@@ -1,5 +1,6 @@
 #include "annotations/notesources.h"
 
+#include "platform/book/bookdatabase.h"
 #include "platform/book/bookfile.h"
 #include "platform/jet/jetreader.h"
 
@@ -112,6 +113,23 @@ bool readBookNotes(const QString& bookPath, NotesFile* notes, QString* error)
     read.written = QDateTime::currentDateTimeUtc();
     *notes = std::move(read);
     return true;
+}
+
+NotesFile openBookNotes(const platform::BookDatabase& book, const BookIdentity& identity)
+{
+    NotesFile notes;
+    notes.book = identity;
+    notes.written = QDateTime::currentDateTimeUtc();
+    const platform::BookIndex& index = book.index();
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        if (!holdsNote(index.note(i)))
+            continue;
+        const QVariant body = book.body(i);
+        notes.notes.push_back(entryFor(index.id(i), index.page(i), index.roman(i),
+                                       body.isNull() ? std::nullopt : std::optional(body.toString()),
+                                       index.note(i).toString()));
+    }
+    return notes;
 }
 
 bool readIncomingNotes(const QString& path, IncomingNotes* incoming, QString* error)

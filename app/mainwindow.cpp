@@ -14,6 +14,7 @@
 #include "annotations/bookmarkmenu.h"
 #include "annotations/notebox.h"
 #include "annotations/notescommands.h"
+#include "annotations/noteskeeper.h"
 #include "annotations/notesearchdialog.h"
 #include "annotations/unsavednote.h"
 #include "options/optionsdialog.h"
@@ -123,6 +124,7 @@ MainWindow::MainWindow(Session& session)
     new search::FindTool(context, *m_txtMain, {*m_txtFind, m_optFind, m_cmdFind});
     m_output = std::make_unique<output::OutputCommands>(context, *m_txtMain, *m_txtNote);
     m_notes = std::make_unique<annotations::NotesCommands>(context, *m_noteBox);
+    m_notesKeeper = std::make_unique<annotations::NotesKeeper>(context, *m_notes);
     output::keepEditingShortcuts(*m_txtNote);
     output::keepEditingShortcuts(*m_txtFind);
 }
@@ -305,6 +307,8 @@ bool MainWindow::openBook()
         showMessage(m_session.platform.messageBox(), this,
                     readOnlyBookMessage(m_datMain->databaseName()));
     annotations::offerUnsavedNote(readingContext(), *m_noteBox, *m_txtNote);
+    // Off the start-up path: the backup waits until the whole book is read.
+    m_notesKeeper->startAfterReading();
     return true;
 }
 
@@ -312,12 +316,14 @@ void MainWindow::commitData()
 {
     m_noteBox->storePendingNote();
     saveSettings();
+    m_notesKeeper->backUpAtEnd(false);
 }
 
 void MainWindow::storeWhatIsHeld()
 {
     m_noteBox->storeHeldNote();
     writeSettings(m_session.platform.settings(), m_session.settings);
+    m_notesKeeper->backUpAtEnd(false);
 }
 
 void MainWindow::saveSettings()
@@ -561,6 +567,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
             return;
         }
         saveSettings();
+        m_notesKeeper->backUpAtEnd(true);
         m_unloaded = true;
     }
     event->accept();
