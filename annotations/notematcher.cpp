@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 namespace annotations {
 namespace {
@@ -20,28 +21,31 @@ constexpr size_t KeySeed = 0x5bd1e995;
 
 using Words = std::vector<size_t>;
 
+// Each word as a hash of its case-folded letters: a word is a run of
+// letters, digits and marks.
 Words wordsOf(QStringView text)
 {
     Words words;
-    QString word;
-    const auto flush = [&] {
-        if (!word.isEmpty()) {
-            words.push_back(qHash(word));
-            word.clear();
-        }
-    };
+    words.reserve(std::size_t(text.size() / 5));
+    size_t hash = 0;
+    bool inWord = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size()) {
-            word.append(c);
-            word.append(text[++i]);
-        } else if (c.isLetterOrNumber() || c.isMark()) {
-            word.append(c.toCaseFolded());
-        } else {
-            flush();
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+            ++i;
+        }
+        if (QChar::isLetterOrNumber(c) || QChar::isMark(c)) {
+            hash = hash * 1000003u ^ QChar::toCaseFolded(c);
+            inWord = true;
+        } else if (inWord) {
+            words.push_back(hash);
+            hash = 0;
+            inWord = false;
         }
     }
-    flush();
+    if (inWord)
+        words.push_back(hash);
     return words;
 }
 
@@ -126,7 +130,7 @@ bool PlacingTarget::read(platform::BookFile& book, Compare compare, QString* err
 {
     m_book = &book;
     m_compare = compare;
-    return book.scan(false, [this](const platform::BookRow& row) {
+    return book.scan(platform::BookFile::Rows::Bodies, [this](const platform::BookRow& row) {
         m_ids.push_back(row.id);
         m_notes.push_back(row.note.toString());
         quint64 key = 0;
@@ -177,12 +181,7 @@ std::optional<quint64> PlacingTarget::keyOf(const IncomingNote& note) const
 
 std::optional<QByteArray> PlacingTarget::bodyUtf8(std::size_t index) const
 {
-    std::optional<QByteArray> body;
-    m_book->scanRange(m_ids[index], m_ids[index], [&](const platform::BookRow& row) {
-        if (row.body)
-            body = QByteArray(row.body->data(), qsizetype(row.body->size()));
-    });
-    return body;
+    return m_book->body(m_ids[index]);
 }
 
 bool PlacingTarget::hasSameBody(std::size_t index, const IncomingNote& note) const
@@ -196,20 +195,29 @@ bool PlacingTarget::hasSameBody(std::size_t index, const IncomingNote& note) con
     return bodyUtf8(index) == note.body->toUtf8();
 }
 
-std::vector<std::size_t> PlacingTarget::sameBody(const IncomingNote& note) const
+std::optional<std::size_t> PlacingTarget::nearestSameBody(
+    const IncomingNote& note, std::size_t expected,
+    const std::function<bool(std::size_t)>& preferred) const
 {
-    std::vector<std::size_t> found;
     const std::optional<quint64> key = keyOf(note);
     if (!key)
-        return found;
+        return std::nullopt;
     const auto it = m_byKey.find(*key);
     if (it == m_byKey.end())
-        return found;
-    for (const std::uint32_t index : it->second) {
+        return std::nullopt;
+    // A book may hold one text many times: the candidates are ordered first,
+    // and only as many bodies are compared as it takes to find one.
+    const auto distance = [&](std::size_t i) { return i > expected ? i - expected : expected - i; };
+    std::vector<std::tuple<bool, std::size_t, std::uint32_t>> ranked;
+    ranked.reserve(it->second.size());
+    for (const std::uint32_t index : it->second)
+        ranked.emplace_back(!preferred(index), distance(index), index);
+    std::sort(ranked.begin(), ranked.end());
+    for (const auto& [notPreferred, far, index] : ranked) {
         if (hasSameBody(index, note))
-            found.push_back(index);
+            return index;
     }
-    return found;
+    return std::nullopt;
 }
 
 void PlacingTarget::readBodies(std::size_t first, std::size_t last,
@@ -276,23 +284,6 @@ std::optional<std::size_t> mostLike(const IncomingNote& note, const PlacingTarge
     return best;
 }
 
-std::size_t nearest(const std::vector<std::size_t>& candidates, std::size_t expected,
-                    const std::function<bool(std::size_t)>& preferred)
-{
-    const auto distance = [&](std::size_t i) { return i > expected ? i - expected : expected - i; };
-    std::optional<std::size_t> best;
-    bool bestPreferred = false;
-    for (const std::size_t candidate : candidates) {
-        const bool good = preferred(candidate);
-        if (!best || (good && !bestPreferred) ||
-            (good == bestPreferred && distance(candidate) < distance(*best))) {
-            best = candidate;
-            bestPreferred = good;
-        }
-    }
-    return *best;
-}
-
 } // namespace
 
 Placing placeNotes(const std::vector<IncomingNote>& notes, const PlacingTarget& target)
@@ -318,11 +309,11 @@ Placing placeNotes(const std::vector<IncomingNote>& notes, const PlacingTarget& 
         } else if (const auto same = target.indexOfId(in.entry.id);
                    same && target.hasSameBody(*same, in)) {
             at = same;
-        } else if (const std::vector<std::size_t> moved = target.sameBody(in); !moved.empty()) {
-            at = nearest(moved, expected, [&](std::size_t i) {
-                const QString held = noteAt(i);
-                return isFree(held) || held == in.entry.note;
-            });
+        } else if (const auto moved = target.nearestSameBody(in, expected, [&](std::size_t i) {
+                       const QString held = noteAt(i);
+                       return isFree(held) || held == in.entry.note;
+                   })) {
+            at = moved;
         } else {
             at = mostLike(in, target, expected);
             placed = Outcome::PlacedTextChanged;

@@ -49,8 +49,10 @@ public:
     // The first section whose ID is `id` or more (size() when none).
     std::size_t lowerBound(qint64 id) const;
 
-    // The sections whose body is the incoming note's body.
-    std::vector<std::size_t> sameBody(const IncomingNote& note) const;
+    // Of the sections whose body is the incoming note's body, the one
+    // nearest `expected` among those `preferred` accepts, else the nearest.
+    std::optional<std::size_t> nearestSameBody(const IncomingNote& note, std::size_t expected,
+                                               const std::function<bool(std::size_t)>& preferred) const;
     bool hasSameBody(std::size_t index, const IncomingNote& note) const;
 
     // The bodies of the sections from `first` to `last`, calling `body`

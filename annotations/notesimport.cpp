@@ -23,14 +23,17 @@ bool importNotes(const QString& sourcePath, platform::BookFile& book, const QStr
         return false;
     PlacingTarget target;
     QString reason;
+    book.beginReading();
     if (!target.read(book, incoming.fromBook ? PlacingTarget::Compare::Text
                                              : PlacingTarget::Compare::Sha256,
                      &reason)) {
+        book.endReading();
         if (error)
             *error = QDir::toNativeSeparators(book.fileName()) + QStringLiteral(": ") + reason;
         return false;
     }
     const Placing placing = placeNotes(incoming.notes, target);
+    book.endReading();
 
     ImportReport done;
     done.sourcePath = sourcePath;

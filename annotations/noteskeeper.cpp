@@ -52,7 +52,11 @@ NotesKeeper::NotesKeeper(reading::ReadingContext context, NotesCommands& command
         }
         if (records->database()->isFullyRead()) {
             m_waitForBook.stop();
-            startWorker();
+            // A book without notes needs knowing only to be offered a backup.
+            if (holdsNotes(records->database()->index()) || !listBackups(folder()).empty())
+                startWorker();
+            else
+                m_startDone = true;
         }
     });
 }
@@ -127,6 +131,10 @@ void NotesKeeper::backUpAtEnd(bool tell)
     if (folder().isEmpty() || !records)
         return;
     const std::shared_ptr<platform::BookDatabase> book = records->database();
+    // A book without notes is never backed up, and knowing that costs no
+    // reading of the bodies.
+    if (!holdsNotes(book->index()))
+        return;
     NotesFile notes;
     if (m_identity) {
         notes = openBookNotes(*book, *m_identity);

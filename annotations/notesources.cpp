@@ -47,7 +47,7 @@ bool readSqliteBook(const QString& path, IncomingNotes* incoming, QString* error
     if (!book.open(path, false, &openError))
         return fail(error, path, openError.reason);
     QString reason;
-    const bool read = book.scan(true, [&](const platform::BookRow& row) {
+    const bool read = book.scan(platform::BookFile::Rows::Noted, [&](const platform::BookRow& row) {
         std::optional<QString> body;
         if (row.body)
             body = QString::fromUtf8(row.body->data(), qsizetype(row.body->size()));
@@ -93,7 +93,7 @@ bool readBookNotes(const QString& bookPath, NotesFile* notes, QString* error)
     BookIdentityBuilder identity;
     NotesFile read;
     QString reason;
-    const bool scanned = book.scan(false, [&](const platform::BookRow& row) {
+    const bool scanned = book.scan(platform::BookFile::Rows::All, [&](const platform::BookRow& row) {
         std::optional<QByteArray> sha;
         if (row.body)
             sha = sha256Hex(QByteArrayView(row.body->data(), qsizetype(row.body->size())));

@@ -137,13 +137,18 @@ bool BookFile::open(const QString& path, bool writable, BookOpenError* error)
     return true;
 }
 
-bool BookFile::scan(bool notedOnly, const std::function<void(const BookRow&)>& row,
-                    QString* error)
+bool BookFile::scan(Rows which, const std::function<void(const BookRow&)>& row, QString* error)
 {
-    SqliteStatement rows(m_db, notedOnly ? "SELECT ID, body, note, page, roman FROM tblMain "
-                                           "WHERE note IS NOT NULL AND note <> '' ORDER BY ID"
-                                         : "SELECT ID, body, note, page, roman FROM tblMain "
-                                           "ORDER BY ID");
+    const char* sql = nullptr;
+    switch (which) {
+    case Rows::All: sql = "SELECT ID, body, note, page, roman FROM tblMain ORDER BY ID"; break;
+    case Rows::Noted:
+        sql = "SELECT ID, body, note, page, roman FROM tblMain "
+              "WHERE note IS NOT NULL AND note <> '' ORDER BY ID";
+        break;
+    case Rows::Bodies: sql = "SELECT ID, body, note, NULL, NULL FROM tblMain ORDER BY ID"; break;
+    }
+    SqliteStatement rows(m_db, sql);
     if (rows.isValid() && readRows(rows, row))
         return true;
     if (error)
@@ -154,14 +159,53 @@ bool BookFile::scan(bool notedOnly, const std::function<void(const BookRow&)>& r
 bool BookFile::scanRange(qint64 first, qint64 last,
                          const std::function<void(const BookRow&)>& row)
 {
-    SqliteStatement rows(m_db, "SELECT ID, body, note, page, roman FROM tblMain "
-                               "WHERE ID BETWEEN ?1 AND ?2 ORDER BY ID");
-    return rows.bind(1, first) && rows.bind(2, last) && readRows(rows, row);
+    if (!m_range)
+        m_range = std::make_unique<SqliteStatement>(
+            m_db, "SELECT ID, body, note, page, roman FROM tblMain "
+                  "WHERE ID BETWEEN ?1 AND ?2 ORDER BY ID");
+    m_range->reset();
+    const bool read = m_range->bind(1, first) && m_range->bind(2, last) && readRows(*m_range, row);
+    m_range->reset();
+    return read;
+}
+
+std::optional<QByteArray> BookFile::body(qint64 id)
+{
+    if (!m_body)
+        m_body = std::make_unique<SqliteStatement>(m_db, "SELECT body FROM tblMain WHERE ID = ?1");
+    m_body->reset();
+    std::optional<QByteArray> body;
+    if (m_body->bind(1, id) && m_body->next()) {
+        if (const auto text = m_body->utf8(0))
+            body = QByteArray(text->data(), qsizetype(text->size()));
+    }
+    m_body->reset();
+    return body;
+}
+
+void BookFile::beginReading()
+{
+    if (!m_reading && m_db.exec("BEGIN"))
+        m_reading = true;
+}
+
+void BookFile::endReading()
+{
+    if (m_reading)
+        m_db.exec("COMMIT");
+    m_reading = false;
 }
 
 bool BookFile::storeNotes(const std::vector<NoteById>& notes, QString* error)
 {
-    return platform::storeNotes(m_db, notes, error);
+    endReading();
+    // Room for every page a store of many notes changes, so that none is
+    // written out before the commit and then again (SQLite's default holds
+    // 2 MB); the pages read before are let go.
+    m_db.exec("PRAGMA cache_size = -262144");
+    const bool stored = platform::storeNotes(m_db, notes, error);
+    m_db.exec("PRAGMA cache_size = -2000");
+    return stored;
 }
 
 } // namespace platform

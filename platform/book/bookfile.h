@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -47,12 +48,26 @@ public:
     // Opens an existing book; writable only when asked and the file allows.
     bool open(const QString& path, bool writable, BookOpenError* error);
 
-    // Calls `row` for every section in ID order, or only for those with a
-    // note that is neither NULL nor empty. False, with `error`, when the
-    // file cannot be read to its end.
-    bool scan(bool notedOnly, const std::function<void(const BookRow&)>& row, QString* error);
+    // Which sections a scan reads, and what of them.
+    enum class Rows {
+        All,    // every section, every field
+        Noted,  // the sections with a note neither NULL nor empty
+        Bodies  // every section, without page and part title
+    };
+    // Calls `row` for each section asked for, in ID order. False, with
+    // `error`, when the file cannot be read to its end.
+    bool scan(Rows rows, const std::function<void(const BookRow&)>& row, QString* error);
     // The sections with IDs from `first` to `last`, in ID order.
     bool scanRange(qint64 first, qint64 last, const std::function<void(const BookRow&)>& row);
+
+    // The body of the section with that ID, as UTF-8; nothing for NULL or
+    // for no such section.
+    std::optional<QByteArray> body(qint64 id);
+
+    // Holds one read transaction over many reads, so that they see one
+    // state of the file and take no lock each; ended before a store.
+    void beginReading();
+    void endReading();
 
     bool storeNotes(const std::vector<NoteById>& notes, QString* error);
 
@@ -61,6 +76,9 @@ public:
 private:
     QString m_path;
     SqliteConnection m_db;
+    std::unique_ptr<SqliteStatement> m_range;
+    std::unique_ptr<SqliteStatement> m_body;
+    bool m_reading = false;
 };
 
 } // namespace platform
