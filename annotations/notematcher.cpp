@@ -247,7 +247,18 @@ std::optional<std::size_t> mostLike(const IncomingNote& note, const PlacingTarge
     const bool byOpening = !note.body;
     if (byOpening && note.entry.opening.isEmpty())
         return std::nullopt;
-    const Words source = wordsOf(byOpening ? QStringView(note.entry.opening) : QStringView(*note.body));
+    // An opening cut at its length may end in part of a word, which a
+    // change earlier in the text moves: the last word of a cut opening is
+    // left out on both sides.
+    const auto openingWords = [](const QString& opening, bool cut) {
+        Words words = wordsOf(opening);
+        if (cut && !words.empty())
+            words.pop_back();
+        return words;
+    };
+    const Words source =
+        byOpening ? openingWords(note.entry.opening, note.entry.opening.size() >= OpeningLength - 1)
+                  : wordsOf(*note.body);
     std::optional<std::size_t> best;
     double bestLikeness = 0;
     std::size_t searchedFirst = expected, searchedLast = expected;
@@ -256,7 +267,8 @@ std::optional<std::size_t> mostLike(const IncomingNote& note, const PlacingTarge
         const auto consider = [&](std::size_t index, const QString& body) {
             if (searched && index >= searchedFirst && index <= searchedLast)
                 return;
-            const Words words = wordsOf(byOpening ? QStringView(openingOf(body)) : QStringView(body));
+            const Words words = byOpening ? openingWords(openingOf(body), body.size() > OpeningLength)
+                                          : wordsOf(body);
             const double like = likenessReaching(source, words, LikenessNeeded);
             const auto distance = [&](std::size_t i) { return i > expected ? i - expected : expected - i; };
             if (like >= LikenessNeeded &&

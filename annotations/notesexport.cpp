@@ -1,7 +1,8 @@
 #include "annotations/notesexport.h"
 
+#include "annotations/privatefiles.h"
+
 #include "output/textfile.h"
-#include "platform/files/replacefile.h"
 
 #include <QRegularExpression>
 
@@ -61,9 +62,12 @@ bool isTextExport(const QString& path)
 
 bool writeNotesExport(const QString& path, const NotesFile& notes, QString* error)
 {
-    if (isTextExport(path))
-        return output::writeTextFile(path, notesText(notes), error);
-    return platform::replaceFile(path, notesFileBytes(notes), error);
+    // The reader's words are the owner's alone, wherever they are written.
+    if (!isTextExport(path))
+        return writePrivateFile(path, notesFileBytes(notes), error);
+    if (!output::writeTextFile(path, notesText(notes), error))
+        return false;
+    return makePrivate(path, error);
 }
 
 QString defaultExportName(const QDate& day)

@@ -39,17 +39,19 @@ bool makePrivateFolder(const QString& folder, QString* error)
     return true;
 }
 
+bool makePrivate(const QString& path, QString* error)
+{
+    if (QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return true;
+    if (error)
+        *error = QStringLiteral("The file %1 could not be made private.")
+                     .arg(QDir::toNativeSeparators(path));
+    return false;
+}
+
 bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* error)
 {
-    if (!platform::replaceFile(path, bytes, error))
-        return false;
-    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        if (error)
-            *error = QStringLiteral("The file %1 could not be made private.")
-                         .arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    return true;
+    return platform::replaceFile(path, bytes, error) && makePrivate(path, error);
 }
 
 QString timestampedPath(const QString& folder, const QString& prefix, const QDateTime& utc)

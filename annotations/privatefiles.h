@@ -14,6 +14,9 @@ QString backupsFolder(const QString& userDataRoot);
 // Creates the folder when it is missing, readable by the owner alone (0700).
 bool makePrivateFolder(const QString& folder, QString* error);
 
+// Makes a file the owner's alone (0600).
+bool makePrivate(const QString& path, QString* error);
+
 // Writes the whole file through the whole-file replace, then makes it the
 // owner's alone (0600); the folder it is in is the owner's alone already.
 bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* error);

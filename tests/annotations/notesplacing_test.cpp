@@ -144,6 +144,11 @@ void NotesPlacingTest::placing_betweenTwoEditions_data()
         QTest::newRow(name("one word changed"))
             << source << QList<Row>{row(1, a), row(2, bChanged), row(3, c)} << fromFile
             << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+        // Near the start, and longer: a notes file's opening is then cut
+        // at another place in the word.
+        QTest::newRow(name("one word of the opening changed"))
+            << source << QList<Row>{row(1, a), row(2, changedWord(b, 1)), row(3, c)} << fromFile
+            << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
         QTest::newRow(name("one word changed, IDs shifted"))
             << source << QList<Row>{row(101, a), row(102, x), row(103, bChanged), row(104, c)}
             << fromFile << Notes{{103, n}} << Counts{0, 1, 0, 0, 0};

@@ -133,6 +133,7 @@ void NotesMenusTest::export_writesEveryNote_includingTheOneBeingTyped()
     QCOMPARE(notes.notes[0].part.toString(), QStringLiteral("Part One"));
     QCOMPARE(notes.notes[1].note, QStringLiteral("third"));
     QCOMPARE(notes.book->sections, 4);
+    QVERIFY(testsupport::isOwnersAlone(path("mine.json")));
     QVERIFY(m_platform->messageBox().shown().isEmpty());
 }
 
