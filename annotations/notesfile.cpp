@@ -18,23 +18,27 @@ void appendString(QByteArray& out, QByteArrayView utf8)
 {
     static const char hex[] = "0123456789abcdef";
     out.append('"');
-    for (const char c : utf8) {
-        switch (c) {
+    const char* run = utf8.begin();
+    for (const char* c = utf8.begin(); c != utf8.end(); ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        // The bytes that need nothing go in one piece.
+        out.append(run, c - run);
+        run = c + 1;
+        switch (byte) {
         case '"': out.append("\\\""); break;
         case '\\': out.append("\\\\"); break;
         case '\n': out.append("\\n"); break;
         case '\r': out.append("\\r"); break;
         case '\t': out.append("\\t"); break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out.append("\\u00");
-                out.append(hex[(c >> 4) & 0xf]);
-                out.append(hex[c & 0xf]);
-            } else {
-                out.append(c);
-            }
+            out.append("\\u00");
+            out.append(hex[(byte >> 4) & 0xf]);
+            out.append(hex[byte & 0xf]);
         }
     }
+    out.append(run, utf8.end() - run);
     out.append('"');
 }
 
