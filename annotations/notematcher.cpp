@@ -213,7 +213,13 @@ std::optional<std::size_t> PlacingTarget::nearestSameBody(
     for (const std::uint32_t index : it->second)
         ranked.emplace_back(!preferred(index), distance(index), index);
     std::sort(ranked.begin(), ranked.end());
+    // Of several sections of one text, only one near the place expected is
+    // taken: one far away is likely another passage that happens to read the
+    // same.
+    const bool several = ranked.size() > 1;
     for (const auto& [notPreferred, far, index] : ranked) {
+        if (several && far > FarSections)
+            continue;
         if (hasSameBody(index, note))
             return index;
     }

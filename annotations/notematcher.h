@@ -50,7 +50,8 @@ public:
     std::size_t lowerBound(qint64 id) const;
 
     // Of the sections whose body is the incoming note's body, the one
-    // nearest `expected` among those `preferred` accepts, else the nearest.
+    // nearest `expected` among those `preferred` accepts, else the nearest;
+    // of several, only one near `expected`.
     std::optional<std::size_t> nearestSameBody(const IncomingNote& note, std::size_t expected,
                                                const std::function<bool(std::size_t)>& preferred) const;
     bool hasSameBody(std::size_t index, const IncomingNote& note) const;
@@ -94,7 +95,8 @@ struct Placing {
 double wordLikeness(const QString& a, const QString& b);
 
 // Places each incoming note, in order: in the section of the same ID and
-// body; else in the one section of that body (moved); else in the section
+// body; else in the one section of that body (moved; of several, the one
+// nearest where the notes before it went, when near); else in the section
 // most like the body, sharing at least 90 % of its words, looked for near
 // the place the notes before it went to first; else not at all. A note
 // without a body to compare goes by ID alone. A section holding that very

@@ -97,6 +97,8 @@ private slots:
 
     void placing_betweenTwoEditions_data();
     void placing_betweenTwoEditions();
+    void sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne_data();
+    void sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne();
     void conflict_neverOverwrites_andIsKept();
     void malformedSource_isRefused_withNothingWritten_data();
     void malformedSource_isRefused_withNothingWritten();
@@ -219,6 +221,33 @@ void NotesPlacingTest::placing_betweenTwoEditions()
         QVERIFY(QFileInfo(report.missedPath).fileName().startsWith(QLatin1String("not-placed-")));
         QVERIFY(testsupport::isOwnersAlone(report.missedPath));
     }
+}
+
+void NotesPlacingTest::sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne_data()
+{
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<Notes>("expected");
+    QTest::newRow("the only section of that text: moved") << 1 << Notes{{1001, QStringLiteral("n")}};
+    QTest::newRow("two far away: another passage") << 2 << Notes{};
+}
+
+void NotesPlacingTest::sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne()
+{
+    QFETCH(int, copies);
+    QFETCH(Notes, expected);
+    const QString b = words(2);
+    testsupport::writeBook(path("old.mdb"), {row(1, words(1)), row(2, b, QStringLiteral("n"))});
+    QList<Row> edition = {row(1, words(1))};
+    for (int id = 2; id <= 1000; ++id)
+        edition.append(row(id, words(100 + id)));
+    for (int k = 0; k < copies; ++k)
+        edition.append(row(1001 + k, b));
+    testsupport::writeBook(path("new.mdb"), edition);
+
+    annotations::ImportReport report;
+    QString error;
+    QVERIFY2(importInto(path("old.mdb"), path("new.mdb"), path("backups"), &report, &error), qPrintable(error));
+    QCOMPARE(notesIn(path("new.mdb"), {1001, 1002}), expected);
 }
 
 void NotesPlacingTest::conflict_neverOverwrites_andIsKept()
