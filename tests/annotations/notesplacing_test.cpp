@@ -99,6 +99,7 @@ private slots:
     void placing_betweenTwoEditions();
     void sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne_data();
     void sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne();
+    void notesFileWithoutSha_placesByIdAlone();
     void conflict_neverOverwrites_andIsKept();
     void malformedSource_isRefused_withNothingWritten_data();
     void malformedSource_isRefused_withNothingWritten();
@@ -248,6 +249,19 @@ void NotesPlacingTest::sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne()
     QString error;
     QVERIFY2(importInto(path("old.mdb"), path("new.mdb"), path("backups"), &report, &error), qPrintable(error));
     QCOMPARE(notesIn(path("new.mdb"), {1001, 1002}), expected);
+}
+
+void NotesPlacingTest::notesFileWithoutSha_placesByIdAlone()
+{
+    testsupport::writeBook(path("book.mdb"), {row(1, words(1)), row(2, words(2))});
+    testsupport::writeBytes(path("by-hand.json"),
+                            R"({"format": "velmarin-notes", "version": 1, "notes": [)"
+                            R"({"id": "2", "note": "by hand"}, {"id": "9", "note": "nowhere"}]})");
+    annotations::ImportReport report;
+    QString error;
+    QVERIFY2(importInto(path("by-hand.json"), path("book.mdb"), path("backups"), &report, &error), qPrintable(error));
+    QCOMPARE(notesIn(path("book.mdb"), {1, 2}), (Notes{{2, QStringLiteral("by hand")}}));
+    QCOMPARE(countsOf(report), (Counts{1, 0, 0, 0, 1}));
 }
 
 void NotesPlacingTest::conflict_neverOverwrites_andIsKept()
