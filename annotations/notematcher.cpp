@@ -16,7 +16,7 @@ constexpr double LikenessNeeded = 0.9;
 // How far from the expected place a changed text is looked for: near
 // first, then farther.
 constexpr std::size_t NearSections = 16;
-constexpr std::size_t FarSections = 512;
+constexpr std::size_t FarSections = 128;
 constexpr size_t KeySeed = 0x5bd1e995;
 
 using Words = std::vector<size_t>;

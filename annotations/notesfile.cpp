@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QStringEncoder>
 
 namespace annotations {
 namespace {
@@ -44,7 +45,12 @@ void appendString(QByteArray& out, QByteArrayView utf8)
 
 void appendString(QByteArray& out, const QString& text)
 {
-    appendString(out, QByteArrayView(text.toUtf8()));
+    // Encoded into one buffer kept for the file, not a new one per text.
+    static thread_local QByteArray utf8;
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    utf8.resize(encoder.requiredSpace(text.size()));
+    const char* end = encoder.appendToBuffer(utf8.data(), text);
+    appendString(out, QByteArrayView(utf8.constData(), end - utf8.constData()));
 }
 
 void appendValue(QByteArray& out, const QVariant& value)

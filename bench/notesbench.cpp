@@ -203,6 +203,13 @@ void exportNotes(benchmark::State& state, const std::shared_ptr<Editions>& editi
     state.counters["bytes"] = double(editions->exportBytes.size());
 }
 
+// Only the text of the notes file, written nowhere.
+void serializeNotes(benchmark::State& state, const std::shared_ptr<Editions>& editions)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(annotations::notesFileBytes(editions->notes).size());
+}
+
 // The same bytes with a plain write that reaches the disk: the export
 // replaces a file only once every byte is on it.
 void writePlainly(benchmark::State& state, const std::shared_ptr<Editions>& editions)
@@ -280,6 +287,7 @@ void NotesBench::registerBenchmarks(const QString& label)
     });
     add("notes_carry_baseline", [editions](benchmark::State& state) { readBothBooks(state, editions); });
     add("notes_export", [editions](benchmark::State& state) { exportNotes(state, editions); });
+    add("notes_serialize", [editions](benchmark::State& state) { serializeNotes(state, editions); });
     add("notes_export_baseline", [editions](benchmark::State& state) { writePlainly(state, editions); });
     add("notes_gather", [editions](benchmark::State& state) { gatherNotes(state, editions); });
     add("notes_gather_baseline", [editions](benchmark::State& state) { readOneBook(state, editions); });
@@ -294,6 +302,8 @@ void NotesBench::printRatios(const RatioSummary& summary, const QString& label)
                        name("notes_place", label), name("notes_carry_baseline", label));
     summary.printRatio("export the notes file / plain write of its bytes", name("notes_export", label),
                        name("notes_export_baseline", label), 3.0);
+    summary.printRatio("  of which the text of the file / the same", name("notes_serialize", label),
+                       name("notes_export_baseline", label));
     summary.printRatio("gather the notes (hash every body) / read the bodies",
                        name("notes_gather", label), name("notes_gather_baseline", label));
     // The backup at start runs once the book is read, off the way to the
