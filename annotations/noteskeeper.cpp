@@ -103,6 +103,8 @@ void NotesKeeper::startFinished(const StartResult& result)
         m_worker.join();
     m_startDone = true;
     m_identity = result.identity;
+    if (m_ending)
+        return;
     if (!result.readError.isEmpty())
         reportFailure(result.readError);
     else if (result.backup.outcome == BackupResult::Outcome::Failed)
@@ -124,6 +126,7 @@ void NotesKeeper::startFinished(const StartResult& result)
 
 void NotesKeeper::backUpAtEnd(bool tell)
 {
+    m_ending = true;
     m_waitForBook.stop();
     if (m_worker.joinable())
         m_worker.join();

@@ -56,6 +56,8 @@ private:
     std::optional<BookIdentity> m_identity;
     bool m_startDone = false;
     bool m_told = false;
+    // The program is ending: what the start found asks nothing any more.
+    bool m_ending = false;
 };
 
 } // namespace annotations
