@@ -22,6 +22,9 @@ QString firstWords(const QString& opening)
     const qsizetype blank = cut.lastIndexOf(QLatin1Char(' '));
     if (blank > 0)
         cut.truncate(blank);
+    // "watch." then the dots would read "watch....".
+    while (!cut.isEmpty() && cut.back().isPunct())
+        cut.chop(1);
     return cut + QStringLiteral("...");
 }
 
