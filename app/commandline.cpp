@@ -3,6 +3,9 @@
 #include "app/bookfinder.h"
 #include "app/jetbookoffer.h"
 
+#include "annotations/notesterminal.h"
+#include "annotations/privatefiles.h"
+
 #include "platform/jet/bookimport.h"
 #include "platform/jet/jetreader.h"
 #include "platform/files/locations.h"
@@ -31,6 +34,21 @@ struct Options {
                                          "per-user book place, where Velmarin looks first)."),
                           QStringLiteral("BOOK")};
 
+    QCommandLineOption exportNotes{
+        QStringLiteral("export-notes"),
+        QStringLiteral("Writes every note of the book to FILE without opening a window: a "
+                       "notes file (JSON), or text when FILE ends in .txt."),
+        QStringLiteral("FILE")};
+    QCommandLineOption importNotes{
+        QStringLiteral("import-notes"),
+        QStringLiteral("Places the notes of FILE (a notes file, or another book) in the book "
+                       "without opening a window. Exits 3 when some could not be placed."),
+        QStringLiteral("FILE")};
+    QCommandLineOption book{QStringLiteral("book"),
+                            QStringLiteral("The book --export-notes and --import-notes work on "
+                                           "(by default the book Velmarin opens)."),
+                            QStringLiteral("BOOK")};
+
     Options()
     {
         parser.setApplicationDescription(
@@ -38,6 +56,9 @@ struct Options {
                            "Run without options, it opens the book in its window."));
         parser.addOption(import);
         parser.addOption(to);
+        parser.addOption(exportNotes);
+        parser.addOption(importNotes);
+        parser.addOption(book);
     }
 
     // False, printing why, when the arguments are not the program's.
@@ -55,6 +76,18 @@ struct Options {
         }
         if (parser.isSet(to) && !parser.isSet(import)) {
             err << "velmarin: --to is given with --import only\n" << hint() << Qt::flush;
+            return false;
+        }
+        const int commands = int(parser.isSet(import)) + int(parser.isSet(exportNotes)) +
+                             int(parser.isSet(importNotes));
+        if (commands > 1) {
+            err << "velmarin: give one of --import, --export-notes and --import-notes\n"
+                << hint() << Qt::flush;
+            return false;
+        }
+        if (parser.isSet(book) && !parser.isSet(exportNotes) && !parser.isSet(importNotes)) {
+            err << "velmarin: --book is given with --export-notes or --import-notes only\n"
+                << hint() << Qt::flush;
             return false;
         }
         return true;
@@ -104,7 +137,9 @@ bool runsInTerminal(const QStringList& arguments)
     Options options;
     options.parser.parse(arguments);
     if (options.parser.isSet(options.help) || options.parser.isSet(options.version) ||
-        options.parser.isSet(options.import) || options.parser.isSet(options.to))
+        options.parser.isSet(options.import) || options.parser.isSet(options.to) ||
+        options.parser.isSet(options.exportNotes) || options.parser.isSet(options.importNotes) ||
+        options.parser.isSet(options.book))
         return true;
     // Qt's own window options take one dash ("-style"); a long option the
     // program does not know is answered in the terminal.
@@ -129,6 +164,20 @@ int runCommandLine(const QStringList& arguments, const platform::Locations& loca
     if (parser.isSet(options.version)) {
         out << "Velmarin " << VELMARIN_VERSION << "\n";
         return Done;
+    }
+    if (parser.isSet(options.exportNotes) || parser.isSet(options.importNotes)) {
+        const QString book =
+            parser.isSet(options.book) ? parser.value(options.book) : findBook(locations);
+        if (book.isEmpty()) {
+            err << "velmarin: no book was found; name one with --book BOOK" << Qt::endl;
+            return ImportFailed;
+        }
+        if (parser.isSet(options.exportNotes))
+            return annotations::exportNotesInTerminal(parser.value(options.exportNotes), book, out,
+                                                      err);
+        return annotations::importNotesInTerminal(parser.value(options.importNotes), book,
+                                                  annotations::backupsFolder(locations.userDataRoot),
+                                                  out, err);
     }
     if (!parser.isSet(options.import)) {
         err << Options::hint() << Qt::flush;

@@ -64,6 +64,9 @@ MainMenu::MainMenu(QMenuBar* bar)
              {{0, "&Print", QKeySequence(Qt::CTRL | Qt::Key_P)},
               {1, "-"},
               {2, "&Export to Text File", QKeySequence(Qt::CTRL | Qt::Key_T)},
+              // Added after the first five, so those keep their numbers.
+              {5, "Export All &Notes..."},
+              {6, "&Import Notes..."},
               {3, "-"},
               {4, "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X)}});
 

@@ -13,6 +13,8 @@
 #include "annotations/bookmarkdialog.h"
 #include "annotations/bookmarkmenu.h"
 #include "annotations/notebox.h"
+#include "annotations/notescommands.h"
+#include "annotations/noteskeeper.h"
 #include "annotations/notesearchdialog.h"
 #include "annotations/unsavednote.h"
 #include "options/optionsdialog.h"
@@ -124,6 +126,8 @@ MainWindow::MainWindow(Session& session)
     m_noteBox = new annotations::NoteBox(context, *m_txtNote);
     new search::FindTool(context, *m_txtMain, {*m_txtFind, m_optFind, m_cmdFind});
     m_output = std::make_unique<output::OutputCommands>(context, *m_txtMain, *m_txtNote);
+    m_notes = std::make_unique<annotations::NotesCommands>(context, *m_noteBox);
+    m_notesKeeper = std::make_unique<annotations::NotesKeeper>(context, *m_notes);
     output::keepEditingShortcuts(*m_txtNote);
     output::keepEditingShortcuts(*m_txtFind);
     platform::setUpDesignedWindow(this);
@@ -315,6 +319,8 @@ bool MainWindow::openBook()
     else if (!m_readerBook.copiedFrom.isEmpty())
         showMessage(m_session.platform.messageBox(), this, sampleBookCopiedMessage(m_readerBook));
     annotations::offerUnsavedNote(readingContext(), *m_noteBox, *m_txtNote);
+    // Off the start-up path: the backup waits until the whole book is read.
+    m_notesKeeper->startAfterReading();
     return true;
 }
 
@@ -322,12 +328,14 @@ void MainWindow::commitData()
 {
     m_noteBox->storePendingNote();
     saveSettings();
+    m_notesKeeper->backUpAtEnd(false);
 }
 
 void MainWindow::storeWhatIsHeld()
 {
     m_noteBox->storeHeldNote();
     writeSettings(m_session.platform.settings(), m_session.settings);
+    m_notesKeeper->backUpAtEnd(false);
 }
 
 void MainWindow::saveSettings()
@@ -490,6 +498,8 @@ void MainWindow::mnuFile_Click(int index)
     case 0: m_output->printPage(); break;
     case 2: m_output->ExportText(); break;
     case 4: close(); break;
+    case 5: m_notes->exportAllNotes(); break;
+    case 6: m_notes->importNotes(); break;
     default: break;
     }
 }
@@ -579,6 +589,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
             return;
         }
         saveSettings();
+        m_notesKeeper->backUpAtEnd(true);
         m_unloaded = true;
     }
     event->accept();

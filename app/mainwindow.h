@@ -32,6 +32,8 @@ class SectionList;
 
 namespace annotations {
 class NoteBox;
+class NotesCommands;
+class NotesKeeper;
 struct BookmarkContext;
 } // namespace annotations
 
@@ -59,7 +61,8 @@ public:
     bool openBook();
 
     // What closing the window saves, for a session manager that asks before
-    // a logout: the pending note is stored and the settings are saved.
+    // a logout: the pending note is stored, the settings are saved and the
+    // notes backed up.
     void commitData();
     // The same from what is held outside the widgets, for the process's last
     // moments when the display is gone; tells no one.
@@ -147,6 +150,8 @@ private:
     std::unique_ptr<search::QueryMode> m_queryMode;
     annotations::NoteBox* m_noteBox; // owned by the note box widget
     std::unique_ptr<output::OutputCommands> m_output;
+    std::unique_ptr<annotations::NotesCommands> m_notes;
+    std::unique_ptr<annotations::NotesKeeper> m_notesKeeper;
 
     ReaderBook m_readerBook;
     int m_hsbValueAtPress = 0;

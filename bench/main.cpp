@@ -11,6 +11,7 @@
 #include "findbench.h"
 #include "jetimportbench.h"
 #include "launchbench.h"
+#include "notesbench.h"
 #include "outputbench.h"
 #include "ratiosummary.h"
 #include "settingsbench.h"
@@ -81,7 +82,12 @@ int main(int argc, char** argv)
         registerEngineBenchmarks(QStringLiteral("sample"), sample, folder.path(), Repetitions);
     const auto scaledBook =
         registerEngineBenchmarks(QStringLiteral("scaled"), scaled, folder.path(), Repetitions);
-    registerLaunchBenchmarks({{QStringLiteral("sample"), sample}, {QStringLiteral("scaled"), scaled}},
+    NotesBench notes(scaled, folder.path());
+    if (notes.notedBook().isEmpty())
+        return 1;
+    registerLaunchBenchmarks({{QStringLiteral("sample"), sample},
+                              {QStringLiteral("scaled"), scaled},
+                              {QStringLiteral("noted"), notes.notedBook()}},
                              folder.path(), rounds);
     FindBenchmarks finds;
     finds.registerOn(QStringLiteral("sample"), sample);
@@ -94,6 +100,7 @@ int main(int argc, char** argv)
     registerQueryBenchmarks(QStringLiteral("scaled"), scaled);
     registerFeastBenchmarks(QStringLiteral("sample"), sample);
     registerFeastBenchmarks(QStringLiteral("scaled"), scaled);
+    notes.registerBenchmarks(QStringLiteral("scaled"));
 
     RatioSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
@@ -112,6 +119,7 @@ int main(int argc, char** argv)
     printFeastRatios(summary, QStringLiteral("scaled"));
     const Spread textBytes = summary.counter("grep_count/scaled", "text_bytes");
     printLaunchRatios(summary, textBytes.median);
+    NotesBench::printRatios(summary, QStringLiteral("scaled"));
     benchmark::Shutdown();
     return 0;
 }

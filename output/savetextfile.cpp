@@ -17,6 +17,15 @@ platform::SaveFileRequest textFileRequest(const QString& title)
 std::optional<QString> saveTextFile(platform::Platform& platform, QWidget* parent,
                                     const platform::SaveFileRequest& request, const QString& text)
 {
+    return saveFileWith(platform, parent, request, [&text](const QString& path, QString* error) {
+        return writeTextFile(path, text, error);
+    });
+}
+
+std::optional<QString> saveFileWith(platform::Platform& platform, QWidget* parent,
+                                    const platform::SaveFileRequest& request,
+                                    const FileWriter& write)
+{
     const std::optional<QString> path = platform.dialogs().saveFileName(parent, request);
     if (!path)
         return std::nullopt;
@@ -24,7 +33,7 @@ std::optional<QString> saveTextFile(platform::Platform& platform, QWidget* paren
         !askYesNo(platform.messageBox(), parent, QStringLiteral("File Exists. Overwrite it?")))
         return std::nullopt;
     QString reason;
-    if (!writeTextFile(*path, text, &reason)) {
+    if (!write(*path, &reason)) {
         showMessage(platform.messageBox(), parent,
                     QStringLiteral("The file %1 could not be saved.\r\n\r\n%2").arg(*path, reason),
                     platform::MessageIcon::None);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -27,5 +28,12 @@ platform::SaveFileRequest textFileRequest(const QString& title);
 // no file was made or changed).
 std::optional<QString> saveTextFile(platform::Platform& platform, QWidget* parent,
                                     const platform::SaveFileRequest& request, const QString& text);
+
+// The same for any file: `write` writes the file the reader chose, false
+// with the reason when it could not.
+using FileWriter = std::function<bool(const QString& path, QString* error)>;
+std::optional<QString> saveFileWith(platform::Platform& platform, QWidget* parent,
+                                    const platform::SaveFileRequest& request,
+                                    const FileWriter& write);
 
 } // namespace output

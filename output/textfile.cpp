@@ -42,9 +42,10 @@ QByteArray encodeTextFile(const QString& text)
     return bytes;
 }
 
-bool writeTextFile(const QString& path, const QString& text, QString* error)
+bool writeTextFile(const QString& path, const QString& text, QString* error,
+                   platform::FileAccess access)
 {
-    return platform::replaceFile(path, encodeTextFile(text), error);
+    return platform::replaceFile(path, encodeTextFile(text), error, access);
 }
 
 } // namespace output

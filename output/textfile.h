@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/replacefile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,7 +16,9 @@ QByteArray encodeTextFile(const QString& text);
 
 // Creates the file, or replaces the whole of an existing one, with the text
 // encoded so. A failed write leaves an existing file as it was and no new
-// file behind. False with `error` set to the reason otherwise.
-bool writeTextFile(const QString& path, const QString& text, QString* error);
+// file behind; a new file gets `access`. False with `error` set to the
+// reason otherwise.
+bool writeTextFile(const QString& path, const QString& text, QString* error,
+                   platform::FileAccess access = platform::FileAccess::Usual);
 
 } // namespace output

@@ -1,5 +1,6 @@
 #include "bookdatabase.h"
 
+#include "bookfile.h"
 #include "keyrangereader.h"
 #include "sqlite.h"
 #include "textmatch.h"
@@ -20,8 +21,6 @@
 namespace platform {
 namespace {
 
-constexpr std::array<const char*, 5> RequiredFields = {"ID", "body", "note", "page", "roman"};
-
 // Read at open: more than the largest page (ten sections and the one after).
 constexpr int FirstRead = 64;
 // How long after open the worker starts unless it is needed sooner.
@@ -33,38 +32,6 @@ std::function<void(bool)>& waitNotice()
 {
     static std::function<void(bool)> notice;
     return notice;
-}
-
-// The reader's wording for an SQLite failure while reading the book.
-QString readFailureReason(const SqliteConnection& db)
-{
-    switch (db.lastPrimaryCode()) {
-    case SQLITE_NOTADB: return QStringLiteral("This file is not a book database.");
-    case SQLITE_CORRUPT: return QStringLiteral("The book file is damaged.");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return QStringLiteral("The book is in use by another program.");
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_AUTH: return QStringLiteral("The file cannot be read.");
-    default: return QStringLiteral("The book cannot be read: %1").arg(db.lastMessage());
-    }
-}
-
-QString writeFailureReason(const SqliteConnection& db)
-{
-    switch (db.lastPrimaryCode()) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral(
-            "The note could not be stored: the book is in use by another program.");
-    case SQLITE_READONLY:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_IOERR:
-        return QStringLiteral("The note could not be stored: the book file cannot be written.");
-    case SQLITE_FULL: return QStringLiteral("The note could not be stored: the disk is full.");
-    default: return QStringLiteral("The note could not be stored: %1").arg(db.lastMessage());
-    }
 }
 
 } // namespace
@@ -136,26 +103,7 @@ BookDatabase::Impl::~Impl()
 
 QString BookDatabase::Impl::checkSchema()
 {
-    {
-        SqliteStatement table(db, "SELECT name FROM sqlite_master "
-                                  "WHERE type = 'table' AND name = 'tblMain' COLLATE NOCASE");
-        const bool found = table.next();
-        if (table.failed())
-            return readFailureReason(db);
-        if (!found)
-            return QStringLiteral("The book has no table tblMain.");
-    }
-    SqliteStatement columns(db, "SELECT name FROM pragma_table_info('tblMain')");
-    QStringList names;
-    while (columns.next())
-        names.append(columns.value(0).toString());
-    if (columns.failed())
-        return readFailureReason(db);
-    for (const char* field : RequiredFields) {
-        if (!names.contains(QLatin1String(field), Qt::CaseInsensitive))
-            return QStringLiteral("The table tblMain has no field %1.").arg(QLatin1String(field));
-    }
-    return {};
+    return checkBookSchema(db);
 }
 
 bool BookDatabase::Impl::isKeyed()
@@ -411,42 +359,37 @@ const FoldedBodies& BookDatabase::foldedBodies() const
 
 bool BookDatabase::writeNote(std::size_t index, const QVariant& note, QString* error)
 {
+    return writeNotes({{index, note}}, error);
+}
+
+bool BookDatabase::writeNotes(const std::vector<NoteWrite>& notes, QString* error)
+{
     auto fail = [&](const QString& reason) {
         if (error)
             *error = reason;
         return false;
     };
-    if (!hasSection(index))
-        return fail(
-            QStringLiteral("The note could not be stored: the section is not in the book."));
+    for (const auto& [index, note] : notes) {
+        if (!hasSection(index))
+            return fail(
+                QStringLiteral("The note could not be stored: the section is not in the book."));
+    }
     if (d->readOnly)
         return fail(QStringLiteral("The note could not be stored: the book is open read-only."));
-
-    const QVariant stored = note.isNull() ? QVariant() : QVariant(note.toString());
-    SqliteConnection& db = d->db;
-    if (!db.exec("BEGIN IMMEDIATE"))
-        return fail(writeFailureReason(db));
-    SqliteStatement update(db, "UPDATE tblMain SET note = ? WHERE ID = ?");
-    const bool updated =
-        update.bind(1, stored) && update.bind(2, d->index.id(index)) && update.run();
-    if (!updated || db.changes() == 0) {
-        const QString reason =
-            updated ? QStringLiteral(
-                          "The note could not be stored: the section is no longer in the book.")
-                    : writeFailureReason(db);
-        db.exec("ROLLBACK");
-        return fail(reason);
+    std::vector<NoteById> byId;
+    byId.reserve(notes.size());
+    for (const auto& [index, note] : notes)
+        byId.emplace_back(d->index.id(index), note);
+    if (!storeNotes(d->db, byId, error))
+        return false;
+    for (const auto& [index, note] : notes) {
+        const QVariant value = note.isNull() ? QVariant() : QVariant(note.toString());
+        d->index.setNote(index, value);
+        if (d->reading())
+            d->notesWhileReading.emplace_back(index, value);
+        if (d->sections)
+            (*d->sections)[index].note = value;
     }
-    if (!db.exec("COMMIT")) {
-        const QString reason = writeFailureReason(db);
-        db.exec("ROLLBACK");
-        return fail(reason);
-    }
-    d->index.setNote(index, stored);
-    if (d->reading())
-        d->notesWhileReading.emplace_back(index, stored);
-    if (d->sections)
-        (*d->sections)[index].note = stored;
     return true;
 }
 

@@ -119,6 +119,12 @@ public:
     // false and sets `error` when given; nothing changes.
     bool writeNote(std::size_t index, const QVariant& note, QString* error);
 
+    // Stores several notes (index, note) in one transaction: all of them or,
+    // on any failure (a full disk, a locked or read-only book, a section no
+    // longer in the table), none, with `error` set when given.
+    using NoteWrite = std::pair<std::size_t, QVariant>;
+    bool writeNotes(const std::vector<NoteWrite>& notes, QString* error);
+
     // What the program shows while a caller waits for the rest of the book
     // (the desktop's busy pointer): called with true before such a wait and
     // with false after it. The engine itself knows no display; by default

@@ -14,9 +14,21 @@ namespace platform {
 struct SaveFileRequest {
     QString title;
     QString initialFolder;
-    QString filter; // as QFileDialog takes it: "Text files (*.txt)"
+    QString filter; // as QFileDialog takes it: "Text files (*.txt)"; ";;" between several
+    // The name the dialog proposes in the initial folder, if any.
+    QString proposedName = {};
+    // Whether a name typed without an extension gets the chosen filter's.
+    bool addsExtension = false;
 
     bool operator==(const SaveFileRequest&) const = default;
+};
+
+struct OpenFileRequest {
+    QString title;
+    QString initialFolder;
+    QString filter;
+
+    bool operator==(const OpenFileRequest&) const = default;
 };
 
 struct PrintChoice {
@@ -49,6 +61,9 @@ public:
     // and an existing file is not questioned here (the caller asks).
     virtual std::optional<QString> saveFileName(QWidget* parent,
                                                 const SaveFileRequest& request) = 0;
+    // An existing file the reader picks to read.
+    virtual std::optional<QString> openFileName(QWidget* parent,
+                                                const OpenFileRequest& request) = 0;
     // Offers `copies` as the number of copies.
     virtual std::optional<PrintChoice> choosePrinter(QWidget* parent, int copies) = 0;
     // Opens on the face `initial.face` is drawn in; when the reader picks

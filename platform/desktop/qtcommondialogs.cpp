@@ -4,21 +4,46 @@
 #include "rgbvalue.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
-#include <QFontInfo>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 
 namespace platform {
 
 std::optional<QString> QtCommonDialogs::saveFileName(QWidget* parent,
                                                      const SaveFileRequest& request)
 {
-    QFileDialog dialog(parent, request.title, request.initialFolder, request.filter);
+    const QString start = request.proposedName.isEmpty()
+                              ? request.initialFolder
+                              : QDir(request.initialFolder).filePath(request.proposedName);
+    QFileDialog dialog(parent, request.title, start, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The callers ask before replacing a file, so the dialog does not.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (runModal(dialog, parent) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    QString name = dialog.selectedFiles().constFirst();
+    if (request.addsExtension && QFileInfo(name).suffix().isEmpty()) {
+        // "Text (*.txt)" gives ".txt".
+        static const QRegularExpression pattern(QStringLiteral("\\*(\\.[^ )]+)"));
+        const QRegularExpressionMatch extension = pattern.match(dialog.selectedNameFilter());
+        if (extension.hasMatch())
+            name += extension.captured(1);
+    }
+    return name;
+}
+
+std::optional<QString> QtCommonDialogs::openFileName(QWidget* parent,
+                                                     const OpenFileRequest& request)
+{
+    QFileDialog dialog(parent, request.title, request.initialFolder, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
     if (runModal(dialog, parent) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

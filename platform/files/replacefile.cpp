@@ -244,9 +244,13 @@ bool makePrivateFolder(const QString& path, QString* error)
     if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 ||
         (errno == EEXIST && QFileInfo(folder).isDir()))
         return true;
-    if (error)
-        *error = QStringLiteral("The folder %1 cannot be created: %2")
-                     .arg(QDir::toNativeSeparators(folder), systemReason(errno));
+    if (error) {
+        const QString name = QDir::toNativeSeparators(folder);
+        *error = errno == EEXIST
+                     ? QStringLiteral("%1 is not a folder.").arg(name)
+                     : QStringLiteral("The folder %1 cannot be created: %2")
+                           .arg(name, systemReason(errno));
+    }
     return false;
 }
 

@@ -1,6 +1,8 @@
 // The program's command line, run as a reader runs it: help, version and an
 // import without a window.
 
+#include "tests/app/programrun.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -8,37 +10,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using testsupport::Run;
+using testsupport::velmarin;
+
 namespace {
 
 QString fixture(const QString& name)
 {
     return QStringLiteral(VELMARIN_JET_FIXTURES "/") + name;
-}
-
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the program with no display, the per-user data folder in `dataHome`;
-// `extra` adds variables ("NAME=value").
-Run velmarin(const QStringList& arguments, const QString& dataHome,
-             const QStringList& extra = {})
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-    for (const QString& setting : extra)
-        environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VELMARIN_PROGRAM), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
 QByteArray checksum(const QString& path)

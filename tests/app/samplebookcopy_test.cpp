@@ -239,7 +239,7 @@ void SampleBookCopyTest::noPlaceForTheCopy_saysWhy()
                              samplePath() + QStringLiteral("\\n\\nNotes you type cannot be kept.")),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Velmarin could not copy it to a place of your own:\\n") +
-                           QStringLiteral("The folder %1 cannot be created: ").arg(blocked)),
+                           blocked + QStringLiteral(" is not a folder.")),
              qPrintable(text));
     QCOMPARE(testsupport::fileBytes(blocked), QByteArray("not a folder"));
 }

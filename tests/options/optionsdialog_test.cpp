@@ -38,6 +38,10 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<QString> openFileName(QWidget*, const platform::OpenFileRequest&) override
+    {
+        return std::nullopt;
+    }
     std::optional<platform::PrintChoice> choosePrinter(QWidget*, int) override
     {
         return std::nullopt;

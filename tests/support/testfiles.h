@@ -24,6 +24,9 @@ mode_t fileMode(const QString& path);
 // here. The result is what `check` returned.
 bool asUnprivilegedUser(const std::function<bool()>& check);
 
+// Whether the file or folder may be read by its owner and by no one else.
+bool isOwnersAlone(const QString& path);
+
 // Files of this process may grow to `bytes` at most while it lives; a write
 // beyond fails with EFBIG instead of raising SIGXFSZ. Works for root too.
 class FileSizeLimit {

@@ -22,6 +22,12 @@ std::optional<QString> TestDialogs::saveFileName(QWidget*, const SaveFileRequest
     return takeNext(m_saveAnswers);
 }
 
+std::optional<QString> TestDialogs::openFileName(QWidget*, const OpenFileRequest& request)
+{
+    m_openRequests.append(request);
+    return takeNext(m_openAnswers);
+}
+
 std::optional<PrintChoice> TestDialogs::choosePrinter(QWidget*, int copies)
 {
     m_printRequests.append(copies);

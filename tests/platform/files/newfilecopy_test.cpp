@@ -100,7 +100,7 @@ void NewFileCopyTest::failure_leavesNoFileAndSaysWhy_data()
     QTest::newRow("no source") << "no source"
                                << "missing.mdb could not be read: ";
     QTest::newRow("a file where a folder must be made") << "file on the way"
-                                                        << "cannot be created: File exists";
+                                                        << "is not a folder.";
 }
 
 void NewFileCopyTest::failure_leavesNoFileAndSaysWhy()

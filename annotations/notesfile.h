@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace annotations {
+
+// What tells two books apart: how many sections they hold, and the SHA-256
+// of their bodies (bodiesSha256() below).
+struct BookIdentity {
+    qint64 sections = 0;
+    QByteArray bodiesSha256; // lowercase hex
+
+    bool operator==(const BookIdentity&) const = default;
+};
+
+// One note of a notes file: the section it was made on and its text.
+struct NoteEntry {
+    qint64 id = 0;
+    QVariant page; // integer, or null
+    QVariant part; // text, or null
+    QString opening;
+    // Lowercase hex SHA-256 of the body's UTF-8 bytes; nothing for a NULL
+    // body, or when the file does not say.
+    std::optional<QByteArray> bodySha256;
+    QString note;
+    // Why the note was not placed; only in a file of notes not placed.
+    QString reason;
+};
+
+// The reader's notes outside the book, as the program writes them to a
+// notes file, an export or a backup.
+struct NotesFile {
+    QDateTime written; // UTC
+    std::optional<BookIdentity> book; // nothing when the book is not known
+    std::vector<NoteEntry> notes;     // in book order
+};
+
+// How long the opening of a section in a notes file is, in characters.
+constexpr int OpeningLength = 80;
+
+// The section's first OpeningLength characters.
+QString openingOf(const QString& body);
+// Lowercase hex SHA-256 of UTF-8 bytes.
+QByteArray sha256Hex(QByteArrayView utf8);
+
+// Builds the bodies' fingerprint of a book as its sections are read in ID
+// order: the SHA-256 of each section's body_sha256 followed by a line feed
+// (a NULL body adds the line feed alone).
+class BookIdentityBuilder {
+public:
+    BookIdentityBuilder();
+    ~BookIdentityBuilder();
+    // Adds the next section: its body's hex SHA-256, or nothing for NULL.
+    void add(const std::optional<QByteArray>& bodySha256);
+    BookIdentity result() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The UTF-8 JSON text of a notes file.
+QByteArray notesFileBytes(const NotesFile& file);
+
+// Reads a notes file. A text that is not this format, another version,
+// malformed JSON or an entry without "id" or "note" is refused as a whole:
+// false, with `error` naming the place.
+bool parseNotesFile(const QByteArray& bytes, NotesFile* file, QString* error);
+
+} // namespace annotations

@@ -1,0 +1,86 @@
+#include "annotations/notesimport.h"
+
+#include "annotations/notematcher.h"
+#include "annotations/notesources.h"
+#include "annotations/privatefiles.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace annotations {
+
+QString missedReason(bool conflict)
+{
+    return conflict ? QStringLiteral("the section holds another note")
+                    : QStringLiteral("no section of the book matches");
+}
+
+bool importNotes(const QString& sourcePath, platform::BookFile& book, const QString& backupsFolder,
+                 const StoreNotes& store, ImportReport* report, QString* error)
+{
+    IncomingNotes incoming;
+    if (!readIncomingNotes(sourcePath, &incoming, error))
+        return false;
+    PlacingTarget target;
+    QString reason;
+    book.beginReading();
+    if (!target.read(book, incoming.fromBook ? PlacingTarget::Compare::Text
+                                             : PlacingTarget::Compare::Sha256,
+                     &reason)) {
+        book.endReading();
+        if (error)
+            *error = QDir::toNativeSeparators(book.fileName()) + QStringLiteral(": ") + reason;
+        return false;
+    }
+    const Placing placing = placeNotes(incoming.notes, target);
+    book.endReading();
+
+    ImportReport done;
+    done.sourcePath = sourcePath;
+    for (std::size_t k = 0; k < placing.placements.size(); ++k) {
+        switch (placing.placements[k].outcome) {
+        case Outcome::Placed: ++done.placed; break;
+        case Outcome::PlacedTextChanged: ++done.textChanged; break;
+        case Outcome::AlreadyThere: ++done.alreadyThere; break;
+        case Outcome::Conflict:
+        case Outcome::NotPlaced: {
+            const bool conflict = placing.placements[k].outcome == Outcome::Conflict;
+            ++(conflict ? done.conflicts : done.notPlaced);
+            NoteEntry missed = incoming.notes[k].entry;
+            missed.reason = missedReason(conflict);
+            done.missed.push_back(std::move(missed));
+            break;
+        }
+        }
+    }
+
+    // The notes not placed are kept first, so that none is ever dropped:
+    // without that file nothing is stored.
+    if (!done.missed.empty()) {
+        NotesFile kept{QDateTime::currentDateTimeUtc(), incoming.book, done.missed};
+        done.missedPath = timestampedPath(backupsFolder, QStringLiteral("not-placed"), kept.written);
+        if (!makeBackupsFolder(backupsFolder, &reason) ||
+            !writePrivateFile(done.missedPath, notesFileBytes(kept), &reason)) {
+            if (error)
+                *error = QStringLiteral("The notes that could not be placed could not be kept, so "
+                                        "nothing was imported: %1")
+                             .arg(reason);
+            return false;
+        }
+    }
+    std::vector<platform::NoteById> writes;
+    writes.reserve(placing.writes.size());
+    for (const auto& [index, note] : placing.writes)
+        writes.emplace_back(target.id(index), note);
+    if (!store(writes, &reason)) {
+        if (!done.missedPath.isEmpty())
+            QFile::remove(done.missedPath);
+        if (error)
+            *error = QStringLiteral("Nothing was imported; the book is as it was. %1").arg(reason);
+        return false;
+    }
+    *report = std::move(done);
+    return true;
+}
+
+} // namespace annotations

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class RatioSummary;
+
+// The benchmarks of the notes outside the book, on the scaled book: carrying
+// 5,000 notes to a new edition of it (2 % of the sections edited by a word,
+// 0.5 % inserted, 0.5 % deleted, every ID shifted) beside reading both
+// books' bodies with the sqlite3 C API, and exporting those notes beside
+// writing the same bytes plainly. The two editions are built in `folder`
+// first; the one with the notes also serves the launch of a book with notes.
+class NotesBench {
+public:
+    NotesBench(const QString& book, const QString& folder);
+    ~NotesBench();
+
+    // Empty, with a message, when the editions could not be built.
+    QString notedBook() const;
+
+    void registerBenchmarks(const QString& label);
+    static void printRatios(const RatioSummary& summary, const QString& label);
+
+    // The two editions and the notes, built once.
+    struct Editions;
+
+private:
+    std::shared_ptr<Editions> m_editions;
+    QString m_backups;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "bookdatabase.h"
+#include "sqlite.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// The reader's wording for an SQLite failure while reading a book, and
+// while storing notes in it.
+QString readFailureReason(const SqliteConnection& db);
+QString writeFailureReason(const SqliteConnection& db);
+// Empty when the book holds tblMain with its five fields (names matched
+// without regard to case); the reason otherwise.
+QString checkBookSchema(SqliteConnection& db);
+
+// A note to store in the section with that ID (a null QVariant for NULL).
+using NoteById = std::pair<qint64, QVariant>;
+// Stores every note in one transaction: all of them, or on any failure
+// (a full disk, a locked or read-only book, a section not in the table)
+// none, with `error` set when given.
+bool storeNotes(SqliteConnection& db, const std::vector<NoteById>& notes, QString* error);
+
+// One row of tblMain as a scan reads it. The body is the text as SQLite
+// holds it in UTF-8, valid only during the call; nothing for NULL.
+struct BookRow {
+    qint64 id = 0;
+    std::optional<std::string_view> body;
+    QVariant note;
+    QVariant page;
+    QVariant roman;
+};
+
+// A book file read on a connection of its own, apart from the index of an
+// open BookDatabase: for carrying notes between books and for the notes
+// backups, which read every body once and keep none.
+class BookFile {
+public:
+    // Opens an existing book; writable only when asked and the file allows.
+    bool open(const QString& path, bool writable, BookOpenError* error);
+
+    // Which sections a scan reads, and what of them.
+    enum class Rows {
+        All,    // every section, every field
+        Noted,  // the sections with a note neither NULL nor empty
+        Bodies  // every section, without page and part title
+    };
+    // Calls `row` for each section asked for, in ID order. False, with
+    // `error`, when the file cannot be read to its end.
+    bool scan(Rows rows, const std::function<void(const BookRow&)>& row, QString* error);
+    // The sections with IDs from `first` to `last`, in ID order.
+    bool scanRange(qint64 first, qint64 last, const std::function<void(const BookRow&)>& row);
+
+    // The body of the section with that ID, as UTF-8; nothing for NULL or
+    // for no such section.
+    std::optional<QByteArray> body(qint64 id);
+
+    // Holds one read transaction over many reads, so that they see one
+    // state of the file and take no lock each; ended before a store.
+    void beginReading();
+    void endReading();
+
+    bool storeNotes(const std::vector<NoteById>& notes, QString* error);
+
+    const QString& fileName() const { return m_path; }
+
+private:
+    QString m_path;
+    SqliteConnection m_db;
+    std::unique_ptr<SqliteStatement> m_range;
+    std::unique_ptr<SqliteStatement> m_body;
+    bool m_reading = false;
+};
+
+} // namespace platform
