@@ -1,6 +1,6 @@
 #include "bookimport.h"
 
-#include "jetreader.h"
+#include "isolatedjetreader.h"
 #include "platform/book/sqlite.h"
 
 #include <QDir>
@@ -175,7 +175,7 @@ struct Importer {
 
 bool Importer::copyRows(const QString& temporary)
 {
-    JetReader reader;
+    IsolatedJetReader reader;
     if (!reader.open(jetPath))
         return fail(jetPath, reader.reason());
 
@@ -255,7 +255,7 @@ bool Importer::place(TemporaryBook& temporary, const QString& folder)
 
 bool countJetBook(const QString& jetPath, JetBookCount* count, BookOpenError* error)
 {
-    JetReader reader;
+    IsolatedJetReader reader;
     JetBookCount counted;
     QString reason;
     if (reader.open(jetPath)) {

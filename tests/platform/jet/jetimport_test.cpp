@@ -2,6 +2,7 @@
 // the Jet file untouched.
 
 #include "platform/jet/bookimport.h"
+#include "platform/jet/isolatedjetreader.h"
 #include "platform/jet/jetreader.h"
 #include "platform/book/sqlite.h"
 #include "tests/support/bookfixture.h"
@@ -17,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
@@ -195,6 +197,7 @@ private slots:
     void unwritableFolder_isReported();
     void fullDisk_leavesNoBook();
     void stoppedImport_leavesNoBook();
+    void crashWhileReading_isTheDamagedFileAndEndsOnlyTheReadingProcess();
 
 private:
     QTemporaryDir m_dir;
@@ -356,6 +359,14 @@ void JetImportTest::badInput_isRefusedByNameAndWritesNothing_data()
     QTest::newRow("a page of a long note wiped")
         << "morvak-jet4.mdb" << qint64(-1) << qint64(19 * 4096) << QByteArray(4096, '\0')
         << "The Jet file is damaged.";
+    // Found by fuzzing: the table definition then gives libmdb no usage
+    // map, which it reads the rows through without looking.
+    QTest::newRow("no usage map, JET4 (pages 3 and 21 swapped)")
+        << "damaged-no-usage-map-jet4.mdb" << qint64(-1) << qint64(-1) << none
+        << "The Jet file is damaged.";
+    QTest::newRow("no usage map, JET3 (page 16 copied over page 3)")
+        << "damaged-no-usage-map-jet3.mdb" << qint64(-1) << qint64(-1) << none
+        << "The Jet file is damaged.";
     QTest::newRow("a version libmdb cannot open")
         << "morvak-jet4.mdb" << qint64(-1) << qint64(0x14) << QByteArray("\x7f")
         << "The file cannot be opened as a Jet database. It may be damaged or encrypted.";
@@ -475,6 +486,35 @@ void JetImportTest::stoppedImport_leavesNoBook()
     QCOMPARE(error.reason, QStringLiteral("The import was stopped. Nothing was imported."));
     QCOMPARE(checksum(book), before);
     QCOMPARE(folderEntries(m_folder), QStringList{"morvak.mdb"});
+}
+
+void JetImportTest::crashWhileReading_isTheDamagedFileAndEndsOnlyTheReadingProcess()
+{
+    // The rows of this file are more than a pipe holds, so the reading
+    // process is still at work when it is made to crash, as libmdb would on
+    // a file it misreads.
+    platform::IsolatedJetReader reader;
+    QVERIFY(reader.open(fixture("morvak-jet4-300.mdb")));
+    QCOMPARE(reader.declaredRows(), qint64(300));
+    QVERIFY(reader.childProcess() > 0);
+    QCOMPARE(::kill(reader.childProcess(), SIGSEGV), 0);
+    platform::Section row;
+    while (reader.next(row)) {
+    }
+    QVERIFY(reader.failed());
+    QCOMPARE(reader.reason(), QStringLiteral("The Jet file is damaged."));
+    QVERIFY(reader.rowsRead() < 300);
+    QVERIFY(!reader.checkComplete());
+    QCOMPARE(reader.childProcess(), 0);
+
+    // The next file reads whole, in a process of its own.
+    platform::IsolatedJetReader again;
+    QVERIFY(again.open(fixture("morvak-jet4-300.mdb")));
+    while (again.next(row)) {
+    }
+    QVERIFY(again.checkComplete());
+    QCOMPARE(again.rowsRead(), qint64(300));
+    QCOMPARE(row.id, qint64(300));
 }
 
 QTEST_GUILESS_MAIN(JetImportTest)
