@@ -47,3 +47,8 @@ QString readOnlyBookMessage(const QString& fileName)
     return QStringLiteral("The book can be read but not changed: ") + fileName +
            QStringLiteral("\r\n\r\nNotes you type cannot be kept.");
 }
+
+QString damagedBookMessage(const QString& fileName, const QString& report)
+{
+    return fileName + QStringLiteral("\r\n\r\n") + report;
+}

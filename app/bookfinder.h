@@ -24,3 +24,5 @@ QString bookNotFoundMessage();
 QString bookUnreadableMessage(const platform::BookOpenError& error);
 // ... when the book can be read but not written.
 QString readOnlyBookMessage(const QString& fileName);
+// ... when part of the book file is damaged; `report` says what was read.
+QString damagedBookMessage(const QString& fileName, const QString& report);

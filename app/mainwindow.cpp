@@ -47,10 +47,13 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 
 namespace {
 
 constexpr int MinimumOuterTwips = 1000;
+// How often the window looks whether the whole book has been read.
+constexpr std::chrono::milliseconds DamageWatchInterval{250};
 constexpr int hsbMainTopInFrame = 735;
 
 // Font sizes of the "Font Size" menu, by item.
@@ -303,7 +306,30 @@ bool MainWindow::openBook()
         showMessage(m_session.platform.messageBox(), this,
                     readOnlyBookMessage(m_datMain->databaseName()));
     annotations::offerUnsavedNote(readingContext(), *m_noteBox, *m_txtNote);
+    tellOfDamageOnceRead();
     return true;
+}
+
+// The rest of the book is read while the reader looks at the first page, so
+// a damaged part of the file shows only a moment after the book opens; the
+// reader is told as soon as the whole book is read.
+void MainWindow::tellOfDamageOnceRead()
+{
+    const std::shared_ptr<platform::BookDatabase> book = m_datMain->Recordset()->database();
+    auto* watch = new QTimer(this);
+    watch->setInterval(DamageWatchInterval);
+    connect(watch, &QTimer::timeout, this, [this, watch, book] {
+        if (!book->isFullyRead())
+            return;
+        watch->deleteLater();
+        watch->stop();
+        const QString report = book->damageReport();
+        if (!report.isEmpty())
+            showMessage(m_session.platform.messageBox(), this,
+                        damagedBookMessage(m_datMain->databaseName(), report),
+                        platform::MessageIcon::Exclamation);
+    });
+    watch->start();
 }
 
 void MainWindow::commitData()

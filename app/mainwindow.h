@@ -111,6 +111,7 @@ private:
     void buildControls();
     void leaveMenuKeysToTheMenus();
     void LoadDataBase();
+    void tellOfDamageOnceRead();
     void MainFormResize();
     void placeControls();
     void onMenu(MainMenu::Array array, int index);

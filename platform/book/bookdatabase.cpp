@@ -74,6 +74,28 @@ bool canWrite(const QFileInfo& file)
     return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
 }
 
+// "p.12 (ID 40)" for the section with that ID, as far as the index knows it.
+QString sectionPlace(const BookIndex& index, qint64 id)
+{
+    const std::optional<std::size_t> at = index.indexOfId(id);
+    const QVariant page = at ? index.page(*at) : QVariant();
+    return page.isNull() ? QStringLiteral("ID %1").arg(id)
+                         : QStringLiteral("p.%1 (ID %2)").arg(page.toString()).arg(id);
+}
+
+QString unreadPartText(const BookIndex& index, const UnreadPart& part)
+{
+    if (!part.afterId && !part.resumedAtId)
+        return QStringLiteral("every section");
+    if (!part.afterId)
+        return QStringLiteral("the sections before %1").arg(sectionPlace(index, *part.resumedAtId));
+    if (!part.resumedAtId)
+        return QStringLiteral("the sections after %1 to the end of the book")
+            .arg(sectionPlace(index, *part.afterId));
+    return QStringLiteral("the sections between %1 and %2")
+        .arg(sectionPlace(index, *part.afterId), sectionPlace(index, *part.resumedAtId));
+}
+
 } // namespace
 
 QString BookOpenError::message() const
@@ -103,6 +125,8 @@ struct BookDatabase::Impl {
     // Notes stored while the worker reads: it copied the first sections
     // before they were written, so they are written into its index too.
     std::vector<std::pair<std::size_t, QVariant>> notesWhileReading;
+    // What a damaged part of the file kept from being read.
+    std::vector<UnreadPart> unread;
 
     ~Impl();
 
@@ -121,6 +145,7 @@ struct BookDatabase::Impl {
     // in key order a part at a time.
     bool isKeyed();
     bool readFirstSections(bool keyed, std::shared_future<void> startReading);
+    bool readPastDamage();
     void startWorker();
     void takeOverWorkersIndex();
     void awaitWholeBook();
@@ -176,7 +201,7 @@ bool BookDatabase::Impl::readFirstSections(bool keyed, std::shared_future<void> 
     for (; rows.next(); ++added)
         index.append(rows.integer(0), rows.value(3), rows.value(4), rows.value(2), rows.utf8(1));
     if (rows.failed())
-        return false;
+        return keyed && readPastDamage();
     if (!keyed || added < FirstRead) {
         index.finishPageIndex();
         return true;
@@ -200,6 +225,20 @@ bool BookDatabase::Impl::readFirstSections(bool keyed, std::shared_future<void> 
     return true;
 }
 
+// The first sections could not all be read: a book keyed by ID is read
+// whole here, going on past each damaged part, so that what can be read is
+// shown and the reader is told what could not.
+bool BookDatabase::Impl::readPastDamage()
+{
+    if (db.lastPrimaryCode() != SQLITE_CORRUPT && db.lastPrimaryCode() != SQLITE_NOTADB)
+        return false;
+    readRemainder(db, index, unread);
+    if (index.size() == 0)
+        return false;
+    index.finishPageIndex();
+    return true;
+}
+
 void BookDatabase::Impl::startWorker()
 {
     if (readingTask.valid())
@@ -216,7 +255,7 @@ void BookDatabase::Impl::takeOverWorkersIndex()
     // connection, so the book is never shown short while it can be read at
     // all; when the worker read everything this is one look-up past the
     // last key.
-    readRemainder(db, index);
+    readRemainder(db, index, unread);
     for (const auto& [at, note] : notesWhileReading)
         index.setNote(at, note);
     notesWhileReading.clear();
@@ -316,6 +355,21 @@ bool BookDatabase::isFullyRead() const
     if (d->reading() && d->rest.wait_for(0s) == std::future_status::ready)
         d->takeOverWorkersIndex();
     return !d->reading();
+}
+
+QString BookDatabase::damageReport() const
+{
+    if (d->unread.empty())
+        return {};
+    QStringList parts;
+    for (const UnreadPart& part : d->unread)
+        parts.append(unreadPartText(d->index, part));
+    const std::size_t read = d->index.size();
+    return QStringLiteral("The book file is damaged. Velmarin could read %1 of it; it could not "
+                          "read %2. Only the sections read are shown, and finds search only "
+                          "those.")
+        .arg(read == 1 ? QStringLiteral("1 section") : QStringLiteral("%1 sections").arg(read),
+             parts.join(QStringLiteral("; ")));
 }
 
 bool BookDatabase::hasSection(std::size_t index) const

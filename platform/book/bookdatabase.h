@@ -75,6 +75,14 @@ public:
     // Whether the whole book has been read into the index.
     bool isFullyRead() const;
 
+    // Empty for a book read whole. For a file damaged where it was read:
+    // that it is damaged, how many sections could be read and which parts
+    // could not, worded for the reader. Reading goes on past a damaged part
+    // wherever SQLite can reach the sections after it, so the book holds
+    // every section that can be read; it is known in full once the whole
+    // book is read (isFullyRead()).
+    QString damageReport() const;
+
     // --- the sections in ID order, by index ----------------------------
     // Whether the book holds a section at `index`: at once for the sections
     // read so far, after the rest is read otherwise.

@@ -2,6 +2,8 @@
 
 #include "textmatch.h"
 
+#include <sqlite3.h>
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -60,6 +62,56 @@ bool readRange(const QString& path, SqliteConnection::Access access, qint64 afte
     // book a second time while it is read.
     db.exec("PRAGMA cache_size = -256");
     return readRange(db, after, upTo, stop, visit);
+}
+
+// The result codes of a file whose bytes do not hold together.
+bool isDamage(int primaryCode)
+{
+    return primaryCode == SQLITE_CORRUPT || primaryCode == SQLITE_NOTADB;
+}
+
+// The first ID after `after`: 0 when there is none, nothing when the file
+// cannot be read there.
+std::optional<qint64> firstKeyAfter(SqliteConnection& db, qint64 after)
+{
+    SqliteStatement probe(db, "SELECT ID FROM tblMain WHERE ID > ?1 ORDER BY ID LIMIT 1");
+    if (!probe.bind(1, after))
+        return std::nullopt;
+    if (probe.next())
+        return probe.integer(0);
+    if (probe.failed())
+        return std::nullopt;
+    return 0;
+}
+
+// Reading the sections after `failedAfter` fails on a damaged page. Looks
+// for the smallest key k up to `lastKey` from which the file can be read
+// again: keys farther and farther on, then halving the distance back. The
+// sections between `failedAfter` and k are those the damage holds.
+std::optional<qint64> readableAfterDamage(SqliteConnection& db, qint64 failedAfter,
+                                          qint64 lastKey)
+{
+    qint64 failing = failedAfter;
+    std::optional<qint64> readable;
+    for (qint64 step = 1; !readable && failing < lastKey;) {
+        const qint64 probe = __int128(lastKey) - failing <= step ? lastKey : failing + step;
+        if (firstKeyAfter(db, probe))
+            readable = probe;
+        else
+            failing = probe;
+        if (step < std::numeric_limits<qint64>::max() / 2)
+            step *= 2;
+    }
+    if (!readable)
+        return std::nullopt;
+    while (__int128(*readable) - failing > 1) {
+        const qint64 middle = qint64(failing + (__int128(*readable) - failing) / 2);
+        if (firstKeyAfter(db, middle))
+            readable = middle;
+        else
+            failing = middle;
+    }
+    return readable;
 }
 
 void appendRow(SqliteStatement& row, BookIndex& index)
@@ -152,15 +204,35 @@ BookIndex readRest(const QString& path, SqliteConnection::Access access, BookInd
     return index;
 }
 
-bool readRemainder(SqliteConnection& db, BookIndex& index)
+bool readRemainder(SqliteConnection& db, BookIndex& index, std::vector<UnreadPart>& unread)
 {
     const std::size_t before = index.size();
     const std::atomic<bool> never{false};
-    readRange(db, index.lastId(), std::numeric_limits<qint64>::max(), never,
-              [&index](SqliteStatement& row) {
-                  appendRow(row, index);
-                  return true;
-              });
+    constexpr qint64 End = std::numeric_limits<qint64>::max();
+    qint64 after = before > 0 ? index.lastId() : std::numeric_limits<qint64>::min();
+    for (;;) {
+        const bool whole = readRange(db, after, End, never, [&](SqliteStatement& row) {
+            appendRow(row, index);
+            after = row.integer(0);
+            return true;
+        });
+        if (whole || !isDamage(db.lastPrimaryCode()))
+            break;
+        // The section after the last one read, or the page that leads to
+        // it, is damaged: go on where the file can be read again.
+        const std::optional<qint64> lastRead =
+            index.size() > 0 ? std::optional<qint64>(index.lastId()) : std::nullopt;
+        const std::optional<qint64> resume = readableAfterDamage(db, after, lastKey(db, End));
+        if (!resume) {
+            unread.push_back({lastRead, std::nullopt});
+            break;
+        }
+        const std::optional<qint64> next = firstKeyAfter(db, *resume);
+        unread.push_back({lastRead, next.value_or(0) != 0 ? next : std::nullopt});
+        if (!next || *next == 0)
+            break;
+        after = *resume;
+    }
     if (index.size() == before)
         return false;
     index.finishPageIndex();

@@ -84,6 +84,7 @@ private slots:
     void closing_withANoteThatCannotBeStored_asksFirst();
     void splash_isShownUntilTheMainWindowHasLoaded();
     void readOnlyBook_opensAndTellsTheReaderOnce();
+    void damagedBook_opensWithWhatCanBeReadAndTellsTheReader();
     void findYourNote_showsTheNotePaneFirst();
     void findTool_isWiredToTheFrame();
     void feastWizard_opensOnTheBookAndItsNameOutlivesClosing();
@@ -657,6 +658,37 @@ void MainWindowTest::readOnlyBook_opensAndTellsTheReaderOnce()
     QCOMPARE(m_platform->messageBox().shown().size(), 1);
     QVERIFY(m_platform->messageBox().shown()[0].text.contains(QStringLiteral("cannot be kept")));
     window->datMain().moveNext();
+    QCOMPARE(m_platform->messageBox().shown().size(), 1);
+}
+
+void MainWindowTest::damagedBook_opensWithWhatCanBeReadAndTellsTheReader()
+{
+    // 300 long sections; a page of the file in their middle zeroed.
+    QList<testsupport::Row> rows;
+    for (int id = 1; id <= 300; ++id)
+        rows.append({id, QStringLiteral("Section %1 ").arg(id).repeated(40), 3 + id / 2,
+                     QStringLiteral("Part"), {}});
+    testsupport::writeBook(m_bookPath, rows);
+    QFile file(m_bookPath);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(20 * 4096));
+    QCOMPARE(file.write(QByteArray(4096, '\0')), 4096);
+    file.close();
+
+    auto window = loadedWindow();
+    QVERIFY(window);
+    QCOMPARE(window->txtMain().toPlainText().left(10), QStringLiteral("Section 1 "));
+    QTRY_COMPARE(m_platform->messageBox().shown().size(), 1);
+    const auto shown = m_platform->messageBox().shown()[0];
+    QCOMPARE(shown.icon, platform::MessageIcon::Exclamation);
+    QVERIFY2(shown.text.startsWith(m_bookPath + "\r\n\r\nThe book file is damaged. Velmarin "
+                                                "could read "),
+             qPrintable(shown.text));
+    QVERIFY2(shown.text.contains(" the sections between p."), qPrintable(shown.text));
+    // The last section is still reached, past the damage; told once.
+    window->datMain().moveLast();
+    QVERIFY(window->txtMain().toPlainText().startsWith(QStringLiteral("Section 300 ")));
+    QTest::qWait(300);
     QCOMPARE(m_platform->messageBox().shown().size(), 1);
 }
 

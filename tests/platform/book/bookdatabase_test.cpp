@@ -66,6 +66,8 @@ private slots:
     void open_unwritableWalBook_readsAndLeavesNothingBeside_data();
     void open_unwritableWalBook_readsAndLeavesNothingBeside();
     void errorMessage_namesFileThenReason();
+    void open_damagedPage_readsPastItAndSaysWhatIsMissing_data();
+    void open_damagedPage_readsPastItAndSaysWhatIsMissing();
 
     void writeNote_storesDurablyWithoutWal();
     void writeNote_nullStoresNull();
@@ -252,6 +254,63 @@ void BookDatabaseTest::errorMessage_namesFileThenReason()
     const BookOpenError error{QStringLiteral("/books/morvak.mdb"),
                               QStringLiteral("The book has no table tblMain.")};
     QCOMPARE(error.message(), "/books/morvak.mdb\r\n\r\nThe book has no table tblMain.");
+}
+
+void BookDatabaseTest::open_damagedPage_readsPastItAndSaysWhatIsMissing_data()
+{
+    QTest::addColumn<int>("page");        // the 4 KB page zeroed, 1-based; 0: the last one
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("lastSectionRead");
+    QTest::addColumn<QString>("unread");  // how the report names the part not read
+    // Page 2 is the table's root: nothing of the table can be reached.
+    QTest::newRow("the table's root") << 2 << false << false << QString();
+    QTest::newRow("among the first sections") << 4 << true << true << "the sections between p.";
+    QTest::newRow("in the middle") << 45 << true << true << "the sections between p.";
+    QTest::newRow("the last page") << 0 << true << false << "to the end of the book";
+}
+
+// 700 sections of about 400 characters, some nine to a page of the file:
+// one page zeroed takes a few sections with it, and the book opens with the
+// rest, saying so; a short book is never taken for the whole.
+void BookDatabaseTest::open_damagedPage_readsPastItAndSaysWhatIsMissing()
+{
+    QFETCH(int, page);
+    QFETCH(bool, opens);
+    QFETCH(bool, lastSectionRead);
+    QFETCH(QString, unread);
+    QList<testsupport::Row> rows;
+    for (int id = 1; id <= 700; ++id)
+        rows.append({id, QStringLiteral("Section %1 ").arg(id).repeated(40), 3 + id * 266 / 700,
+                     QStringLiteral("Part"), {}});
+    testsupport::writeBook(bookPath(), rows);
+    QByteArray bytes = fileBytes(bookPath());
+    const int pages = int(bytes.size() / 4096);
+    QVERIFY(pages > 60);
+    const int zeroed = page == 0 ? pages : page;
+    bytes.replace((zeroed - 1) * 4096, 4096, QByteArray(4096, '\0'));
+    writeFile(bookPath(), bytes);
+
+    BookOpenError error;
+    const auto db = BookDatabase::open(bookPath(), &error);
+    QCOMPARE(bool(db), opens);
+    if (!opens) {
+        QCOMPARE(error.reason, QStringLiteral("The book file is damaged."));
+        return;
+    }
+    const std::size_t count = db->sectionCount();
+    QVERIFY(db->isFullyRead());
+    QVERIFY2(count < 700 && count > 680, qPrintable(QString::number(count)));
+    QCOMPARE(db->indexOfId(700).has_value(), lastSectionRead);
+    const QString report = db->damageReport();
+    QVERIFY2(report.startsWith(QStringLiteral("The book file is damaged. Velmarin could read %1 "
+                                              "sections of it; it could not read ")
+                                   .arg(count)),
+             qPrintable(report));
+    QVERIFY2(report.contains(unread), qPrintable(report));
+    // Every section that is in the book is in its place.
+    const platform::BookIndex& index = db->index();
+    for (std::size_t i = 1; i < index.size(); ++i)
+        QVERIFY(index.id(i) > index.id(i - 1));
 }
 
 void BookDatabaseTest::writeNote_storesDurablyWithoutWal()
