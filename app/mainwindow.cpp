@@ -335,13 +335,23 @@ void MainWindow::tellOfDamageOnceRead()
 void MainWindow::commitData()
 {
     m_noteBox->storePendingNote();
+    checkpointBook();
     saveSettings();
 }
 
 void MainWindow::storeWhatIsHeld()
 {
     m_noteBox->storeHeldNote();
+    checkpointBook();
     writeSettings(m_session.platform.settings(), m_session.settings);
+}
+
+// The program ends without closing the book; what a WAL book holds in its
+// log goes into the book file first.
+void MainWindow::checkpointBook()
+{
+    if (platform::RecordSet* records = m_datMain->Recordset())
+        records->database()->checkpoint();
 }
 
 void MainWindow::saveSettings()
@@ -582,6 +592,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
+        checkpointBook();
         saveSettings();
         m_unloaded = true;
     }

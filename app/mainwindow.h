@@ -112,6 +112,7 @@ private:
     void leaveMenuKeysToTheMenus();
     void LoadDataBase();
     void tellOfDamageOnceRead();
+    void checkpointBook();
     void MainFormResize();
     void placeControls();
     void onMenu(MainMenu::Array array, int index);

@@ -457,6 +457,12 @@ qsizetype BookDatabase::findBody(const TextMatcher& matcher, std::size_t from) c
     return index().foldedBodies().findForward(matcher, from);
 }
 
+void BookDatabase::checkpoint()
+{
+    if (!d->readOnly)
+        d->db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
 const FoldedBodies& BookDatabase::foldedBodies() const
 {
     return index().foldedBodies();

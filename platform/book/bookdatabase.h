@@ -122,6 +122,13 @@ public:
     // false and sets `error` when given; nothing changes.
     bool writeNote(std::size_t index, const QVariant& note, QString* error);
 
+    // For a book in WAL mode: copies what the write-ahead log holds into the
+    // book file and empties the log, so that the book file alone holds every
+    // stored note (a copy of it lacks nothing). The program calls it as it
+    // ends, which never closes the connection that would do it. Nothing for
+    // a book open read-only or kept in another journal mode.
+    void checkpoint();
+
     // What the program shows while a caller waits for the rest of the book
     // (the desktop's busy pointer): called with true before such a wait and
     // with false after it. The engine itself knows no display; by default

@@ -56,6 +56,8 @@ private slots:
     void splashOnARealDisplay_paintedBeforeTheMainWindow();
     void lostDisplay_storesTheNoteAndSavesTheSettings();
     void killWhileTyping_noteIsOfferedAtTheNextStart();
+    void walBook_endedAndCopiedAlone_holdsTheNote_data();
+    void walBook_endedAndCopiedAlone_holdsTheNote();
     void damagedSettings_keepTheBookmarksAndAreReportedOnce();
     void unwritableSettings_areReportedAtExit();
 
@@ -239,6 +241,34 @@ void SessionEndTest::lostDisplay_storesTheNoteAndSavesTheSettings()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(testsupport::storedNote(bookPath(), 1).toString(), "kept though the display went");
     QVERIFY(fileBytes(settingsPath()).contains("ParagraphsPerPage"));
+}
+
+void SessionEndTest::walBook_endedAndCopiedAlone_holdsTheNote_data()
+{
+    QTest::addColumn<bool>("closeTheWindow"); // else SIGTERM
+    QTest::newRow("the window closed") << true;
+    QTest::newRow("SIGTERM") << false;
+}
+
+// A book kept in WAL mode: once the program has ended, the book file alone,
+// copied without its -wal file, holds the note.
+void SessionEndTest::walBook_endedAndCopiedAlone_holdsTheNote()
+{
+    QFETCH(bool, closeTheWindow);
+    testsupport::execSql(bookPath(), QStringLiteral("PRAGMA journal_mode = WAL"));
+    QProcess child;
+    start(child, QStringLiteral("kept in the book file"),
+          closeTheWindow ? QStringList{QStringLiteral("VELMARIN_CHILD_CLOSE=1")} : QStringList{});
+    waitFor(child, "typed");
+    if (!closeTheWindow)
+        ::kill(pid_t(child.processId()), SIGTERM);
+    QVERIFY(child.waitForFinished(StartTimeoutMs));
+    QCOMPARE(child.exitCode(), 0);
+
+    const QString copy = m_dir->filePath(QStringLiteral("copy.mdb"));
+    QVERIFY(QFile::copy(bookPath(), copy));
+    QVERIFY(!QFile::exists(copy + "-wal"));
+    QCOMPARE(testsupport::storedNote(copy, 1).toString(), "kept in the book file");
 }
 
 void SessionEndTest::killWhileTyping_noteIsOfferedAtTheNextStart()
