@@ -144,6 +144,9 @@ struct BookDatabase::Impl {
     // Whether ID is the table's integer key, so that the book can be read
     // in key order a part at a time.
     bool isKeyed();
+    // Empty when every section has an ID of its own; the reason otherwise.
+    // Only a table not keyed by ID can fail it.
+    QString checkKeys();
     bool readFirstSections(bool keyed, std::shared_future<void> startReading);
     bool readPastDamage();
     void startWorker();
@@ -188,6 +191,23 @@ bool BookDatabase::Impl::isKeyed()
                             "AND upper(type) = 'INTEGER') FROM pragma_table_info('tblMain') "
                             "WHERE pk > 0");
     return key.next() && key.integer(0) == 1;
+}
+
+QString BookDatabase::Impl::checkKeys()
+{
+    // A note is stored by ID: two sections of one ID would both take it.
+    SqliteStatement repeated(db, "SELECT CAST(ID AS INTEGER) AS k FROM tblMain WHERE ID IS NOT NULL "
+                                 "GROUP BY k HAVING count(*) > 1 ORDER BY k LIMIT 1");
+    if (repeated.next())
+        return QStringLiteral("Two sections of tblMain have the ID %1.").arg(repeated.integer(0));
+    if (repeated.failed())
+        return readFailureReason(db);
+    SqliteStatement missing(db, "SELECT 1 FROM tblMain WHERE ID IS NULL LIMIT 1");
+    if (missing.next())
+        return QStringLiteral("A section of tblMain has no ID.");
+    if (missing.failed())
+        return readFailureReason(db);
+    return {};
 }
 
 bool BookDatabase::Impl::readFirstSections(bool keyed, std::shared_future<void> startReading)
@@ -322,7 +342,13 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
     const QString schemaProblem = impl->checkSchema();
     if (!schemaProblem.isEmpty())
         return fail(schemaProblem);
-    if (!impl->readFirstSections(impl->isKeyed(), std::move(startReading)))
+    const bool keyed = impl->isKeyed();
+    if (!keyed) {
+        const QString keyProblem = impl->checkKeys();
+        if (!keyProblem.isEmpty())
+            return fail(keyProblem);
+    }
+    if (!impl->readFirstSections(keyed, std::move(startReading)))
         return fail(readFailureReason(impl->db));
     // A stored note must survive a power cut; the journal mode of the file
     // is left as the file has it.
@@ -488,11 +514,17 @@ bool BookDatabase::writeNote(std::size_t index, const QVariant& note, QString* e
     SqliteStatement update(db, "UPDATE tblMain SET note = ? WHERE ID = ?");
     const bool updated =
         update.bind(1, stored) && update.bind(2, d->index.id(index)) && update.run();
-    if (!updated || db.changes() == 0) {
+    // One row, or none: a book changed meanwhile by another program to hold
+    // the ID twice must not have the note written into another section.
+    if (!updated || db.changes() != 1) {
         const QString reason =
-            updated ? QStringLiteral(
-                          "The note could not be stored: the section is no longer in the book.")
-                    : writeFailureReason(db);
+            !updated ? writeFailureReason(db)
+            : db.changes() == 0
+                ? QStringLiteral(
+                      "The note could not be stored: the section is no longer in the book.")
+                : QStringLiteral("The note could not be stored: more than one section of the "
+                                 "book has the ID %1.")
+                      .arg(d->index.id(index));
         db.exec("ROLLBACK");
         return fail(reason);
     }

@@ -73,6 +73,7 @@ private slots:
     void writeNote_nullStoresNull();
     void writeNote_forcedReadOnly_failsAndLeavesFileUnchanged();
     void writeNote_deletedSection_failsAndKeepsSnapshot();
+    void writeNote_idRepeatedMeanwhile_writesNoSection();
     void foldedBodies_areFoldedBodies();
 
 private:
@@ -113,6 +114,17 @@ void BookDatabaseTest::open_brokenFile_failsWithReason_data()
     QTest::newRow("no note") << "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, "
                                 "notes TEXT, page INTEGER, roman TEXT)"
                              << "The table tblMain has no field note.";
+    // A table made by another tool, not keyed by ID: a note stored by ID
+    // would go into every section of that ID.
+    QTest::newRow("repeated IDs")
+        << "CREATE TABLE tblMain (ID INTEGER, body TEXT, note TEXT, page INTEGER, roman TEXT);"
+           "INSERT INTO tblMain VALUES (0, 'a', NULL, 3, ''), (0, 'b', NULL, 3, ''),"
+           "(1, 'c', NULL, 4, ''), (0, 'd', NULL, 4, ''), (0, 'e', NULL, 5, '')"
+        << "Two sections of tblMain have the ID 0.";
+    QTest::newRow("a section without an ID")
+        << "CREATE TABLE tblMain (ID INTEGER, body TEXT, note TEXT, page INTEGER, roman TEXT);"
+           "INSERT INTO tblMain VALUES (1, 'a', NULL, 3, ''), (NULL, 'b', NULL, 3, '')"
+        << "A section of tblMain has no ID.";
 }
 
 void BookDatabaseTest::open_brokenFile_failsWithReason()
@@ -367,6 +379,26 @@ void BookDatabaseTest::writeNote_deletedSection_failsAndKeepsSnapshot()
     QVERIFY(db->sections()[1].note.isNull());
     QVERIFY(!db->writeNote(2, QStringLiteral("out of range"), &reason));
     QVERIFY(db->writeNote(0, QStringLiteral("still works"), &reason));
+}
+
+void BookDatabaseTest::writeNote_idRepeatedMeanwhile_writesNoSection()
+{
+    testsupport::execSql(bookPath(),
+                         "CREATE TABLE tblMain (ID INTEGER, body TEXT, note TEXT, page INTEGER, "
+                         "roman TEXT); INSERT INTO tblMain VALUES (1, 'a', NULL, 3, ''), "
+                         "(2, 'b', 'theirs', 3, '')");
+    const auto db = BookDatabase::open(bookPath(), nullptr);
+    QVERIFY(db);
+    // Another program gives a second section the ID 1.
+    testsupport::execSql(bookPath(), "UPDATE tblMain SET ID = 1 WHERE body = 'b'");
+
+    QString reason;
+    QVERIFY(!db->writeNote(0, QStringLiteral("mine"), &reason));
+    QCOMPARE(reason, "The note could not be stored: more than one section of the book has the "
+                     "ID 1.");
+    testsupport::execSql(bookPath(), "UPDATE tblMain SET ID = 2 WHERE body = 'b'");
+    QVERIFY(testsupport::storedNote(bookPath(), 1).isNull());
+    QCOMPARE(testsupport::storedNote(bookPath(), 2).toString(), "theirs");
 }
 
 void BookDatabaseTest::foldedBodies_areFoldedBodies()
