@@ -11,6 +11,7 @@
 #include "findbench.h"
 #include "jetimportbench.h"
 #include "launchbench.h"
+#include "notebench.h"
 #include "outputbench.h"
 #include "ratiosummary.h"
 #include "settingsbench.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
     registerQueryBenchmarks(QStringLiteral("scaled"), scaled);
     registerFeastBenchmarks(QStringLiteral("sample"), sample);
     registerFeastBenchmarks(QStringLiteral("scaled"), scaled);
+    registerNoteBenchmarks();
 
     RatioSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
@@ -110,6 +112,7 @@ int main(int argc, char** argv)
     printQueryRatios(summary, QStringLiteral("scaled"));
     printFeastRatios(summary, QStringLiteral("sample"));
     printFeastRatios(summary, QStringLiteral("scaled"));
+    printNoteRatios(summary);
     const Spread textBytes = summary.counter("grep_count/scaled", "text_bytes");
     printLaunchRatios(summary, textBytes.median);
     benchmark::Shutdown();

@@ -85,6 +85,7 @@ private slots:
     void splash_isShownUntilTheMainWindowHasLoaded();
     void readOnlyBook_opensAndTellsTheReaderOnce();
     void damagedBook_opensWithWhatCanBeReadAndTellsTheReader();
+    void hugeNote_isLaidOutOnlyWhenShownAndStoredWhole();
     void findYourNote_showsTheNotePaneFirst();
     void findTool_isWiredToTheFrame();
     void feastWizard_opensOnTheBookAndItsNameOutlivesClosing();
@@ -690,6 +691,37 @@ void MainWindowTest::damagedBook_opensWithWhatCanBeReadAndTellsTheReader()
     QVERIFY(window->txtMain().toPlainText().startsWith(QStringLiteral("Section 300 ")));
     QTest::qWait(300);
     QCOMPARE(m_platform->messageBox().shown().size(), 1);
+}
+
+// A note of 1 MB without a blank on the third section: composing the first
+// page walks past it without putting it in the note box; shown, it breaks
+// anywhere and is stored whole.
+void MainWindowTest::hugeNote_isLaidOutOnlyWhenShownAndStoredWhole()
+{
+    const QString huge = QStringLiteral("morning").repeated(150000);
+    QList<testsupport::Row> rows = bookRows();
+    rows[2].note = huge;
+    testsupport::writeBook(m_bookPath, rows);
+    m_platform->settings().preset("morvak", "Settings", "ParagraphsPerPage", "3");
+
+    qsizetype longestShown = 0;
+    auto window = loadedWindow();
+    QVERIFY(window);
+    platform::TextBox& note = window->txtNote();
+    connect(&note, &QPlainTextEdit::textChanged, this,
+            [&] { longestShown = std::max(longestShown, note.text().size()); });
+    window->ApplyDisplaySettings(); // composes the first page again
+    QVERIFY(window->txtMain().text().contains(QStringLiteral("Section 3 text")));
+    QCOMPARE(longestShown, qsizetype(0)); // section 1 has no note
+    QVERIFY(note.text().isEmpty());
+
+    window->datMain().moveNext();
+    window->datMain().moveNext();
+    QCOMPARE(note.text(), huge);
+    QCOMPARE(note.wordWrapMode(), QTextOption::WrapAnywhere);
+    note.setEditedText(huge + QStringLiteral(" evening"));
+    window->datMain().moveNext();
+    QCOMPARE(testsupport::storedNote(m_bookPath, 3).toString(), huge + QStringLiteral(" evening"));
 }
 
 void MainWindowTest::findYourNote_showsTheNotePaneFirst()
