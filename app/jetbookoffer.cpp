@@ -82,11 +82,14 @@ QString sectionsAndNotes(const platform::JetBookCount& count)
 
 bool offerJetImport(platform::Platform& platform)
 {
+    const QString bookPlace = bookPlaces(platform.locations()).constFirst();
+    if (!bookPlace.isEmpty())
+        platform::removeStaleImports(QFileInfo(bookPlace).absolutePath());
     const QString found = findBook(platform.locations());
     if (found.isEmpty() || !platform::isJetFile(found))
         return true;
     platform::MessageBox& box = platform.messageBox();
-    const QString bookPath = bookPlaces(platform.locations()).constFirst();
+    const QString& bookPath = bookPlace;
 
     platform::JetBookCount count;
     platform::BookOpenError error;

@@ -8,6 +8,7 @@
 #include "tests/support/bookfixture.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -20,6 +21,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using platform::BookOpenError;
@@ -198,6 +201,7 @@ private slots:
     void fullDisk_leavesNoBook();
     void stoppedImport_leavesNoBook();
     void crashWhileReading_isTheDamagedFileAndEndsOnlyTheReadingProcess();
+    void killedImport_leftoverIsRemovedByTheNextOne();
 
 private:
     QTemporaryDir m_dir;
@@ -515,6 +519,43 @@ void JetImportTest::crashWhileReading_isTheDamagedFileAndEndsOnlyTheReadingProce
     QVERIFY(again.checkComplete());
     QCOMPARE(again.rowsRead(), qint64(300));
     QCOMPARE(row.id, qint64(300));
+}
+
+// What an import killed on the way leaves: its temporary book, unlocked.
+// The next import into the folder removes it, but not the file of an
+// import still running (locked) nor one just made.
+void JetImportTest::killedImport_leftoverIsRemovedByTheNextOne()
+{
+    const auto leave = [&](const QString& name, int ageSeconds) {
+        const QString path = m_folder + "/book/" + name;
+        QDir().mkpath(m_folder + "/book");
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        QFile touched(path);
+        touched.open(QIODevice::ReadWrite);
+        touched.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                            QFileDevice::FileModificationTime);
+        return path;
+    };
+    const QString killed = leave(".morvak-import-Ab12Cd.mdb", 3600);
+    const QString running = leave(".morvak-import-Ef34Gh.mdb", 3600);
+    const QString justMade = leave(".morvak-import-Ij56Kl.mdb", 0);
+    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    const QString book = m_folder + "/book/morvak.mdb";
+    BookOpenError error;
+    QVERIFY2(platform::importJetBook(fixture("morvak-jet4.mdb"), book, nullptr, &error),
+             qPrintable(error.message()));
+    ::close(held);
+    QCOMPARE(folderEntries(m_folder + "/book"),
+             QStringList({".morvak-import-Ef34Gh.mdb", ".morvak-import-Ij56Kl.mdb", "morvak.mdb"}));
+    QVERIFY(!QFileInfo::exists(killed));
+    QCOMPARE(platform::removeStaleImports(m_folder + "/book"), 1); // the one no longer held
+    QVERIFY(QFileInfo::exists(justMade));
 }
 
 QTEST_GUILESS_MAIN(JetImportTest)
