@@ -70,8 +70,21 @@ int runVelmarin(platform::Platform& platform)
     Session session(platform);
     InitTables(session.tables, session.flags);
     LoadSettings(platform.settings(), session.settings);
-    if (!offerJetImport(platform))
-        return 1;
+    {
+        // A signal while the Jet question or the import's progress is up
+        // closes it, which answers No or stops the import: the program ends
+        // as a signal ends it elsewhere, with nothing written.
+        const QMetaObject::Connection closeQuestion = QObject::connect(
+            &terminationSignals, &platform::TerminationSignals::received, qApp, [] {
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+            });
+        const bool goOn =
+            offerJetImport(platform, [&terminationSignals] { return terminationSignals.hasReceived(); });
+        QObject::disconnect(closeQuestion);
+        if (!goOn)
+            return terminationSignals.hasReceived() ? 0 : 1;
+    }
 
     auto splash = std::make_unique<SplashWindow>(platform.desktop());
     splash->show();

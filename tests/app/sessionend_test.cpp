@@ -56,6 +56,7 @@ private slots:
     void splashOnARealDisplay_paintedBeforeTheMainWindow();
     void lostDisplay_storesTheNoteAndSavesTheSettings();
     void killWhileTyping_noteIsOfferedAtTheNextStart();
+    void signalAtTheJetQuestion_endsWithZeroAndWritesNothing();
     void walBook_endedAndCopiedAlone_holdsTheNote_data();
     void walBook_endedAndCopiedAlone_holdsTheNote();
     void damagedSettings_keepTheBookmarksAndAreReportedOnce();
@@ -241,6 +242,30 @@ void SessionEndTest::lostDisplay_storesTheNoteAndSavesTheSettings()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(testsupport::storedNote(bookPath(), 1).toString(), "kept though the display went");
     QVERIFY(fileBytes(settingsPath()).contains("ParagraphsPerPage"));
+}
+
+// The Jet question is up, before any window: a signal ends the program as
+// it does once the window is there, and as No does, nothing written.
+void SessionEndTest::signalAtTheJetQuestion_endsWithZeroAndWritesNothing()
+{
+    QVERIFY(QFile::remove(bookPath()));
+    QVERIFY(QFile::copy(QStringLiteral(VELMARIN_JET_FIXTURES "/morvak-jet4.mdb"), bookPath()));
+    const QByteArray jet = fileBytes(bookPath());
+    QProcess child;
+    start(child, QString(), {QStringLiteral("VELMARIN_CHILD_ANSWER=none")});
+    waitFor(child, "Import the book now?"); // the end of the question's line
+
+    ::kill(pid_t(child.processId()), SIGTERM);
+    QVERIFY(child.waitForFinished(StartTimeoutMs));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QByteArray said = child.readAllStandardOutput();
+    QCOMPARE(said.count("message: "), 1); // nothing more was shown
+    QCOMPARE(fileBytes(bookPath()), jet);
+    QCOMPARE(QDir(QFileInfo(bookPath()).absolutePath())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"morvak.mdb"});
+    QVERIFY(!QFile::exists(settingsPath()));
 }
 
 void SessionEndTest::walBook_endedAndCopiedAlone_holdsTheNote_data()
