@@ -109,20 +109,29 @@ void NoteBox::holdEdit()
     m_recoveryTimer.start();
 }
 
-void NoteBox::writeRecoveryFile()
+bool NoteBox::writeRecoveryFile()
 {
     const platform::RecordSet* records = boundRecords();
     if (!records || !records->hasCurrent() || !m_heldEdit)
-        return;
+        return false;
     const QVariant bookNote = records->note();
     // Typed back to what the book holds: nothing to recover.
     if (*m_heldEdit == bookNote.toString()) {
         m_recovery.remove();
-        return;
+        return false;
     }
     // A failed write costs only the safety net; the note box still holds the
     // text and the next key tries again.
-    m_recovery.write({records->id(), *m_heldEdit, bookNote});
+    return m_recovery.write({records->id(), *m_heldEdit, bookNote});
+}
+
+bool NoteBox::keepInRecoveryFile()
+{
+    if (!isNoteEdited())
+        return false;
+    m_heldEdit = editedNote();
+    m_recoveryTimer.stop();
+    return writeRecoveryFile();
 }
 
 void NoteBox::applyBlankRule()

@@ -62,6 +62,12 @@ public:
     // otherwise the edit goes to the recovery file at once.
     bool storeHeldNote();
 
+    // Writes the edit that could not be stored to the recovery file now,
+    // without waiting for the pause after the last key: the window is about
+    // to close with it. True when the file holds it (the next start offers
+    // to store it).
+    bool keepInRecoveryFile();
+
     // How long after the last key the recovery file is written.
     static constexpr int RecoveryDelayMs = 800;
     const platform::NoteRecoveryFile& recoveryFile() const { return m_recovery; }
@@ -75,7 +81,7 @@ public:
 private:
     void applyBlankRule();
     void holdEdit();
-    void writeRecoveryFile();
+    bool writeRecoveryFile();
     void reportStoreFailure(const QString& reason);
     // The record set bound by bind(), or nullptr.
     platform::RecordSet* boundRecords() const;

@@ -3,6 +3,8 @@
 #include "platform/book/bookdatabase.h"
 #include "platform/files/locations.h"
 
+#include <QFileInfo>
+
 QStringList bookPlaces(const platform::Locations& locations)
 {
     const auto under = [&](const QString& prefix) {
@@ -44,8 +46,15 @@ QString bookUnreadableMessage(const platform::BookOpenError& error)
 
 QString readOnlyBookMessage(const QString& fileName)
 {
+    // Changing the book writes a journal beside it, so its folder counts too.
+    const QFileInfo file(fileName);
+    const QString why = !file.isWritable()
+                            ? QStringLiteral("The book file cannot be written. ")
+                        : !QFileInfo(file.absolutePath()).isWritable()
+                            ? QStringLiteral("The folder that holds it cannot be written. ")
+                            : QString();
     return QStringLiteral("The book can be read but not changed: ") + fileName +
-           QStringLiteral("\r\n\r\nNotes you type cannot be kept.");
+           QStringLiteral("\r\n\r\n") + why + QStringLiteral("Notes you type cannot be kept.");
 }
 
 QString damagedBookMessage(const QString& fileName, const QString& report)

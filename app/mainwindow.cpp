@@ -39,6 +39,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -89,9 +90,20 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
     return button;
 }
 
-const QString UnsavedNoteQuestion =
-    QStringLiteral("The note you typed could not be stored in the book.\r\n\r\n"
-                   "Close Velmarin anyway? The note will be lost.");
+// Asked when the window closes with a note the book would not take; the
+// note is kept in the recovery file first when it can be.
+QString unsavedNoteQuestion(const QString& recoveryFile)
+{
+    const QString fate =
+        recoveryFile.isEmpty()
+            ? QStringLiteral("The note will be lost.")
+            : QStringLiteral("The note is kept in:\r\n%1\r\nand the next start offers to "
+                             "store it in its section.")
+                  .arg(QDir::toNativeSeparators(recoveryFile));
+    return QStringLiteral("The note you typed could not be stored in the book.\r\n\r\n"
+                          "Close Velmarin anyway? ") +
+           fate;
+}
 
 const QString SettingsNotSavedMessage =
     QStringLiteral("Velmarin could not save your settings and bookmarks:");
@@ -588,7 +600,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_unloaded) {
         if (!m_noteBox->storePendingNote() &&
-            !askYesNo(m_session.platform.messageBox(), this, UnsavedNoteQuestion)) {
+            !askYesNo(m_session.platform.messageBox(), this,
+                      unsavedNoteQuestion(m_noteBox->keepInRecoveryFile()
+                                              ? m_noteBox->recoveryFile().path()
+                                              : QString()))) {
             event->ignore();
             return;
         }

@@ -50,7 +50,7 @@ QString readFailureReason(const SqliteConnection& db)
     }
 }
 
-QString writeFailureReason(const SqliteConnection& db)
+QString writeFailureReason(const SqliteConnection& db, const QString& path)
 {
     switch (db.lastPrimaryCode()) {
     case SQLITE_BUSY:
@@ -60,8 +60,20 @@ QString writeFailureReason(const SqliteConnection& db)
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-    case SQLITE_IOERR:
-        return QStringLiteral("The note could not be stored: the book file cannot be written.");
+    case SQLITE_IOERR: {
+        // SQLite writes its journal beside the book: a folder that cannot be
+        // written stops a write as surely as the file itself.
+        const QFileInfo file(path);
+        if (!QFileInfo(file.absolutePath()).isWritable())
+            return QStringLiteral("The note could not be stored: the folder that holds the book "
+                                  "cannot be written.");
+        if (!file.isWritable())
+            return QStringLiteral("The note could not be stored: the book file cannot be "
+                                  "written.");
+        return QStringLiteral("The note could not be stored: the book file could not be "
+                              "written (%1).")
+            .arg(db.lastMessage());
+    }
     case SQLITE_FULL: return QStringLiteral("The note could not be stored: the disk is full.");
     default: return QStringLiteral("The note could not be stored: %1").arg(db.lastMessage());
     }
@@ -510,7 +522,7 @@ bool BookDatabase::writeNote(std::size_t index, const QVariant& note, QString* e
     const QVariant stored = note.isNull() ? QVariant() : QVariant(note.toString());
     SqliteConnection& db = d->db;
     if (!db.exec("BEGIN IMMEDIATE"))
-        return fail(writeFailureReason(db));
+        return fail(writeFailureReason(db, d->fileName));
     SqliteStatement update(db, "UPDATE tblMain SET note = ? WHERE ID = ?");
     const bool updated =
         update.bind(1, stored) && update.bind(2, d->index.id(index)) && update.run();
@@ -518,7 +530,7 @@ bool BookDatabase::writeNote(std::size_t index, const QVariant& note, QString* e
     // the ID twice must not have the note written into another section.
     if (!updated || db.changes() != 1) {
         const QString reason =
-            !updated ? writeFailureReason(db)
+            !updated ? writeFailureReason(db, d->fileName)
             : db.changes() == 0
                 ? QStringLiteral(
                       "The note could not be stored: the section is no longer in the book.")
@@ -529,7 +541,7 @@ bool BookDatabase::writeNote(std::size_t index, const QVariant& note, QString* e
         return fail(reason);
     }
     if (!db.exec("COMMIT")) {
-        const QString reason = writeFailureReason(db);
+        const QString reason = writeFailureReason(db, d->fileName);
         db.exec("ROLLBACK");
         return fail(reason);
     }

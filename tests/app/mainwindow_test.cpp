@@ -6,6 +6,7 @@
 #include "app/startup.h"
 
 #include "platform/desktop/doubles/testplatform.h"
+#include "platform/files/noterecoveryfile.h"
 #include "platform/book/recordset.h"
 #include "platform/desktop/textbox.h"
 #include "platform/desktop/twips.h"
@@ -627,6 +628,19 @@ void MainWindowTest::closing_withANoteThatCannotBeStored_asksFirst()
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[0].icon, MessageIcon::Critical);
     QCOMPARE(shown[1].icon, MessageIcon::Question);
+    // What the question says happens to the note is what happens: the
+    // recovery file holds it, at once, for the next start to offer.
+    const platform::NoteRecoveryFile recovery(
+        platform::NoteRecoveryFile::defaultPath(m_platform->locations().userDataRoot));
+    QCOMPARE(shown[1].text,
+             QStringLiteral("The note you typed could not be stored in the book.\r\n\r\n"
+                            "Close Velmarin anyway? The note is kept in:\r\n%1\r\nand the next "
+                            "start offers to store it in its section.")
+                 .arg(QDir::toNativeSeparators(recovery.path())));
+    platform::UnsavedNote kept;
+    QCOMPARE(recovery.read(&kept), platform::NoteRecoveryFile::State::Read);
+    QCOMPARE(kept.text, QStringLiteral("a note with nowhere to go"));
+    QCOMPARE(kept.sectionId, qint64(1));
 
     m_platform->messageBox().answerNextQuestion(platform::MessageAnswer::Yes);
     window->close();

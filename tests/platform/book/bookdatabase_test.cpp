@@ -74,6 +74,7 @@ private slots:
     void writeNote_forcedReadOnly_failsAndLeavesFileUnchanged();
     void writeNote_deletedSection_failsAndKeepsSnapshot();
     void writeNote_idRepeatedMeanwhile_writesNoSection();
+    void writeNote_folderMadeReadOnly_namesTheFolder();
     void foldedBodies_areFoldedBodies();
 
 private:
@@ -399,6 +400,38 @@ void BookDatabaseTest::writeNote_idRepeatedMeanwhile_writesNoSection()
     testsupport::execSql(bookPath(), "UPDATE tblMain SET ID = 2 WHERE body = 'b'");
     QVERIFY(testsupport::storedNote(bookPath(), 1).isNull());
     QCOMPARE(testsupport::storedNote(bookPath(), 2).toString(), "theirs");
+}
+
+// The book file can be written, its folder no longer: the journal SQLite
+// writes beside the book cannot be made, and the reason names the folder.
+void BookDatabaseTest::writeNote_folderMadeReadOnly_namesTheFolder()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("shelf"));
+    const QString path = folder + QStringLiteral("/morvak.mdb");
+    QVERIFY(QDir().mkpath(folder));
+    testsupport::writeBook(path, testsupport::simpleRows(2));
+    if (geteuid() == 0) {
+        // The user the check runs as owns the folder and the book, and can
+        // reach them.
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) |
+                                                         QFile::ExeOther));
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+    }
+    QString reason;
+    const bool failedAsTold = asUnprivilegedUser([&] {
+        const auto db = BookDatabase::open(path, nullptr);
+        if (!db || db->isReadOnly())
+            return false;
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        QString why;
+        const bool stored = db->writeNote(0, QStringLiteral("nowhere"), &why);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return !stored && why == QStringLiteral("The note could not be stored: the folder that "
+                                                 "holds the book cannot be written.");
+    });
+    QVERIFY(failedAsTold);
+    QVERIFY(testsupport::storedNote(path, 1).isNull());
 }
 
 void BookDatabaseTest::foldedBodies_areFoldedBodies()
