@@ -646,6 +646,8 @@ void MainWindowTest::closing_withANoteThatCannotBeStored_asksFirst()
     window->close();
     QVERIFY(!window->isVisible());
     QVERIFY(!m_platform->settings().writes().isEmpty());
+    QCOMPARE(recovery.read(&kept), platform::NoteRecoveryFile::State::Read);
+    recovery.remove(); // the next test's start would offer it
 }
 
 void MainWindowTest::splash_isShownUntilTheMainWindowHasLoaded()
@@ -695,7 +697,7 @@ void MainWindowTest::damagedBook_opensWithWhatCanBeReadAndTellsTheReader()
     QCOMPARE(window->txtMain().toPlainText().left(10), QStringLiteral("Section 1 "));
     QTRY_COMPARE(m_platform->messageBox().shown().size(), 1);
     const auto shown = m_platform->messageBox().shown()[0];
-    QCOMPARE(shown.icon, platform::MessageIcon::Exclamation);
+    QVERIFY2(shown.icon == platform::MessageIcon::Exclamation, qPrintable(shown.text));
     QVERIFY2(shown.text.startsWith(m_bookPath + "\r\n\r\nThe book file is damaged. Velmarin "
                                                 "could read "),
              qPrintable(shown.text));
