@@ -97,8 +97,8 @@ QString unsavedNoteQuestion(const QString& recoveryFile)
     const QString fate =
         recoveryFile.isEmpty()
             ? QStringLiteral("The note will be lost.")
-            : QStringLiteral("The note is kept in:\r\n%1\r\nand the next start offers to "
-                             "store it in its section.")
+            : QStringLiteral("The note is kept in:\r\n%1\r\nand the next start of "
+                             "Velmarin offers it again.")
                   .arg(QDir::toNativeSeparators(recoveryFile));
     return QStringLiteral("The note you typed could not be stored in the book.\r\n\r\n"
                           "Close Velmarin anyway? ") +

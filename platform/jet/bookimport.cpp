@@ -127,9 +127,9 @@ QString writeFailureReason(const SqliteConnection& db)
 
 constexpr const char* TemporaryPattern = ".morvak-import-XXXXXX.mdb";
 // A temporary book this old, with no import holding it, was left by an
-// import that was killed or crashed. A younger one may be an import that
-// has just made it and not yet locked it.
-constexpr int StaleAfterSeconds = 60;
+// import that was killed or crashed. A younger one may be an import's that
+// has just made it and not yet locked it, a moment later.
+constexpr int StaleAfterSeconds = 10;
 
 // The temporary book beside the target, removed unless it was put in place.
 // It is locked (flock) while the import runs, so that removeStaleImports()

@@ -22,7 +22,7 @@ bool countJetBook(const QString& jetPath, JetBookCount* count, BookOpenError* er
 
 // Removes from `folder` the temporary books that imports killed or crashed
 // on the way left behind (".morvak-import-XXXXXX.mdb"): those no running
-// import holds, a minute old or more. Each import does so in its target
+// import holds, ten seconds old or more. Each import does so in its target
 // folder first, and the program at start in the reader's book folder. The
 // number removed.
 int removeStaleImports(const QString& folder);

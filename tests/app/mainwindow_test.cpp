@@ -635,7 +635,7 @@ void MainWindowTest::closing_withANoteThatCannotBeStored_asksFirst()
     QCOMPARE(shown[1].text,
              QStringLiteral("The note you typed could not be stored in the book.\r\n\r\n"
                             "Close Velmarin anyway? The note is kept in:\r\n%1\r\nand the next "
-                            "start offers to store it in its section.")
+                            "start of Velmarin offers it again.")
                  .arg(QDir::toNativeSeparators(recovery.path())));
     platform::UnsavedNote kept;
     QCOMPARE(recovery.read(&kept), platform::NoteRecoveryFile::State::Read);
