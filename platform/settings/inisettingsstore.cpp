@@ -19,12 +19,19 @@ namespace {
 // for a malformed line.
 enum class LineKind { Kept, Comment, CutHeader, Damaged };
 
-// Whether a key's line is whole: every quote it opens is closed, and it
-// does not end in an escape. The INI reader carries an open quote or an
-// escaped line break on into the next lines, so one cut value would take
-// every later key with it.
+// Whether a key's line is whole: every quote it opens is closed, it does
+// not end in an escape, and a value in quotes, as this store writes every
+// value, is all the line holds after its '=' (but blanks or a comment). The
+// INI reader carries an open quote or an escaped line break on into the next
+// lines, so one cut value would take every later key with it; and two lines
+// run together by a lost line break would read as one value.
 bool endsWhole(const QByteArray& text)
 {
+    const qsizetype equals = text.indexOf('=');
+    qsizetype valueStart = equals + 1;
+    while (valueStart < text.size() && (text[valueStart] == ' ' || text[valueStart] == '\t'))
+        ++valueStart;
+    const bool quotedValue = valueStart < text.size() && text[valueStart] == '"';
     bool inQuotes = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == '\\') {
@@ -32,8 +39,10 @@ bool endsWhole(const QByteArray& text)
                 return false;
         } else if (text[i] == '"') {
             inQuotes = !inQuotes;
-        } else if (text[i] == ';' && !inQuotes) {
-            return true; // the rest is a comment
+            if (!inQuotes && quotedValue && i > valueStart) {
+                const QByteArray rest = text.sliced(i + 1).trimmed();
+                return rest.isEmpty() || rest.startsWith(';');
+            }
         }
     }
     return !inQuotes;

@@ -242,6 +242,10 @@ void IniSettingsStoreTest::load_damagedFile_keepsWholeKeysAndCopiesItAside_data(
         << 4;
     QTest::newRow("a value that ends in an escape")
         << QByteArray("[Settings]\nBookMarkText3=Psalm\\\nFontName=Arial\n" + marks) << 4;
+    QTest::newRow("two lines run together")
+        << QByteArray("[Settings]\nFontName=Arial\nBookMarkText3=\"Psalm\"BookMarkPage3=\"7\"\n" +
+                      marks)
+        << 4;
     // The keys under it belong to the section it began to name.
     QTest::newRow("a header cut short at the top")
         << QByteArray("[Settin\nFontName=Arial\n" + marks) << 4;
