@@ -137,8 +137,12 @@ struct BookDatabase::Impl {
     // Notes stored while the worker reads: it copied the first sections
     // before they were written, so they are written into its index too.
     std::vector<std::pair<std::size_t, QVariant>> notesWhileReading;
-    // What a damaged part of the file kept from being read.
+    // What a damaged part of the file kept from being read, and how many
+    // rows SQLite counts in the table once the book is read (-1: not
+    // counted): a damaged page can hide sections from a read in key order
+    // without an error, but not from the count.
     std::vector<UnreadPart> unread;
+    std::atomic<qint64> rowsInFile{-1};
 
     ~Impl();
 
@@ -236,11 +240,15 @@ bool BookDatabase::Impl::readFirstSections(bool keyed, std::shared_future<void> 
         return keyed && readPastDamage();
     if (!keyed || added < FirstRead) {
         index.finishPageIndex();
+        rowsInFile = countRows(db);
         return true;
     }
     std::packaged_task<BookIndex()> task(
         [path = fileName, access = readerAccess(), first = index, startReading, this]() mutable {
-            return readRest(path, access, std::move(first), std::move(startReading), closing);
+            BookIndex read =
+                readRest(path, access, std::move(first), std::move(startReading), closing);
+            rowsInFile = countRows(path, access);
+            return read;
         });
     rest = task.get_future();
     readingTask = std::move(task);
@@ -268,6 +276,7 @@ bool BookDatabase::Impl::readPastDamage()
     if (index.size() == 0)
         return false;
     index.finishPageIndex();
+    rowsInFile = countRows(db);
     return true;
 }
 
@@ -397,12 +406,16 @@ bool BookDatabase::isFullyRead() const
 
 QString BookDatabase::damageReport() const
 {
-    if (d->unread.empty())
+    const qint64 read = qint64(d->index.size());
+    const qint64 counted = d->rowsInFile;
+    const bool miscounted = counted >= 0 && counted != read;
+    if (d->unread.empty() && !miscounted)
         return {};
     QStringList parts;
     for (const UnreadPart& part : d->unread)
         parts.append(unreadPartText(d->index, part));
-    const std::size_t read = d->index.size();
+    if (parts.isEmpty())
+        parts.append(QStringLiteral("the others: the file counts %1 sections").arg(counted));
     return QStringLiteral("The book file is damaged. Velmarin could read %1 of it; it could not "
                           "read %2. Only the sections read are shown, and finds search only "
                           "those.")

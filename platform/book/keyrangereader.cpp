@@ -154,6 +154,18 @@ void readSideBySide(int parts, Read read)
 
 } // namespace
 
+qint64 countRows(SqliteConnection& db)
+{
+    SqliteStatement count(db, "SELECT count(*) FROM tblMain");
+    return count.next() ? count.integer(0) : -1;
+}
+
+qint64 countRows(const QString& path, SqliteConnection::Access access)
+{
+    SqliteConnection db;
+    return db.open(path, access) ? countRows(db) : -1;
+}
+
 qint64 lastKey(SqliteConnection& db, qint64 otherwise)
 {
     SqliteStatement last(db, "SELECT max(ID) FROM tblMain");

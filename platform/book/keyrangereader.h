@@ -46,6 +46,11 @@ bool readRemainder(SqliteConnection& db, BookIndex& index, std::vector<UnreadPar
 std::optional<bool> anyBodyHolds(const QString& path, SqliteConnection::Access access,
                                  qint64 after, qint64 last, const TextMatcher& matcher);
 
+// How many rows tblMain holds as SQLite counts them (walking its pages, not
+// its keys); -1 when they cannot be counted.
+qint64 countRows(SqliteConnection& db);
+qint64 countRows(const QString& path, SqliteConnection::Access access);
+
 // The greatest ID in tblMain, or `otherwise` when there is none.
 qint64 lastKey(SqliteConnection& db, qint64 otherwise);
 

@@ -68,6 +68,7 @@ private slots:
     void errorMessage_namesFileThenReason();
     void open_damagedPage_readsPastItAndSaysWhatIsMissing_data();
     void open_damagedPage_readsPastItAndSaysWhatIsMissing();
+    void open_swappedPages_shortBookIsToldNotTakenForWhole();
 
     void writeNote_storesDurablyWithoutWal();
     void writeNote_nullStoresNull();
@@ -78,6 +79,7 @@ private slots:
     void foldedBodies_areFoldedBodies();
 
 private:
+    static void writeLongBook(const QString& path);
     QString bookPath() const { return m_dir->filePath(QStringLiteral("morvak.mdb")); }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -269,6 +271,39 @@ void BookDatabaseTest::errorMessage_namesFileThenReason()
     QCOMPARE(error.message(), "/books/morvak.mdb\r\n\r\nThe book has no table tblMain.");
 }
 
+// 700 sections of about 400 characters, some nine to a 4 KB page of the file.
+void BookDatabaseTest::writeLongBook(const QString& path)
+{
+    QList<testsupport::Row> rows;
+    for (int id = 1; id <= 700; ++id)
+        rows.append({id, QStringLiteral("Section %1 ").arg(id).repeated(40), 3 + id * 266 / 700,
+                     QStringLiteral("Part"), {}});
+    testsupport::writeBook(path, rows);
+}
+
+// Two pages of the table swapped: reading in key order then passes over
+// some sections with no error at all, and only SQLite's count of the rows
+// shows that the book read is short.
+void BookDatabaseTest::open_swappedPages_shortBookIsToldNotTakenForWhole()
+{
+    writeLongBook(bookPath());
+    QByteArray bytes = fileBytes(bookPath());
+    const QByteArray first = bytes.mid(17 * 4096, 4096);
+    bytes.replace(17 * 4096, 4096, bytes.mid(67 * 4096, 4096));
+    bytes.replace(67 * 4096, 4096, first);
+    writeFile(bookPath(), bytes);
+
+    const auto db = BookDatabase::open(bookPath(), nullptr);
+    QVERIFY(db);
+    const std::size_t count = db->sectionCount();
+    QVERIFY2(count < 700, qPrintable(QString::number(count)));
+    QCOMPARE(db->damageReport(),
+             QStringLiteral("The book file is damaged. Velmarin could read %1 sections of it; it "
+                            "could not read the others: the file counts 700 sections. Only the "
+                            "sections read are shown, and finds search only those.")
+                 .arg(count));
+}
+
 void BookDatabaseTest::open_damagedPage_readsPastItAndSaysWhatIsMissing_data()
 {
     QTest::addColumn<int>("page");        // the 4 KB page zeroed, 1-based; 0: the last one
@@ -282,8 +317,7 @@ void BookDatabaseTest::open_damagedPage_readsPastItAndSaysWhatIsMissing_data()
     QTest::newRow("the last page") << 0 << true << false << "to the end of the book";
 }
 
-// 700 sections of about 400 characters, some nine to a page of the file:
-// one page zeroed takes a few sections with it, and the book opens with the
+// One page zeroed of the long book takes a few sections with it, and the book opens with the
 // rest, saying so; a short book is never taken for the whole.
 void BookDatabaseTest::open_damagedPage_readsPastItAndSaysWhatIsMissing()
 {
@@ -291,11 +325,7 @@ void BookDatabaseTest::open_damagedPage_readsPastItAndSaysWhatIsMissing()
     QFETCH(bool, opens);
     QFETCH(bool, lastSectionRead);
     QFETCH(QString, unread);
-    QList<testsupport::Row> rows;
-    for (int id = 1; id <= 700; ++id)
-        rows.append({id, QStringLiteral("Section %1 ").arg(id).repeated(40), 3 + id * 266 / 700,
-                     QStringLiteral("Part"), {}});
-    testsupport::writeBook(bookPath(), rows);
+    writeLongBook(bookPath());
     QByteArray bytes = fileBytes(bookPath());
     const int pages = int(bytes.size() / 4096);
     QVERIFY(pages > 60);
