@@ -40,8 +40,7 @@ void NoteBox::bind()
         return;
     m_readOnly = records->database()->isReadOnly();
     m_txtNote.setReadOnly(m_readOnly);
-    records->setNoteWriteFailedHandler(
-        [this](const QString& reason) { reportStoreFailure(reason); });
+    reportStoreFailures(*records);
     records->bindNote(this);
     m_bound = true;
 }
@@ -55,6 +54,17 @@ bool NoteBox::storePendingNote()
     // when this very edit was reported before.
     m_reportedEdit.reset();
     return records->storePendingNote();
+}
+
+bool NoteBox::storePendingNoteQuietly()
+{
+    platform::RecordSet* records = boundRecords();
+    if (!records)
+        return true;
+    records->setNoteWriteFailedHandler({});
+    const bool stored = records->storePendingNote();
+    reportStoreFailures(*records);
+    return stored;
 }
 
 bool NoteBox::storeHeldNote()
@@ -143,6 +153,12 @@ void NoteBox::applyBlankRule()
         return;
     if (m_txtNote.text().isEmpty())
         m_txtNote.setEditedText(EmptyNote);
+}
+
+void NoteBox::reportStoreFailures(platform::RecordSet& records)
+{
+    records.setNoteWriteFailedHandler(
+        [this](const QString& reason) { reportStoreFailure(reason); });
 }
 
 void NoteBox::reportStoreFailure(const QString& reason)

@@ -56,6 +56,9 @@ public:
     // failure the reader is told, the note stays in the box and the result
     // is false, so the caller can keep the window open.
     bool storePendingNote();
+    // The same, telling no one of a failure: for the program ending on a
+    // signal, when no one may be there to read a message.
+    bool storePendingNoteQuietly();
     // Stores the pending edit from the text held outside the widget, telling
     // no one and touching no widget: for the process's last moments, when the
     // display is gone. True when there was nothing to store or it was stored;
@@ -83,6 +86,7 @@ private:
     void holdEdit();
     bool writeRecoveryFile();
     void reportStoreFailure(const QString& reason);
+    void reportStoreFailures(platform::RecordSet& records);
     // The record set bound by bind(), or nullptr.
     platform::RecordSet* boundRecords() const;
 

@@ -36,6 +36,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -599,18 +600,42 @@ void MainWindow::mnuHelp_Click(int)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_unloaded) {
-        if (!m_noteBox->storePendingNote() &&
-            !askYesNo(m_session.platform.messageBox(), this,
-                      unsavedNoteQuestion(m_noteBox->keepInRecoveryFile()
-                                              ? m_noteBox->recoveryFile().path()
-                                              : QString()))) {
-            event->ignore();
-            return;
+        m_closeRunning = true;
+        const bool stored = m_closingForSignal ? m_noteBox->storePendingNoteQuietly()
+                                               : m_noteBox->storePendingNote();
+        if (!stored) {
+            const bool kept = m_noteBox->keepInRecoveryFile();
+            const bool yes =
+                !m_closingForSignal &&
+                askYesNo(m_session.platform.messageBox(), this,
+                         unsavedNoteQuestion(kept ? m_noteBox->recoveryFile().path() : QString()));
+            // A signal that came while a message was up has put it away: the
+            // window closes as the signal asks.
+            if (!yes && !m_closingForSignal) {
+                m_closeRunning = false;
+                event->ignore();
+                return;
+            }
         }
         checkpointBook();
         saveSettings();
         m_unloaded = true;
+        m_closeRunning = false;
     }
     event->accept();
     QCoreApplication::quit();
+}
+
+void MainWindow::closeForSignal()
+{
+    m_closingForSignal = true;
+    // Closing again from inside the close under way would let the window
+    // system take the window away without it; the message that close waits
+    // on is put away instead, and the close goes on as the signal asks.
+    if (m_closeRunning) {
+        if (QWidget* message = QApplication::activeModalWidget())
+            message->close();
+        return;
+    }
+    close();
 }

@@ -104,9 +104,9 @@ int runVelmarin(platform::Platform& platform)
     // while the program started (the splash lets events run) does so once
     // the event loop runs.
     QObject::connect(&terminationSignals, &platform::TerminationSignals::received, window.get(),
-                     &QWidget::close);
+                     &MainWindow::closeForSignal);
     if (terminationSignals.hasReceived())
-        QMetaObject::invokeMethod(window.get(), &QWidget::close, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(window.get(), &MainWindow::closeForSignal, Qt::QueuedConnection);
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, window.get(),
                      [&window](QSessionManager&) { window->commitData(); });
     platform::setLastChanceExit([&window] { window->storeWhatIsHeld(); });

@@ -57,6 +57,9 @@ private slots:
     void lostDisplay_storesTheNoteAndSavesTheSettings();
     void killWhileTyping_noteIsOfferedAtTheNextStart();
     void signalAtTheJetQuestion_endsWithZeroAndWritesNothing();
+    void signalWithANoteTheBookRefuses_keepsItAndEndsWithoutAsking();
+    void signalWhileClosingWaitsOnAMessage_endsAndKeepsTheNote_data();
+    void signalWhileClosingWaitsOnAMessage_endsAndKeepsTheNote();
     void walBook_endedAndCopiedAlone_holdsTheNote_data();
     void walBook_endedAndCopiedAlone_holdsTheNote();
     void damagedSettings_keepTheBookmarksAndAreReportedOnce();
@@ -266,6 +269,54 @@ void SessionEndTest::signalAtTheJetQuestion_endsWithZeroAndWritesNothing()
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"morvak.mdb"});
     QVERIFY(!QFile::exists(settingsPath()));
+}
+
+// A signal when the note typed cannot be stored (its section is gone from
+// the file): no message waits for an answer nobody gives; the note goes to
+// the recovery file and the program ends.
+void SessionEndTest::signalWithANoteTheBookRefuses_keepsItAndEndsWithoutAsking()
+{
+    QProcess child;
+    start(child, QStringLiteral("refused by the book"), {QStringLiteral("VELMARIN_CHILD_ANSWER=none")});
+    waitFor(child, "typed");
+    testsupport::execSql(bookPath(), QStringLiteral("DELETE FROM tblMain WHERE ID = 1"));
+
+    ::kill(pid_t(child.processId()), SIGTERM);
+    QVERIFY(child.waitForFinished(StartTimeoutMs));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(!child.readAllStandardOutput().contains("message: "));
+    QVERIFY(fileBytes(recoveryPath()).contains("refused by the book"));
+    QVERIFY(fileBytes(settingsPath()).contains("ParagraphsPerPage"));
+}
+
+void SessionEndTest::signalWhileClosingWaitsOnAMessage_endsAndKeepsTheNote_data()
+{
+    QTest::addColumn<QString>("answer"); // the driver's answers
+    QTest::addColumn<QByteArray>("upLast"); // the end of the message left up
+    QTest::newRow("the store failure told") << "none" << QByteArray("refused here");
+    QTest::newRow("the question asked") << "questions-up" << QByteArray("offers it again.");
+}
+
+// The window is closed with a note the book refuses, and a message waits for
+// the reader; a signal then puts it away, and the program ends as a signal
+// ends it: the note in the recovery file, the settings saved.
+void SessionEndTest::signalWhileClosingWaitsOnAMessage_endsAndKeepsTheNote()
+{
+    QFETCH(QString, answer);
+    QFETCH(QByteArray, upLast);
+    testsupport::execSql(bookPath(),
+                         QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tblMain "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused here'); END"));
+    QProcess child;
+    start(child, QStringLiteral("never taken"),
+          {QStringLiteral("VELMARIN_CHILD_ANSWER=") + answer, QStringLiteral("VELMARIN_CHILD_CLOSE=1")});
+    waitFor(child, upLast);
+
+    ::kill(pid_t(child.processId()), SIGTERM);
+    QVERIFY(child.waitForFinished(StartTimeoutMs));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(fileBytes(recoveryPath()).contains("never taken"));
+    QVERIFY(fileBytes(settingsPath()).contains("ParagraphsPerPage"));
 }
 
 void SessionEndTest::walBook_endedAndCopiedAlone_holdsTheNote_data()
