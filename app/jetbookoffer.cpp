@@ -8,6 +8,7 @@
 #include "platform/jet/jetreader.h"
 #include "platform/desktop/platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -67,6 +68,10 @@ bool importWithProgress(const QString& jetPath, const QString& bookPath,
                                    [&](qint64 done, qint64 total) {
                                        progress.setMaximum(int(qMax(done, total)));
                                        progress.setValue(int(done));
+                                       // Before the dialog shows, only this lets
+                                       // a termination signal be seen.
+                                       QCoreApplication::processEvents(
+                                           QEventLoop::ExcludeUserInputEvents);
                                        return !progress.wasCanceled() && !ending();
                                    });
 }
