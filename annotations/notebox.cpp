@@ -40,8 +40,7 @@ void NoteBox::bind()
         return;
     m_readOnly = records->database()->isReadOnly();
     m_txtNote.setReadOnly(m_readOnly);
-    records->setNoteWriteFailedHandler(
-        [this](const QString& reason) { reportStoreFailure(reason); });
+    reportStoreFailures(*records);
     records->bindNote(this);
     m_bound = true;
 }
@@ -55,6 +54,17 @@ bool NoteBox::storePendingNote()
     // when this very edit was reported before.
     m_reportedEdit.reset();
     return records->storePendingNote();
+}
+
+bool NoteBox::storePendingNoteQuietly()
+{
+    platform::RecordSet* records = boundRecords();
+    if (!records)
+        return true;
+    records->setNoteWriteFailedHandler({});
+    const bool stored = records->storePendingNote();
+    reportStoreFailures(*records);
+    return stored;
 }
 
 bool NoteBox::storeHeldNote()
@@ -109,20 +119,29 @@ void NoteBox::holdEdit()
     m_recoveryTimer.start();
 }
 
-void NoteBox::writeRecoveryFile()
+bool NoteBox::writeRecoveryFile()
 {
     const platform::RecordSet* records = boundRecords();
     if (!records || !records->hasCurrent() || !m_heldEdit)
-        return;
+        return false;
     const QVariant bookNote = records->note();
     // Typed back to what the book holds: nothing to recover.
     if (*m_heldEdit == bookNote.toString()) {
         m_recovery.remove();
-        return;
+        return false;
     }
     // A failed write costs only the safety net; the note box still holds the
     // text and the next key tries again.
-    m_recovery.write({records->id(), *m_heldEdit, bookNote});
+    return m_recovery.write({records->id(), *m_heldEdit, bookNote});
+}
+
+bool NoteBox::keepInRecoveryFile()
+{
+    if (!isNoteEdited())
+        return false;
+    m_heldEdit = editedNote();
+    m_recoveryTimer.stop();
+    return writeRecoveryFile();
 }
 
 void NoteBox::applyBlankRule()
@@ -134,6 +153,12 @@ void NoteBox::applyBlankRule()
         return;
     if (m_txtNote.text().isEmpty())
         m_txtNote.setEditedText(EmptyNote);
+}
+
+void NoteBox::reportStoreFailures(platform::RecordSet& records)
+{
+    records.setNoteWriteFailedHandler(
+        [this](const QString& reason) { reportStoreFailure(reason); });
 }
 
 void NoteBox::reportStoreFailure(const QString& reason)

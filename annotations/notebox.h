@@ -56,11 +56,20 @@ public:
     // failure the reader is told, the note stays in the box and the result
     // is false, so the caller can keep the window open.
     bool storePendingNote();
+    // The same, telling no one of a failure: for the program ending on a
+    // signal, when no one may be there to read a message.
+    bool storePendingNoteQuietly();
     // Stores the pending edit from the text held outside the widget, telling
     // no one and touching no widget: for the process's last moments, when the
     // display is gone. True when there was nothing to store or it was stored;
     // otherwise the edit goes to the recovery file at once.
     bool storeHeldNote();
+
+    // Writes the edit that could not be stored to the recovery file now,
+    // without waiting for the pause after the last key: the window is about
+    // to close with it. True when the file holds it (the next start offers
+    // to store it).
+    bool keepInRecoveryFile();
 
     // How long after the last key the recovery file is written.
     static constexpr int RecoveryDelayMs = 800;
@@ -75,8 +84,9 @@ public:
 private:
     void applyBlankRule();
     void holdEdit();
-    void writeRecoveryFile();
+    bool writeRecoveryFile();
     void reportStoreFailure(const QString& reason);
+    void reportStoreFailures(platform::RecordSet& records);
     // The record set bound by bind(), or nullptr.
     platform::RecordSet* boundRecords() const;
 

@@ -81,7 +81,20 @@ void NotesKeeper::startAfterReading()
 
 void NotesKeeper::startWorker()
 {
-    const QString path = m_context.datMain.Recordset()->database()->fileName();
+    const platform::BookDatabase& book = *m_context.datMain.Recordset()->database();
+    if (!book.damageReport().isEmpty()) {
+        // A book damaged in places cannot be read whole for its fingerprint,
+        // and the reader has been told of the damage: the notes that can be
+        // read are kept all the same, from a book not known, which offers
+        // no new edition.
+        StartResult result;
+        if (holdsNotes(book.index()))
+            result.backup = backUpNotes(openBookNotes(book, std::nullopt), folder(),
+                                        QDateTime::currentDateTimeUtc());
+        startFinished(result);
+        return;
+    }
+    const QString path = book.fileName();
     m_worker = std::thread([this, path, folder = folder()] {
         StartResult result;
         NotesFile notes;
@@ -139,8 +152,8 @@ void NotesKeeper::backUpAtEnd(bool tell)
     if (!holdsNotes(book->index()))
         return;
     NotesFile notes;
-    if (m_identity) {
-        notes = openBookNotes(*book, *m_identity);
+    if (m_identity || !book->damageReport().isEmpty()) {
+        notes = openBookNotes(*book, m_identity);
     } else {
         QString error;
         if (!readBookNotes(book->fileName(), &notes, &error)) {

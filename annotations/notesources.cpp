@@ -115,7 +115,8 @@ bool readBookNotes(const QString& bookPath, NotesFile* notes, QString* error)
     return true;
 }
 
-NotesFile openBookNotes(const platform::BookDatabase& book, const BookIdentity& identity)
+NotesFile openBookNotes(const platform::BookDatabase& book,
+                        const std::optional<BookIdentity>& identity)
 {
     NotesFile notes;
     notes.book = identity;

@@ -19,9 +19,11 @@ namespace annotations {
 // when the book cannot be read.
 bool readBookNotes(const QString& bookPath, NotesFile* notes, QString* error);
 
-// The same from a book open in the program, whose identity is known: its
-// notes as the book's index holds them now, each section's body read again.
-NotesFile openBookNotes(const platform::BookDatabase& book, const BookIdentity& identity);
+// The same from a book open in the program, whose identity is known (or
+// cannot be, for a book damaged in places): its notes as the book's index
+// holds them now, each section's body read again.
+NotesFile openBookNotes(const platform::BookDatabase& book,
+                        const std::optional<BookIdentity>& identity);
 
 // What a file brings to an import: the notes of a notes file (JSON), or of
 // another book, SQLite or Jet, with their sections' bodies; in ID order.

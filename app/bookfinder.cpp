@@ -73,8 +73,15 @@ QString bookUnreadableMessage(const platform::BookOpenError& error)
 QString readOnlyBookMessage(const QString& fileName, const platform::Locations& locations,
                             const QString& copyError)
 {
+    // Changing the book writes a journal beside it, so its folder counts too.
+    const QFileInfo file(fileName);
+    const QString why = !file.isWritable()
+                            ? QStringLiteral("The book file cannot be written. ")
+                        : !QFileInfo(file.absolutePath()).isWritable()
+                            ? QStringLiteral("The folder that holds it cannot be written. ")
+                            : QString();
     QString text = QStringLiteral("The book can be read but not changed: ") + fileName +
-                   QStringLiteral("\r\n\r\nNotes you type cannot be kept.");
+                   QStringLiteral("\r\n\r\n") + why + QStringLiteral("Notes you type cannot be kept.");
     const QString place = readerBookPlace(locations);
     if (!copyError.isEmpty())
         text += QStringLiteral("\r\n\r\nVelmarin could not copy it to a place of your own:\r\n") +
@@ -92,4 +99,9 @@ QString sampleBookCopiedMessage(const ReaderBook& book)
                           "So that your notes can be kept, Velmarin has copied it to:\r\n%2\r\n"
                           "and opens that copy from now on.")
         .arg(QDir::toNativeSeparators(book.copiedFrom), QDir::toNativeSeparators(book.path));
+}
+
+QString damagedBookMessage(const QString& fileName, const QString& report)
+{
+    return fileName + QStringLiteral("\r\n\r\n") + report;
 }

@@ -48,3 +48,5 @@ QString readOnlyBookMessage(const QString& fileName, const platform::Locations& 
                             const QString& copyError = {});
 // ... once, when the sample book has been copied for the reader.
 QString sampleBookCopiedMessage(const ReaderBook& book);
+// ... when part of the book file is damaged; `report` says what was read.
+QString damagedBookMessage(const QString& fileName, const QString& report);

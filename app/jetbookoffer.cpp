@@ -8,6 +8,7 @@
 #include "platform/jet/jetreader.h"
 #include "platform/desktop/platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -51,7 +52,7 @@ QString importFailedMessage(const platform::BookOpenError& error)
 }
 
 bool importWithProgress(const QString& jetPath, const QString& bookPath,
-                        platform::BookOpenError* error)
+                        platform::BookOpenError* error, const std::function<bool()>& ending)
 {
     QProgressDialog progress(
         QStringLiteral("Importing the book from %1").arg(QDir::toNativeSeparators(jetPath)),
@@ -67,7 +68,11 @@ bool importWithProgress(const QString& jetPath, const QString& bookPath,
                                    [&](qint64 done, qint64 total) {
                                        progress.setMaximum(int(qMax(done, total)));
                                        progress.setValue(int(done));
-                                       return !progress.wasCanceled();
+                                       // Before the dialog shows, only this lets
+                                       // a termination signal be seen.
+                                       QCoreApplication::processEvents(
+                                           QEventLoop::ExcludeUserInputEvents);
+                                       return !progress.wasCanceled() && !ending();
                                    });
 }
 
@@ -80,13 +85,16 @@ QString sectionsAndNotes(const platform::JetBookCount& count)
            counted(count.notes, QStringLiteral("note"), QStringLiteral("notes"));
 }
 
-bool offerJetImport(platform::Platform& platform)
+bool offerJetImport(platform::Platform& platform, const std::function<bool()>& ending)
 {
+    const QString bookPlace = bookPlaces(platform.locations()).constFirst();
+    if (!bookPlace.isEmpty())
+        platform::removeStaleImports(QFileInfo(bookPlace).absolutePath());
     const QString found = findBook(platform.locations());
     if (found.isEmpty() || !platform::isJetFile(found))
         return true;
     platform::MessageBox& box = platform.messageBox();
-    const QString bookPath = bookPlaces(platform.locations()).constFirst();
+    const QString& bookPath = bookPlace;
 
     platform::JetBookCount count;
     platform::BookOpenError error;
@@ -94,13 +102,16 @@ bool offerJetImport(platform::Platform& platform)
         error = {QDir::toNativeSeparators(found),
                  QStringLiteral("There is no per-user folder to import the book into.")};
     else if (platform::countJetBook(found, &count, &error)) {
-        if (!askYesNo(box, nullptr, importQuestion(found, count, bookPath))) {
-            showMessage(box, nullptr, notImportedMessage(found));
+        if (ending() || !askYesNo(box, nullptr, importQuestion(found, count, bookPath))) {
+            if (!ending())
+                showMessage(box, nullptr, notImportedMessage(found));
             return false;
         }
-        if (importWithProgress(found, bookPath, &error))
+        if (importWithProgress(found, bookPath, &error, ending))
             return true;
     }
+    if (ending())
+        return false;
     showMessage(box, nullptr, importFailedMessage(error), platform::MessageIcon::Critical);
     return false;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 class Platform;
 struct JetBookCount;
@@ -13,8 +15,10 @@ struct JetBookCount;
 // the next start opens it without asking), with a progress dialog when it
 // takes a while. True when start-up can go on; false when the program must
 // end: the reader said No, or the Jet book cannot be imported (the reader
-// has been told why, and nothing was written).
-bool offerJetImport(platform::Platform& platform);
+// has been told why, and nothing was written). `ending` tells whether the
+// program is being ended (a termination signal): the question and the
+// import then stop as on No, nothing written and nothing more shown.
+bool offerJetImport(platform::Platform& platform, const std::function<bool()>& ending);
 
 // "6 sections and 3 notes", "1 section and no note".
 QString sectionsAndNotes(const platform::JetBookCount& count);

@@ -40,9 +40,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -51,10 +53,13 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 
 namespace {
 
 constexpr int MinimumOuterTwips = 1000;
+// How often the window looks whether the whole book has been read.
+constexpr std::chrono::milliseconds DamageWatchInterval{250};
 constexpr int hsbMainTopInFrame = 735;
 
 // Font sizes of the "Font Size" menu, by item.
@@ -90,9 +95,20 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
     return button;
 }
 
-const QString UnsavedNoteQuestion =
-    QStringLiteral("The note you typed could not be stored in the book.\r\n\r\n"
-                   "Close Velmarin anyway? The note will be lost.");
+// Asked when the window closes with a note the book would not take; the
+// note is kept in the recovery file first when it can be.
+QString unsavedNoteQuestion(const QString& recoveryFile)
+{
+    const QString fate =
+        recoveryFile.isEmpty()
+            ? QStringLiteral("The note will be lost.")
+            : QStringLiteral("The note is kept in:\r\n%1\r\nand the next start of "
+                             "Velmarin offers it again.")
+                  .arg(QDir::toNativeSeparators(recoveryFile));
+    return QStringLiteral("The note you typed could not be stored in the book.\r\n\r\n"
+                          "Close Velmarin anyway? ") +
+           fate;
+}
 
 const QString SettingsNotSavedMessage =
     QStringLiteral("Velmarin could not save your settings and bookmarks:");
@@ -319,14 +335,38 @@ bool MainWindow::openBook()
     else if (!m_readerBook.copiedFrom.isEmpty())
         showMessage(m_session.platform.messageBox(), this, sampleBookCopiedMessage(m_readerBook));
     annotations::offerUnsavedNote(readingContext(), *m_noteBox, *m_txtNote);
+    tellOfDamageOnceRead();
     // Off the start-up path: the backup waits until the whole book is read.
     m_notesKeeper->startAfterReading();
     return true;
 }
 
+// The rest of the book is read while the reader looks at the first page, so
+// a damaged part of the file shows only a moment after the book opens; the
+// reader is told as soon as the whole book is read.
+void MainWindow::tellOfDamageOnceRead()
+{
+    const std::shared_ptr<platform::BookDatabase> book = m_datMain->Recordset()->database();
+    auto* watch = new QTimer(this);
+    watch->setInterval(DamageWatchInterval);
+    connect(watch, &QTimer::timeout, this, [this, watch, book] {
+        if (!book->isFullyRead())
+            return;
+        watch->deleteLater();
+        watch->stop();
+        const QString report = book->damageReport();
+        if (!report.isEmpty())
+            showMessage(m_session.platform.messageBox(), this,
+                        damagedBookMessage(m_datMain->databaseName(), report),
+                        platform::MessageIcon::Exclamation);
+    });
+    watch->start();
+}
+
 void MainWindow::commitData()
 {
     m_noteBox->storePendingNote();
+    checkpointBook();
     saveSettings();
     m_notesKeeper->backUpAtEnd(false);
 }
@@ -334,8 +374,17 @@ void MainWindow::commitData()
 void MainWindow::storeWhatIsHeld()
 {
     m_noteBox->storeHeldNote();
+    checkpointBook();
     writeSettings(m_session.platform.settings(), m_session.settings);
     m_notesKeeper->backUpAtEnd(false);
+}
+
+// The program ends without closing the book; what a WAL book holds in its
+// log goes into the book file first.
+void MainWindow::checkpointBook()
+{
+    if (platform::RecordSet* records = m_datMain->Recordset())
+        records->database()->checkpoint();
 }
 
 void MainWindow::saveSettings()
@@ -583,15 +632,43 @@ void MainWindow::mnuHelp_Click(int)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_unloaded) {
-        if (!m_noteBox->storePendingNote() &&
-            !askYesNo(m_session.platform.messageBox(), this, UnsavedNoteQuestion)) {
-            event->ignore();
-            return;
+        m_closeRunning = true;
+        const bool stored = m_closingForSignal ? m_noteBox->storePendingNoteQuietly()
+                                               : m_noteBox->storePendingNote();
+        if (!stored) {
+            const bool kept = m_noteBox->keepInRecoveryFile();
+            const bool yes =
+                !m_closingForSignal &&
+                askYesNo(m_session.platform.messageBox(), this,
+                         unsavedNoteQuestion(kept ? m_noteBox->recoveryFile().path() : QString()));
+            // A signal that came while a message was up has put it away: the
+            // window closes as the signal asks.
+            if (!yes && !m_closingForSignal) {
+                m_closeRunning = false;
+                event->ignore();
+                return;
+            }
         }
+        checkpointBook();
         saveSettings();
         m_notesKeeper->backUpAtEnd(true);
         m_unloaded = true;
+        m_closeRunning = false;
     }
     event->accept();
     QCoreApplication::quit();
+}
+
+void MainWindow::closeForSignal()
+{
+    m_closingForSignal = true;
+    // Closing again from inside the close under way would let the window
+    // system take the window away without it; the message that close waits
+    // on is put away instead, and the close goes on as the signal asks.
+    if (m_closeRunning) {
+        if (QWidget* message = QApplication::activeModalWidget())
+            message->close();
+        return;
+    }
+    close();
 }

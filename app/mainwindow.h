@@ -67,6 +67,11 @@ public:
     // The same from what is held outside the widgets, for the process's last
     // moments when the display is gone; tells no one.
     void storeWhatIsHeld();
+    // Closes the window for a termination signal: as closing it does, but a
+    // note the book will not take goes to the recovery file without asking
+    // (a question nobody may be there to answer), and a question already up
+    // is put away.
+    void closeForSignal();
 
     // Applies the display settings to the page and note boxes and composes
     // the page again.
@@ -117,6 +122,8 @@ private:
     void buildControls();
     void leaveMenuKeysToTheMenus();
     void LoadDataBase();
+    void tellOfDamageOnceRead();
+    void checkpointBook();
     void MainFormResize();
     void placeControls();
     void onMenu(MainMenu::Array array, int index);
@@ -156,4 +163,6 @@ private:
     ReaderBook m_readerBook;
     int m_hsbValueAtPress = 0;
     bool m_unloaded = false;
+    bool m_closingForSignal = false;
+    bool m_closeRunning = false; // inside closeEvent, perhaps waiting on a message
 };

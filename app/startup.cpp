@@ -70,8 +70,21 @@ int runVelmarin(platform::Platform& platform)
     Session session(platform);
     InitTables(session.tables, session.flags);
     LoadSettings(platform.settings(), session.settings);
-    if (!offerJetImport(platform))
-        return 1;
+    {
+        // A signal while the Jet question or the import's progress is up
+        // closes it, which answers No or stops the import: the program ends
+        // as a signal ends it elsewhere, with nothing written.
+        const QMetaObject::Connection closeQuestion = QObject::connect(
+            &terminationSignals, &platform::TerminationSignals::received, qApp, [] {
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+            });
+        const bool goOn =
+            offerJetImport(platform, [&terminationSignals] { return terminationSignals.hasReceived(); });
+        QObject::disconnect(closeQuestion);
+        if (!goOn)
+            return terminationSignals.hasReceived() ? 0 : 1;
+    }
 
     auto splash = std::make_unique<SplashWindow>(platform.desktop());
     splash->show();
@@ -91,9 +104,9 @@ int runVelmarin(platform::Platform& platform)
     // while the program started (the splash lets events run) does so once
     // the event loop runs.
     QObject::connect(&terminationSignals, &platform::TerminationSignals::received, window.get(),
-                     &QWidget::close);
+                     &MainWindow::closeForSignal);
     if (terminationSignals.hasReceived())
-        QMetaObject::invokeMethod(window.get(), &QWidget::close, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(window.get(), &MainWindow::closeForSignal, Qt::QueuedConnection);
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, window.get(),
                      [&window](QSessionManager&) { window->commitData(); });
     platform::setLastChanceExit([&window] { window->storeWhatIsHeld(); });

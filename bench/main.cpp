@@ -11,6 +11,7 @@
 #include "findbench.h"
 #include "jetimportbench.h"
 #include "launchbench.h"
+#include "notebench.h"
 #include "notesbench.h"
 #include "outputbench.h"
 #include "ratiosummary.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
     registerFeastBenchmarks(QStringLiteral("sample"), sample);
     registerFeastBenchmarks(QStringLiteral("scaled"), scaled);
     notes.registerBenchmarks(QStringLiteral("scaled"));
+    registerNoteBenchmarks();
 
     RatioSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
@@ -117,6 +119,7 @@ int main(int argc, char** argv)
     printQueryRatios(summary, QStringLiteral("scaled"));
     printFeastRatios(summary, QStringLiteral("sample"));
     printFeastRatios(summary, QStringLiteral("scaled"));
+    printNoteRatios(summary);
     const Spread textBytes = summary.counter("grep_count/scaled", "text_bytes");
     printLaunchRatios(summary, textBytes.median);
     NotesBench::printRatios(summary, QStringLiteral("scaled"));

@@ -10,7 +10,10 @@ QString AssignCaption(const QString& FromPage, const QString& ToPage, const QStr
     const QString section = roman.isEmpty() ? QString() : QStringLiteral(" - Section: ") + roman;
     if (ToPage == FromPage || queryActive)
         return AppTitle + section + QStringLiteral("  p.") + FromPage;
-    return AppTitle + section + QStringLiteral("  pp.") + FromPage + QLatin1Char('-') + ToPage;
+    // A hyphen before a negative page would read as a double dash ("3--5").
+    const bool negative = FromPage.startsWith(u'-') || ToPage.startsWith(u'-');
+    return AppTitle + section + QStringLiteral("  pp.") + FromPage +
+           (negative ? QStringLiteral(" to ") : QStringLiteral("-")) + ToPage;
 }
 
 } // namespace reading

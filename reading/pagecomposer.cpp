@@ -60,6 +60,9 @@ void PageComposer::WriteTextToScreen()
     QString caption;
     {
         CompositionScope scope(m_context.platform.desktop(), m_context.flags.ComposingPage);
+        // Only the first section's note is shown: the others are not laid
+        // out on the way through the page.
+        const platform::RecordSet::NoteDisplayHold noteShownOnce(*records);
         m_txtMain.setText(QString());
 
         const platform::RecordSet::Bookmark first = records->bookmark();

@@ -87,20 +87,24 @@ void HeadersIndex::SetupScreen()
     composing = true;
     const RecordSet::Bookmark saved = records->bookmark();
     CenterForm(this, m_context.platform.desktop());
-
     // Every move below stores a note still being typed first; when that
     // fails, the move is refused and filling ends with the lines so far.
-    bool filled = !queryActive || records->moveFirst();
+    // Only the note of the page on screen is shown, once the walk is back.
+    bool filled = true;
     int n = 0;
-    while (filled && records->hasCurrent() && n < MaxLines) {
-        m_lstAll->addItem(headerLine(records->page(), records->body()));
-        m_HeaderIDs.push_back(records->id());
-        filled = records->moveNext();
-        ++n;
+    {
+        const RecordSet::NoteDisplayHold noteShownOnce(*records);
+        filled = !queryActive || records->moveFirst();
+        while (filled && records->hasCurrent() && n < MaxLines) {
+            m_lstAll->addItem(headerLine(records->page(), records->body()));
+            m_HeaderIDs.push_back(records->id());
+            filled = records->moveNext();
+            ++n;
+        }
+        // Back to the first section of the page on screen; it is not
+        // composed again while ComposingPage is set.
+        records->setBookmark(saved);
     }
-    // Back to the first section of the page on screen; it is not composed
-    // again while ComposingPage is set.
-    records->setBookmark(saved);
     composing = false;
     if (!filled)
         return; // the caption keeps what it showed

@@ -34,6 +34,28 @@ std::function<void(bool)>& waitNotice()
     return notice;
 }
 
+// "p.12 (ID 40)" for the section with that ID, as far as the index knows it.
+QString sectionPlace(const BookIndex& index, qint64 id)
+{
+    const std::optional<std::size_t> at = index.indexOfId(id);
+    const QVariant page = at ? index.page(*at) : QVariant();
+    return page.isNull() ? QStringLiteral("ID %1").arg(id)
+                         : QStringLiteral("p.%1 (ID %2)").arg(page.toString()).arg(id);
+}
+
+QString unreadPartText(const BookIndex& index, const UnreadPart& part)
+{
+    if (!part.afterId && !part.resumedAtId)
+        return QStringLiteral("every section");
+    if (!part.afterId)
+        return QStringLiteral("the sections before %1").arg(sectionPlace(index, *part.resumedAtId));
+    if (!part.resumedAtId)
+        return QStringLiteral("the sections after %1 to the end of the book")
+            .arg(sectionPlace(index, *part.afterId));
+    return QStringLiteral("the sections between %1 and %2")
+        .arg(sectionPlace(index, *part.afterId), sectionPlace(index, *part.resumedAtId));
+}
+
 } // namespace
 
 bool BookDatabase::canWrite(const QString& path)
@@ -71,6 +93,12 @@ struct BookDatabase::Impl {
     // Notes stored while the worker reads: it copied the first sections
     // before they were written, so they are written into its index too.
     std::vector<std::pair<std::size_t, QVariant>> notesWhileReading;
+    // What a damaged part of the file kept from being read, and how many
+    // rows SQLite counts in the table once the book is read (-1: not
+    // counted): a damaged page can hide sections from a read in key order
+    // without an error, but not from the count.
+    std::vector<UnreadPart> unread;
+    std::atomic<qint64> rowsInFile{-1};
 
     ~Impl();
 
@@ -88,7 +116,11 @@ struct BookDatabase::Impl {
     // Whether ID is the table's integer key, so that the book can be read
     // in key order a part at a time.
     bool isKeyed();
+    // Empty when every section has an ID of its own; the reason otherwise.
+    // Only a table not keyed by ID can fail it.
+    QString checkKeys();
     bool readFirstSections(bool keyed, std::shared_future<void> startReading);
+    bool readPastDamage();
     void startWorker();
     void takeOverWorkersIndex();
     void awaitWholeBook();
@@ -114,6 +146,23 @@ bool BookDatabase::Impl::isKeyed()
     return key.next() && key.integer(0) == 1;
 }
 
+QString BookDatabase::Impl::checkKeys()
+{
+    // A note is stored by ID: two sections of one ID would both take it.
+    SqliteStatement repeated(db, "SELECT CAST(ID AS INTEGER) AS k FROM tblMain WHERE ID IS NOT NULL "
+                                 "GROUP BY k HAVING count(*) > 1 ORDER BY k LIMIT 1");
+    if (repeated.next())
+        return QStringLiteral("Two sections of tblMain have the ID %1.").arg(repeated.integer(0));
+    if (repeated.failed())
+        return readFailureReason(db);
+    SqliteStatement missing(db, "SELECT 1 FROM tblMain WHERE ID IS NULL LIMIT 1");
+    if (missing.next())
+        return QStringLiteral("A section of tblMain has no ID.");
+    if (missing.failed())
+        return readFailureReason(db);
+    return {};
+}
+
 bool BookDatabase::Impl::readFirstSections(bool keyed, std::shared_future<void> startReading)
 {
     // A table keyed otherwise is read whole here, as it cannot be read on
@@ -125,14 +174,18 @@ bool BookDatabase::Impl::readFirstSections(bool keyed, std::shared_future<void> 
     for (; rows.next(); ++added)
         index.append(rows.integer(0), rows.value(3), rows.value(4), rows.value(2), rows.utf8(1));
     if (rows.failed())
-        return false;
+        return keyed && readPastDamage();
     if (!keyed || added < FirstRead) {
         index.finishPageIndex();
+        rowsInFile = countRows(db);
         return true;
     }
     std::packaged_task<BookIndex()> task(
         [path = fileName, access = readerAccess(), first = index, startReading, this]() mutable {
-            return readRest(path, access, std::move(first), std::move(startReading), closing);
+            BookIndex read =
+                readRest(path, access, std::move(first), std::move(startReading), closing);
+            rowsInFile = countRows(path, access);
+            return read;
         });
     rest = task.get_future();
     readingTask = std::move(task);
@@ -146,6 +199,21 @@ bool BookDatabase::Impl::readFirstSections(bool keyed, std::shared_future<void> 
     } else {
         startWorker();
     }
+    return true;
+}
+
+// The first sections could not all be read: a book keyed by ID is read
+// whole here, going on past each damaged part, so that what can be read is
+// shown and the reader is told what could not.
+bool BookDatabase::Impl::readPastDamage()
+{
+    if (db.lastPrimaryCode() != SQLITE_CORRUPT && db.lastPrimaryCode() != SQLITE_NOTADB)
+        return false;
+    readRemainder(db, index, unread);
+    if (index.size() == 0)
+        return false;
+    index.finishPageIndex();
+    rowsInFile = countRows(db);
     return true;
 }
 
@@ -165,7 +233,7 @@ void BookDatabase::Impl::takeOverWorkersIndex()
     // connection, so the book is never shown short while it can be read at
     // all; when the worker read everything this is one look-up past the
     // last key.
-    readRemainder(db, index);
+    readRemainder(db, index, unread);
     for (const auto& [at, note] : notesWhileReading)
         index.setNote(at, note);
     notesWhileReading.clear();
@@ -232,7 +300,13 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
     const QString schemaProblem = impl->checkSchema();
     if (!schemaProblem.isEmpty())
         return fail(schemaProblem);
-    if (!impl->readFirstSections(impl->isKeyed(), std::move(startReading)))
+    const bool keyed = impl->isKeyed();
+    if (!keyed) {
+        const QString keyProblem = impl->checkKeys();
+        if (!keyProblem.isEmpty())
+            return fail(keyProblem);
+    }
+    if (!impl->readFirstSections(keyed, std::move(startReading)))
         return fail(readFailureReason(impl->db));
     // A stored note must survive a power cut; the journal mode of the file
     // is left as the file has it.
@@ -265,6 +339,25 @@ bool BookDatabase::isFullyRead() const
     if (d->reading() && d->rest.wait_for(0s) == std::future_status::ready)
         d->takeOverWorkersIndex();
     return !d->reading();
+}
+
+QString BookDatabase::damageReport() const
+{
+    const qint64 read = qint64(d->index.size());
+    const qint64 counted = d->rowsInFile;
+    const bool miscounted = counted >= 0 && counted != read;
+    if (d->unread.empty() && !miscounted)
+        return {};
+    QStringList parts;
+    for (const UnreadPart& part : d->unread)
+        parts.append(unreadPartText(d->index, part));
+    if (parts.isEmpty())
+        parts.append(QStringLiteral("the others: the file counts %1 sections").arg(counted));
+    return QStringLiteral("The book file is damaged. Velmarin could read %1 of it; it could not "
+                          "read %2. Only the sections read are shown, and finds search only "
+                          "those.")
+        .arg(read == 1 ? QStringLiteral("1 section") : QStringLiteral("%1 sections").arg(read),
+             parts.join(QStringLiteral("; ")));
 }
 
 bool BookDatabase::hasSection(std::size_t index) const
@@ -352,6 +445,12 @@ qsizetype BookDatabase::findBody(const TextMatcher& matcher, std::size_t from) c
     return index().foldedBodies().findForward(matcher, from);
 }
 
+void BookDatabase::checkpoint()
+{
+    if (!d->readOnly)
+        d->db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
 const FoldedBodies& BookDatabase::foldedBodies() const
 {
     return index().foldedBodies();
@@ -380,7 +479,7 @@ bool BookDatabase::writeNotes(const std::vector<NoteWrite>& notes, QString* erro
     byId.reserve(notes.size());
     for (const auto& [index, note] : notes)
         byId.emplace_back(d->index.id(index), note);
-    if (!storeNotes(d->db, byId, error))
+    if (!storeNotes(d->db, d->fileName, byId, error))
         return false;
     for (const auto& [index, note] : notes) {
         const QVariant value = note.isNull() ? QVariant() : QVariant(note.toString());

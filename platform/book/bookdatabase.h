@@ -80,6 +80,14 @@ public:
     // Whether the whole book has been read into the index.
     bool isFullyRead() const;
 
+    // Empty for a book read whole. For a file damaged where it was read:
+    // that it is damaged, how many sections could be read and which parts
+    // could not, worded for the reader. Reading goes on past a damaged part
+    // wherever SQLite can reach the sections after it, so the book holds
+    // every section that can be read; it is known in full once the whole
+    // book is read (isFullyRead()).
+    QString damageReport() const;
+
     // --- the sections in ID order, by index ----------------------------
     // Whether the book holds a section at `index`: at once for the sections
     // read so far, after the rest is read otherwise.
@@ -124,6 +132,13 @@ public:
     // longer in the table), none, with `error` set when given.
     using NoteWrite = std::pair<std::size_t, QVariant>;
     bool writeNotes(const std::vector<NoteWrite>& notes, QString* error);
+
+    // For a book in WAL mode: copies what the write-ahead log holds into the
+    // book file and empties the log, so that the book file alone holds every
+    // stored note (a copy of it lacks nothing). The program calls it as it
+    // ends, which never closes the connection that would do it. Nothing for
+    // a book open read-only or kept in another journal mode.
+    void checkpoint();
 
     // What the program shows while a caller waits for the rest of the book
     // (the desktop's busy pointer): called with true before such a wait and

@@ -36,7 +36,7 @@ QString readFailureReason(const SqliteConnection& db)
     }
 }
 
-QString writeFailureReason(const SqliteConnection& db)
+QString writeFailureReason(const SqliteConnection& db, const QString& path)
 {
     switch (db.lastPrimaryCode()) {
     case SQLITE_BUSY:
@@ -46,8 +46,20 @@ QString writeFailureReason(const SqliteConnection& db)
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-    case SQLITE_IOERR:
-        return QStringLiteral("The note could not be stored: the book file cannot be written.");
+    case SQLITE_IOERR: {
+        // SQLite writes its journal beside the book: a folder that cannot be
+        // written stops a write as surely as the file itself.
+        const QFileInfo file(path);
+        if (!QFileInfo(file.absolutePath()).isWritable())
+            return QStringLiteral("The note could not be stored: the folder that holds the book "
+                                  "cannot be written.");
+        if (!file.isWritable())
+            return QStringLiteral("The note could not be stored: the book file cannot be "
+                                  "written.");
+        return QStringLiteral("The note could not be stored: the book file could not be "
+                              "written (%1).")
+            .arg(db.lastMessage());
+    }
     case SQLITE_FULL: return QStringLiteral("The note could not be stored: the disk is full.");
     default: return QStringLiteral("The note could not be stored: %1").arg(db.lastMessage());
     }
@@ -77,7 +89,8 @@ QString checkBookSchema(SqliteConnection& db)
     return {};
 }
 
-bool storeNotes(SqliteConnection& db, const std::vector<NoteById>& notes, QString* error)
+bool storeNotes(SqliteConnection& db, const QString& path, const std::vector<NoteById>& notes,
+                QString* error)
 {
     auto fail = [&](const QString& reason) {
         if (error)
@@ -87,18 +100,25 @@ bool storeNotes(SqliteConnection& db, const std::vector<NoteById>& notes, QStrin
     if (notes.empty())
         return true;
     if (!db.exec("BEGIN IMMEDIATE"))
-        return fail(writeFailureReason(db));
+        return fail(writeFailureReason(db, path));
     {
         SqliteStatement update(db, "UPDATE tblMain SET note = ? WHERE ID = ?");
         for (const auto& [id, note] : notes) {
             update.reset();
             const QVariant stored = note.isNull() ? QVariant() : QVariant(note.toString());
             const bool updated = update.bind(1, stored) && update.bind(2, id) && update.run();
-            if (!updated || db.changes() == 0) {
+            // One row, or none: a book changed meanwhile by another program
+            // to hold the ID twice must not have the note written into
+            // another section.
+            if (!updated || db.changes() != 1) {
                 const QString reason =
-                    updated ? QStringLiteral("The note could not be stored: the section is no "
-                                             "longer in the book.")
-                            : writeFailureReason(db);
+                    !updated ? writeFailureReason(db, path)
+                    : db.changes() == 0
+                        ? QStringLiteral("The note could not be stored: the section is no "
+                                         "longer in the book.")
+                        : QStringLiteral("The note could not be stored: more than one section "
+                                         "of the book has the ID %1.")
+                              .arg(id);
                 update.reset();
                 db.exec("ROLLBACK");
                 return fail(reason);
@@ -106,7 +126,7 @@ bool storeNotes(SqliteConnection& db, const std::vector<NoteById>& notes, QStrin
         }
     }
     if (!db.exec("COMMIT")) {
-        const QString reason = writeFailureReason(db);
+        const QString reason = writeFailureReason(db, path);
         db.exec("ROLLBACK");
         return fail(reason);
     }
@@ -203,7 +223,7 @@ bool BookFile::storeNotes(const std::vector<NoteById>& notes, QString* error)
     // written out before the commit and then again (SQLite's default holds
     // 2 MB); the pages read before are let go.
     m_db.exec("PRAGMA cache_size = -262144");
-    const bool stored = platform::storeNotes(m_db, notes, error);
+    const bool stored = platform::storeNotes(m_db, m_path, notes, error);
     m_db.exec("PRAGMA cache_size = -2000");
     return stored;
 }

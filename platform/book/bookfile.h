@@ -18,7 +18,7 @@ namespace platform {
 // The reader's wording for an SQLite failure while reading a book, and
 // while storing notes in it.
 QString readFailureReason(const SqliteConnection& db);
-QString writeFailureReason(const SqliteConnection& db);
+QString writeFailureReason(const SqliteConnection& db, const QString& path);
 // Empty when the book holds tblMain with its five fields (names matched
 // without regard to case); the reason otherwise.
 QString checkBookSchema(SqliteConnection& db);
@@ -26,9 +26,11 @@ QString checkBookSchema(SqliteConnection& db);
 // A note to store in the section with that ID (a null QVariant for NULL).
 using NoteById = std::pair<qint64, QVariant>;
 // Stores every note in one transaction: all of them, or on any failure
-// (a full disk, a locked or read-only book, a section not in the table)
-// none, with `error` set when given.
-bool storeNotes(SqliteConnection& db, const std::vector<NoteById>& notes, QString* error);
+// (a full disk, a locked or read-only book, a section not in the table, an
+// ID that more than one section holds) none, with `error` set when given;
+// `path` is the book's, for the reason.
+bool storeNotes(SqliteConnection& db, const QString& path, const std::vector<NoteById>& notes,
+                QString* error);
 
 // One row of tblMain as a scan reads it. The body is the text as SQLite
 // holds it in UTF-8, valid only during the call; nothing for NULL.

@@ -2,6 +2,8 @@
 
 #include "textmatch.h"
 
+#include <sqlite3.h>
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -62,6 +64,56 @@ bool readRange(const QString& path, SqliteConnection::Access access, qint64 afte
     return readRange(db, after, upTo, stop, visit);
 }
 
+// The result codes of a file whose bytes do not hold together.
+bool isDamage(int primaryCode)
+{
+    return primaryCode == SQLITE_CORRUPT || primaryCode == SQLITE_NOTADB;
+}
+
+// The first ID after `after`: 0 when there is none, nothing when the file
+// cannot be read there.
+std::optional<qint64> firstKeyAfter(SqliteConnection& db, qint64 after)
+{
+    SqliteStatement probe(db, "SELECT ID FROM tblMain WHERE ID > ?1 ORDER BY ID LIMIT 1");
+    if (!probe.bind(1, after))
+        return std::nullopt;
+    if (probe.next())
+        return probe.integer(0);
+    if (probe.failed())
+        return std::nullopt;
+    return 0;
+}
+
+// Reading the sections after `failedAfter` fails on a damaged page. Looks
+// for the smallest key k up to `lastKey` from which the file can be read
+// again: keys farther and farther on, then halving the distance back. The
+// sections between `failedAfter` and k are those the damage holds.
+std::optional<qint64> readableAfterDamage(SqliteConnection& db, qint64 failedAfter,
+                                          qint64 lastKey)
+{
+    qint64 failing = failedAfter;
+    std::optional<qint64> readable;
+    for (qint64 step = 1; !readable && failing < lastKey;) {
+        const qint64 probe = __int128(lastKey) - failing <= step ? lastKey : failing + step;
+        if (firstKeyAfter(db, probe))
+            readable = probe;
+        else
+            failing = probe;
+        if (step < std::numeric_limits<qint64>::max() / 2)
+            step *= 2;
+    }
+    if (!readable)
+        return std::nullopt;
+    while (__int128(*readable) - failing > 1) {
+        const qint64 middle = qint64(failing + (__int128(*readable) - failing) / 2);
+        if (firstKeyAfter(db, middle))
+            readable = middle;
+        else
+            failing = middle;
+    }
+    return readable;
+}
+
 void appendRow(SqliteStatement& row, BookIndex& index)
 {
     index.append(row.integer(0), row.value(3), row.value(4), row.value(2), row.utf8(1));
@@ -101,6 +153,18 @@ void readSideBySide(int parts, Read read)
 }
 
 } // namespace
+
+qint64 countRows(SqliteConnection& db)
+{
+    SqliteStatement count(db, "SELECT count(*) FROM tblMain");
+    return count.next() ? count.integer(0) : -1;
+}
+
+qint64 countRows(const QString& path, SqliteConnection::Access access)
+{
+    SqliteConnection db;
+    return db.open(path, access) ? countRows(db) : -1;
+}
 
 qint64 lastKey(SqliteConnection& db, qint64 otherwise)
 {
@@ -152,15 +216,35 @@ BookIndex readRest(const QString& path, SqliteConnection::Access access, BookInd
     return index;
 }
 
-bool readRemainder(SqliteConnection& db, BookIndex& index)
+bool readRemainder(SqliteConnection& db, BookIndex& index, std::vector<UnreadPart>& unread)
 {
     const std::size_t before = index.size();
     const std::atomic<bool> never{false};
-    readRange(db, index.lastId(), std::numeric_limits<qint64>::max(), never,
-              [&index](SqliteStatement& row) {
-                  appendRow(row, index);
-                  return true;
-              });
+    constexpr qint64 End = std::numeric_limits<qint64>::max();
+    qint64 after = before > 0 ? index.lastId() : std::numeric_limits<qint64>::min();
+    for (;;) {
+        const bool whole = readRange(db, after, End, never, [&](SqliteStatement& row) {
+            appendRow(row, index);
+            after = row.integer(0);
+            return true;
+        });
+        if (whole || !isDamage(db.lastPrimaryCode()))
+            break;
+        // The section after the last one read, or the page that leads to
+        // it, is damaged: go on where the file can be read again.
+        const std::optional<qint64> lastRead =
+            index.size() > 0 ? std::optional<qint64>(index.lastId()) : std::nullopt;
+        const std::optional<qint64> resume = readableAfterDamage(db, after, lastKey(db, End));
+        if (!resume) {
+            unread.push_back({lastRead, std::nullopt});
+            break;
+        }
+        const std::optional<qint64> next = firstKeyAfter(db, *resume);
+        unread.push_back({lastRead, next.value_or(0) != 0 ? next : std::nullopt});
+        if (!next || *next == 0)
+            break;
+        after = *resume;
+    }
     if (index.size() == before)
         return false;
     index.finishPageIndex();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <future>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -23,9 +24,20 @@ class TextMatcher;
 BookIndex readRest(const QString& path, SqliteConnection::Access access, BookIndex index,
                    std::shared_future<void> startReading, const std::atomic<bool>& closing);
 
+// A run of sections that a damaged part of the file kept from being read:
+// those after the section with ID `afterId` (none: from the start) and
+// before the one with ID `resumedAtId`, or to the end of the book when
+// reading could not go on.
+struct UnreadPart {
+    std::optional<qint64> afterId;
+    std::optional<qint64> resumedAtId;
+};
+
 // Reads on `db` into `index` every section after its last one: what the
-// worker left. Whether any section was added.
-bool readRemainder(SqliteConnection& db, BookIndex& index);
+// worker left. Where the file is damaged, it goes on from the first
+// section after the damage that SQLite can reach, and adds to `unread`
+// what it had to leave out. Whether any section was added.
+bool readRemainder(SqliteConnection& db, BookIndex& index, std::vector<UnreadPart>& unread);
 
 // Whether the body of any section with an ID after `after` and up to `last`
 // holds the matcher's text, each body read from the file and folded as the
@@ -33,6 +45,11 @@ bool readRemainder(SqliteConnection& db, BookIndex& index);
 // first body that does. Null when the file could not be read.
 std::optional<bool> anyBodyHolds(const QString& path, SqliteConnection::Access access,
                                  qint64 after, qint64 last, const TextMatcher& matcher);
+
+// How many rows tblMain holds as SQLite counts them (walking its pages, not
+// its keys); -1 when they cannot be counted.
+qint64 countRows(SqliteConnection& db);
+qint64 countRows(const QString& path, SqliteConnection::Access access);
 
 // The greatest ID in tblMain, or `otherwise` when there is none.
 qint64 lastKey(SqliteConnection& db, qint64 otherwise);

@@ -55,6 +55,8 @@ struct RecordSet::Impl {
     std::function<void()> repositionHandler;
     std::function<void(const QString&)> noteWriteFailedHandler;
     NoteEditor* noteEditor = nullptr;
+    int noteDisplayHolds = 0;
+    bool noteDisplayHeld = false; // a move was made under a hold
 
     // Whether the set has a record at `i`; beyond the sections read so far
     // this waits for the book.
@@ -144,6 +146,10 @@ void RecordSet::Impl::showCurrentNote()
 {
     if (!noteEditor)
         return;
+    if (noteDisplayHolds > 0) {
+        noteDisplayHeld = true;
+        return;
+    }
     const auto section = current();
     noteEditor->showNote(section ? book().note(*section).toString() : QString());
 }
@@ -420,6 +426,21 @@ void RecordSet::bindNote(NoteEditor* editor)
 bool RecordSet::storePendingNote()
 {
     return d->storePendingNote();
+}
+
+RecordSet::NoteDisplayHold::NoteDisplayHold(RecordSet& records)
+    : m_records(records)
+{
+    ++m_records.d->noteDisplayHolds;
+}
+
+RecordSet::NoteDisplayHold::~NoteDisplayHold()
+{
+    Impl& set = *m_records.d;
+    if (--set.noteDisplayHolds > 0 || !set.noteDisplayHeld)
+        return;
+    set.noteDisplayHeld = false;
+    set.showCurrentNote();
 }
 
 void RecordSet::setNoteWriteFailedHandler(std::function<void(const QString& reason)> handler)

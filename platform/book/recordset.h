@@ -127,6 +127,22 @@ public:
     // Called when storing an edited note fails, with the reason.
     void setNoteWriteFailedHandler(std::function<void(const QString& reason)> handler);
 
+    // While one lives, a move does not show its record's note in the bound
+    // editor: a walk through the records only to read them (composing a
+    // page, the headers index) shows just the note of the record current
+    // when it ends, once, instead of laying out every note it passes. An
+    // edited note is still stored before a move, as always. Holds nest.
+    class NoteDisplayHold {
+    public:
+        explicit NoteDisplayHold(RecordSet& records);
+        ~NoteDisplayHold();
+        NoteDisplayHold(const NoteDisplayHold&) = delete;
+        NoteDisplayHold& operator=(const NoteDisplayHold&) = delete;
+
+    private:
+        RecordSet& m_records;
+    };
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

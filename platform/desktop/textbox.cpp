@@ -12,6 +12,12 @@ namespace {
 constexpr QChar Cr = u'\r';
 constexpr QChar Lf = u'\n';
 
+// Lines break between words; a run of characters without a blank longer
+// than this breaks anywhere instead. Looking for the end of a word is done
+// again for each line the word fills, so a note of one word of a million
+// characters would take many seconds to lay out.
+constexpr qsizetype LongestWordBrokenAtBlanks = 10000;
+
 // The document's own text: QPlainTextEdit::toPlainText would also turn
 // non-breaking spaces into plain ones.
 QString documentText(const QPlainTextEdit& box)
@@ -160,8 +166,12 @@ void TextBox::showText(const QString& text)
     m_crlfPositions.clear();
     QString shown;
     shown.reserve(text.size());
+    qsizetype word = 0;
+    qsizetype longestWord = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
+        word = c.isSpace() ? 0 : word + 1;
+        longestWord = std::max(longestWord, word);
         if (c == Cr && i + 1 < text.size() && text[i + 1] == Lf) {
             m_crlfPositions.push_back(int(i));
             ++i;
@@ -169,7 +179,16 @@ void TextBox::showText(const QString& text)
         // A lone CR or LF is a line break too, one character on both sides.
         shown += (c == Cr || c == Lf) ? Lf : c;
     }
+    const QTextOption::WrapMode wrap = longestWord > LongestWordBrokenAtBlanks
+                                           ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
     m_showing = true;
+    // A change of wrapping lays out the text the box holds again: the old
+    // text goes first.
+    if (wordWrapMode() != wrap) {
+        clear();
+        setWordWrapMode(wrap);
+    }
     setPlainText(shown);
     m_showing = false;
 }

@@ -1,8 +1,9 @@
 #include "bookimport.h"
 
-#include "jetreader.h"
+#include "isolatedjetreader.h"
 #include "platform/book/sqlite.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -123,16 +125,27 @@ QString writeFailureReason(const SqliteConnection& db)
     }
 }
 
+constexpr const char* TemporaryPattern = ".morvak-import-XXXXXX.mdb";
+// A temporary book this old, with no import holding it, was left by an
+// import that was killed or crashed. A younger one may be an import's that
+// has just made it and not yet locked it, a moment later.
+constexpr int StaleAfterSeconds = 10;
+
 // The temporary book beside the target, removed unless it was put in place.
+// It is locked (flock) while the import runs, so that removeStaleImports()
+// tells a live import's file from one a killed import left.
 class TemporaryBook {
 public:
     explicit TemporaryBook(const QString& folder)
     {
-        QTemporaryFile file(folder + QStringLiteral("/.morvak-import-XXXXXX.mdb"));
+        QTemporaryFile file(folder + QLatin1Char('/') + QLatin1String(TemporaryPattern));
         file.setAutoRemove(false);
         if (!file.open())
             return;
         m_path = file.fileName();
+        m_lock = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_lock >= 0)
+            ::flock(m_lock, LOCK_EX);
         // A temporary file is private; the book gets the permissions of any
         // new file of the reader's.
         const mode_t mask = ::umask(0);
@@ -143,6 +156,8 @@ public:
     {
         if (!m_path.isEmpty())
             QFile::remove(m_path);
+        if (m_lock >= 0)
+            ::close(m_lock);
     }
     TemporaryBook(const TemporaryBook&) = delete;
     TemporaryBook& operator=(const TemporaryBook&) = delete;
@@ -152,6 +167,7 @@ public:
 
 private:
     QString m_path;
+    int m_lock = -1;
 };
 
 struct Importer {
@@ -175,7 +191,7 @@ struct Importer {
 
 bool Importer::copyRows(const QString& temporary)
 {
-    JetReader reader;
+    IsolatedJetReader reader;
     if (!reader.open(jetPath))
         return fail(jetPath, reader.reason());
 
@@ -255,7 +271,7 @@ bool Importer::place(TemporaryBook& temporary, const QString& folder)
 
 bool countJetBook(const QString& jetPath, JetBookCount* count, BookOpenError* error)
 {
-    JetReader reader;
+    IsolatedJetReader reader;
     JetBookCount counted;
     QString reason;
     if (reader.open(jetPath)) {
@@ -277,6 +293,28 @@ bool countJetBook(const QString& jetPath, JetBookCount* count, BookOpenError* er
     if (error)
         *error = {native(jetPath), reason.isEmpty() ? reader.reason() : reason};
     return false;
+}
+
+int removeStaleImports(const QString& folder)
+{
+    const QDir dir(folder);
+    const QFileInfoList found = dir.entryInfoList({QStringLiteral(".morvak-import-*.mdb")},
+                                                  QDir::Files | QDir::Hidden | QDir::System);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    int removed = 0;
+    for (const QFileInfo& file : found) {
+        if (file.isSymLink() || file.lastModified().secsTo(now) < StaleAfterSeconds)
+            continue;
+        const QByteArray path = QFile::encodeName(file.absoluteFilePath());
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        // An import that still runs holds its lock.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 QString jetKeepName(const QString& bookPath)
@@ -316,6 +354,7 @@ bool importJetBook(const QString& jetPath, const QString& bookPath, JetImport* r
             QDir().rmdir(folder);
     };
 
+    removeStaleImports(folder);
     {
         TemporaryBook temporary(folder);
         if (temporary.path().isEmpty()) {

@@ -20,6 +20,13 @@ struct JetBookCount {
 // cannot be imported.
 bool countJetBook(const QString& jetPath, JetBookCount* count, BookOpenError* error);
 
+// Removes from `folder` the temporary books that imports killed or crashed
+// on the way left behind (".morvak-import-XXXXXX.mdb"): those no running
+// import holds, ten seconds old or more. Each import does so in its target
+// folder first, and the program at start in the reader's book folder. The
+// number removed.
+int removeStaleImports(const QString& folder);
+
 // The name the Jet file at `bookPath` is kept under when the imported book
 // takes its place: "morvak-jet.mdb" beside it, or "morvak-jet-2.mdb",
 // "morvak-jet-3.mdb" and so on, the first that is not taken.

@@ -36,6 +36,13 @@ struct TableFree {
     void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
 };
 
+// libmdb finds a table's data pages through its usage map and reads the
+// map without looking; a damaged table definition leaves it unset.
+bool hasUsageMap(const MdbTableDef& table)
+{
+    return table.usage_map && table.map_sz > 0;
+}
+
 bool isText(int type)
 {
     return type == MDB_TEXT || type == MDB_MEMO;
@@ -93,6 +100,11 @@ bool isJetFile(const QString& path)
            (head.mid(4) == "Standard Jet DB" || head.mid(4) == "Standard ACE DB");
 }
 
+QString jetDamagedReason()
+{
+    return QStringLiteral("The Jet file is damaged.");
+}
+
 struct JetReader::Impl {
     std::unique_ptr<MdbHandle, HandleCloser> mdb;
     std::unique_ptr<MdbTableDef, TableFree> table;
@@ -117,7 +129,7 @@ struct JetReader::Impl {
         reason = why;
         return false;
     }
-    bool damaged() { return fail(QStringLiteral("The Jet file is damaged.")); }
+    bool damaged() { return fail(jetDamagedReason()); }
 
     bool findTable();
     bool isLongValueRow(const unsigned char* page, unsigned row, int start) const;
@@ -142,7 +154,7 @@ bool JetReader::Impl::findTable()
     if (!found)
         return fail(QStringLiteral("The Jet file has no table tblMain."));
     table.reset(mdb_read_table(found));
-    if (!table || !mdb_read_columns(table.get()))
+    if (!table || !hasUsageMap(*table) || !mdb_read_columns(table.get()))
         return damaged();
 
     column.fill(-1);

@@ -12,6 +12,9 @@ namespace platform {
 // Jet DB" or "Standard ACE DB" at offset 4). Reads a few bytes, writes none.
 bool isJetFile(const QString& path);
 
+// The reason given for a Jet file whose bytes do not hold together.
+QString jetDamagedReason();
+
 // Reads tblMain of a Jet database file row by row, opening the file
 // read-only: not one of its bytes changes. Each field is read from the
 // file's own bytes, so a value of any length comes back whole, NULL stays

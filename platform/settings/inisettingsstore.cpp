@@ -19,6 +19,35 @@ namespace {
 // for a malformed line.
 enum class LineKind { Kept, Comment, CutHeader, Damaged };
 
+// Whether a key's line is whole: every quote it opens is closed, it does
+// not end in an escape, and a value in quotes, as this store writes every
+// value, is all the line holds after its '=' (but blanks or a comment). The
+// INI reader carries an open quote or an escaped line break on into the next
+// lines, so one cut value would take every later key with it; and two lines
+// run together by a lost line break would read as one value.
+bool endsWhole(const QByteArray& text)
+{
+    const qsizetype equals = text.indexOf('=');
+    qsizetype valueStart = equals + 1;
+    while (valueStart < text.size() && (text[valueStart] == ' ' || text[valueStart] == '\t'))
+        ++valueStart;
+    const bool quotedValue = valueStart < text.size() && text[valueStart] == '"';
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            if (++i == text.size())
+                return false;
+        } else if (text[i] == '"') {
+            inQuotes = !inQuotes;
+            if (!inQuotes && quotedValue && i > valueStart) {
+                const QByteArray rest = text.sliced(i + 1).trimmed();
+                return rest.isEmpty() || rest.startsWith(';');
+            }
+        }
+    }
+    return !inQuotes;
+}
+
 LineKind kindOf(const QByteArray& line)
 {
     const QByteArray text = line.trimmed();
@@ -35,14 +64,15 @@ LineKind kindOf(const QByteArray& line)
         return LineKind::Damaged;
     if (text.startsWith('['))
         return text.endsWith(']') ? LineKind::Kept : LineKind::CutHeader;
-    return text.contains('=') ? LineKind::Kept : LineKind::Damaged;
+    return text.contains('=') && endsWhole(text) ? LineKind::Kept : LineKind::Damaged;
 }
 
 // The lines of a file that can be trusted. A damaged line goes; so does a
 // header cut short, whose keys then stay in the section before it, unless
 // it opens the file: there it is closed, since its keys can be in no other
-// section.
-QByteArray trustedLines(const QByteArray& text, bool* damaged)
+// section, and its name goes to `cutHeaders`: the section it named begins
+// so.
+QByteArray trustedLines(const QByteArray& text, bool* damaged, QStringList* cutHeaders)
 {
     QByteArray kept;
     bool inSection = false;
@@ -55,8 +85,10 @@ QByteArray trustedLines(const QByteArray& text, bool* damaged)
         case LineKind::Comment: break;
         case LineKind::CutHeader:
             *damaged = true;
-            if (!inSection)
+            if (!inSection) {
                 kept += line.trimmed() + "]\n";
+                cutHeaders->append(QString::fromUtf8(line.trimmed().sliced(1)).trimmed());
+            }
             inSection = true;
             break;
         case LineKind::Damaged: *damaged = true; break;
@@ -68,6 +100,7 @@ QByteArray trustedLines(const QByteArray& text, bool* damaged)
 struct ReadResult {
     SettingsTable table;
     bool damaged = false;
+    QStringList cutHeaders;
 };
 
 // The file's trusted lines, parsed as QSettings reads them from the bytes
@@ -81,8 +114,9 @@ ReadResult readFile(const QString& path, QByteArray* original)
         return {};
     *original = file.readAll();
     bool damaged = false;
-    IniRead read = readIniText(trustedLines(*original, &damaged));
-    return {std::move(read.table), damaged || !read.wellFormed};
+    QStringList cutHeaders;
+    IniRead read = readIniText(trustedLines(*original, &damaged, &cutHeaders));
+    return {std::move(read.table), damaged || !read.wellFormed, std::move(cutHeaders)};
 }
 
 // The file is written here rather than by QSettings: QSettings misses a
@@ -166,6 +200,11 @@ QByteArray iniText(const SettingsTable& table)
     return text;
 }
 
+QString foldedKey(const QString& section, const QString& key)
+{
+    return section.toCaseFolded() + u'\0' + key.toCaseFolded();
+}
+
 // Writes the whole file, creating its folder first, both for the reader
 // alone (a settings file that exists keeps its mode); empty when the file
 // was written, the reason otherwise.
@@ -178,6 +217,21 @@ QString writeWholeFile(const QString& path, const QByteArray& text)
 }
 
 } // namespace
+
+// The table to write: a key under a header cut short that was read as part
+// of the section the header began to name has moved there, and is not
+// written again under the cut name.
+SettingsTable IniSettingsStore::withoutMovedKeys(const File& stored)
+{
+    if (stored.movedFromCutHeaders.isEmpty())
+        return stored.table;
+    SettingsTable table;
+    for (const SettingsTable::Entry& entry : stored.table.entries()) {
+        if (!stored.movedFromCutHeaders.contains(foldedKey(entry.section, entry.key)))
+            table.setValue(entry.section, entry.key, entry.value);
+    }
+    return table;
+}
 
 IniSettingsStore::IniSettingsStore(QString configFolder)
     : m_configFolder(std::move(configFolder))
@@ -197,7 +251,25 @@ QString IniSettingsStore::filePath(const QString& application) const
 QString IniSettingsStore::ReadSetting(const QString& application, const QString& section,
                                       const QString& key, const QString& defaultValue)
 {
-    return file(application).table.value(section, key).value_or(defaultValue);
+    File& stored = file(application);
+    std::optional<QString> value = stored.table.value(section, key);
+    // A key under a header cut short belongs to the section the header
+    // began to name.
+    for (qsizetype i = 0; !value && i < stored.cutHeaders.size(); ++i) {
+        const QString& cut = stored.cutHeaders[i];
+        if (section.startsWith(cut, Qt::CaseInsensitive)) {
+            value = stored.table.value(cut, key);
+            if (value) {
+                stored.table.setValue(section, key, *value);
+                stored.movedFromCutHeaders.insert(foldedKey(cut, key));
+            }
+        }
+    }
+    // What the reader gets of a damaged file: the keys asked for and found
+    // before anything was written.
+    if (value && stored.damage && !stored.changed)
+        stored.keptKeys.insert(foldedKey(section, key));
+    return value.value_or(defaultValue);
 }
 
 void IniSettingsStore::WriteSetting(const QString& application, const QString& section,
@@ -215,7 +287,7 @@ bool IniSettingsStore::sync()
         if (!stored.changed)
             continue;
         const QString path = filePath(application);
-        const QString reason = writeWholeFile(path, iniText(stored.table));
+        const QString reason = writeWholeFile(path, iniText(withoutMovedKeys(stored)));
         if (reason.isEmpty())
             stored.changed = false;
         else if (m_syncError.isEmpty())
@@ -231,7 +303,10 @@ QString IniSettingsStore::syncError() const
 
 std::optional<SettingsDamage> IniSettingsStore::damage(const QString& application)
 {
-    return file(application).damage;
+    File& stored = file(application);
+    if (stored.damage)
+        stored.damage->keptCount = int(stored.keptKeys.size());
+    return stored.damage;
 }
 
 IniSettingsStore::File& IniSettingsStore::file(const QString& application)
@@ -242,7 +317,10 @@ IniSettingsStore::File& IniSettingsStore::file(const QString& application)
     const QString path = filePath(application);
     QByteArray original;
     ReadResult read = readFile(path, &original);
-    File& loaded = m_files.emplace(application, File{std::move(read.table), false, std::nullopt}).first->second;
+    File& loaded = m_files
+                       .emplace(application, File{std::move(read.table), false, std::nullopt,
+                                                  std::move(read.cutHeaders), {}, {}})
+                       .first->second;
     if (read.damaged) {
         // The next sync replaces the file; the reader's copy of what it held
         // is kept beside it first, never over an earlier copy.
@@ -252,7 +330,7 @@ IniSettingsStore::File& IniSettingsStore::file(const QString& application)
                                                writeWholeFile(copyPath, original).isEmpty()
                                            ? QDir::toNativeSeparators(copyPath)
                                            : QString(),
-                                       int(loaded.table.entries().size())};
+                                       0};
     }
     return loaded;
 }

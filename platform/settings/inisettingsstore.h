@@ -3,6 +3,9 @@
 #include "settingsstore.h"
 #include "settingstable.h"
 
+#include <QSet>
+#include <QStringList>
+
 #include <map>
 
 namespace platform {
@@ -36,9 +39,16 @@ private:
         SettingsTable table;
         bool changed = false;
         std::optional<SettingsDamage> damage;
+        // Of a damaged file: the names of headers cut short, the keys under
+        // them read as part of the section they began to name, and the keys
+        // found (each as folded section and key).
+        QStringList cutHeaders;
+        QSet<QString> movedFromCutHeaders;
+        QSet<QString> keptKeys;
     };
 
     File& file(const QString& application);
+    static SettingsTable withoutMovedKeys(const File& stored);
 
     QString m_configFolder;
     std::map<QString, File> m_files; // by application

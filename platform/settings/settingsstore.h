@@ -10,7 +10,7 @@ namespace platform {
 struct SettingsDamage {
     QString filePath;
     QString copyPath; // the damaged file as it was; empty when it could not be copied
-    int keptCount = 0; // keys read whole and kept
+    int keptCount = 0; // keys read whole and found by the reads made before any write
 };
 
 // Per-user store of string values by application, section and key. Sections

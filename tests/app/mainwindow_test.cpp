@@ -6,6 +6,7 @@
 #include "app/startup.h"
 
 #include "platform/desktop/doubles/testplatform.h"
+#include "platform/files/noterecoveryfile.h"
 #include "platform/book/recordset.h"
 #include "platform/desktop/textbox.h"
 #include "platform/desktop/twips.h"
@@ -84,6 +85,8 @@ private slots:
     void closing_withANoteThatCannotBeStored_asksFirst();
     void splash_isShownUntilTheMainWindowHasLoaded();
     void readOnlyBook_opensAndTellsTheReaderOnce();
+    void damagedBook_opensWithWhatCanBeReadAndTellsTheReader();
+    void hugeNote_isLaidOutOnlyWhenShownAndStoredWhole();
     void findYourNote_showsTheNotePaneFirst();
     void findTool_isWiredToTheFrame();
     void feastWizard_opensOnTheBookAndItsNameOutlivesClosing();
@@ -625,11 +628,26 @@ void MainWindowTest::closing_withANoteThatCannotBeStored_asksFirst()
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[0].icon, MessageIcon::Critical);
     QCOMPARE(shown[1].icon, MessageIcon::Question);
+    // What the question says happens to the note is what happens: the
+    // recovery file holds it, at once, for the next start to offer.
+    const platform::NoteRecoveryFile recovery(
+        platform::NoteRecoveryFile::defaultPath(m_platform->locations().userDataRoot));
+    QCOMPARE(shown[1].text,
+             QStringLiteral("The note you typed could not be stored in the book.\r\n\r\n"
+                            "Close Velmarin anyway? The note is kept in:\r\n%1\r\nand the next "
+                            "start of Velmarin offers it again.")
+                 .arg(QDir::toNativeSeparators(recovery.path())));
+    platform::UnsavedNote kept;
+    QCOMPARE(recovery.read(&kept), platform::NoteRecoveryFile::State::Read);
+    QCOMPARE(kept.text, QStringLiteral("a note with nowhere to go"));
+    QCOMPARE(kept.sectionId, qint64(1));
 
     m_platform->messageBox().answerNextQuestion(platform::MessageAnswer::Yes);
     window->close();
     QVERIFY(!window->isVisible());
     QVERIFY(!m_platform->settings().writes().isEmpty());
+    QCOMPARE(recovery.read(&kept), platform::NoteRecoveryFile::State::Read);
+    recovery.remove(); // the next test's start would offer it
 }
 
 void MainWindowTest::splash_isShownUntilTheMainWindowHasLoaded()
@@ -658,6 +676,68 @@ void MainWindowTest::readOnlyBook_opensAndTellsTheReaderOnce()
     QVERIFY(m_platform->messageBox().shown()[0].text.contains(QStringLiteral("cannot be kept")));
     window->datMain().moveNext();
     QCOMPARE(m_platform->messageBox().shown().size(), 1);
+}
+
+void MainWindowTest::damagedBook_opensWithWhatCanBeReadAndTellsTheReader()
+{
+    // 300 long sections; a page of the file in their middle zeroed.
+    QList<testsupport::Row> rows;
+    for (int id = 1; id <= 300; ++id)
+        rows.append({id, QStringLiteral("Section %1 ").arg(id).repeated(40), 3 + id / 2,
+                     QStringLiteral("Part"), {}});
+    testsupport::writeBook(m_bookPath, rows);
+    QFile file(m_bookPath);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(20 * 4096));
+    QCOMPARE(file.write(QByteArray(4096, '\0')), 4096);
+    file.close();
+
+    auto window = loadedWindow();
+    QVERIFY(window);
+    QCOMPARE(window->txtMain().toPlainText().left(10), QStringLiteral("Section 1 "));
+    QTRY_COMPARE(m_platform->messageBox().shown().size(), 1);
+    const auto shown = m_platform->messageBox().shown()[0];
+    QVERIFY2(shown.icon == platform::MessageIcon::Exclamation, qPrintable(shown.text));
+    QVERIFY2(shown.text.startsWith(m_bookPath + "\r\n\r\nThe book file is damaged. Velmarin "
+                                                "could read "),
+             qPrintable(shown.text));
+    QVERIFY2(shown.text.contains(" the sections between p."), qPrintable(shown.text));
+    // The last section is still reached, past the damage; told once.
+    window->datMain().moveLast();
+    QVERIFY(window->txtMain().toPlainText().startsWith(QStringLiteral("Section 300 ")));
+    QTest::qWait(300);
+    QCOMPARE(m_platform->messageBox().shown().size(), 1);
+}
+
+// A note of 1 MB without a blank on the third section: composing the first
+// page walks past it without putting it in the note box; shown, it breaks
+// anywhere and is stored whole.
+void MainWindowTest::hugeNote_isLaidOutOnlyWhenShownAndStoredWhole()
+{
+    const QString huge = QStringLiteral("morning").repeated(150000);
+    QList<testsupport::Row> rows = bookRows();
+    rows[2].note = huge;
+    testsupport::writeBook(m_bookPath, rows);
+    m_platform->settings().preset("morvak", "Settings", "ParagraphsPerPage", "3");
+
+    qsizetype longestShown = 0;
+    auto window = loadedWindow();
+    QVERIFY(window);
+    platform::TextBox& note = window->txtNote();
+    connect(&note, &QPlainTextEdit::textChanged, this,
+            [&] { longestShown = std::max(longestShown, note.text().size()); });
+    window->ApplyDisplaySettings(); // composes the first page again
+    QVERIFY(window->txtMain().text().contains(QStringLiteral("Section 3 text")));
+    QCOMPARE(longestShown, qsizetype(0)); // section 1 has no note
+    QVERIFY(note.text().isEmpty());
+
+    window->datMain().moveNext();
+    window->datMain().moveNext();
+    QCOMPARE(note.text(), huge);
+    QCOMPARE(note.wordWrapMode(), QTextOption::WrapAnywhere);
+    note.setEditedText(huge + QStringLiteral(" evening"));
+    window->datMain().moveNext();
+    QCOMPARE(testsupport::storedNote(m_bookPath, 3).toString(), huge + QStringLiteral(" evening"));
 }
 
 void MainWindowTest::findYourNote_showsTheNotePaneFirst()

@@ -46,6 +46,7 @@ private slots:
     void newEdition_no_isNotAskedAgain();
     void bookWithNotes_isNotAsked();
     void failedBackup_isToldOnce_andStopsNothing();
+    void damagedBook_backsUpTheNotesItCanRead_andTellsOnlyOfTheDamage();
 
 private:
     std::unique_ptr<MainWindow> start(const QList<Row>& rows);
@@ -177,6 +178,34 @@ void NotesKeeperTest::failedBackup_isToldOnce_andStopsNothing()
     window->close();
     QCOMPARE(m_platform->messageBox().shown().size(), 1);
     QCOMPARE(testsupport::storedNote(m_bookPath, 1).toString(), QStringLiteral("another"));
+}
+
+
+void NotesKeeperTest::damagedBook_backsUpTheNotesItCanRead_andTellsOnlyOfTheDamage()
+{
+    // 300 long sections, a note on the first; a page of the file in their
+    // middle zeroed, so that no scan of the whole table gets through.
+    QList<Row> rows;
+    for (int id = 1; id <= 300; ++id)
+        rows.append({id, QStringLiteral("Section %1 ").arg(id).repeated(40), 3 + id / 2, {},
+                     id == 1 ? QVariant(QStringLiteral("kept in spite of the damage")) : QVariant()});
+    testsupport::writeBook(m_bookPath, rows);
+    QFile file(m_bookPath);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(20 * 4096));
+    QCOMPARE(file.write(QByteArray(4096, '\0')), 4096);
+    file.close();
+
+    m_session = std::make_unique<Session>(*m_platform);
+    auto window = loadMainWindow(*m_session);
+    QVERIFY(window);
+    QTRY_COMPARE(backups().size(), std::size_t(1));
+    const QByteArray backup = testsupport::fileBytes(backups().front().path);
+    QVERIFY(backup.contains("\"note\": \"kept in spite of the damage\""));
+    QVERIFY(backup.contains("\"book\": null"));
+    QTest::qWait(300);
+    QCOMPARE(m_platform->messageBox().shown().size(), 1);
+    QVERIFY(m_platform->messageBox().shown()[0].text.contains(QStringLiteral("damaged")));
 }
 
 QTEST_MAIN(NotesKeeperTest)

@@ -236,7 +236,9 @@ void SampleBookCopyTest::noPlaceForTheCopy_saysWhy()
     QCOMPARE(result.messages.size(), 1);
     const QString& text = result.messages[0];
     QVERIFY2(text.startsWith(QStringLiteral("The book can be read but not changed: ") +
-                             samplePath() + QStringLiteral("\\n\\nNotes you type cannot be kept.")),
+                             samplePath() +
+                             QStringLiteral("\\n\\nThe book file cannot be written. "
+                                            "Notes you type cannot be kept.")),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Velmarin could not copy it to a place of your own:\\n") +
                            blocked + QStringLiteral(" is not a folder.")),
@@ -257,6 +259,7 @@ void SampleBookCopyTest::unwritableBookElsewhere_saysWhereACopyWouldBeRead()
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.messages,
              QStringList{QStringLiteral("The book can be read but not changed: morvak.mdb\\n\\n"
+                                        "The book file cannot be written. "
                                         "Notes you type cannot be kept.\\n\\n"
                                         "To keep notes, put a copy of the book that you can "
                                         "change at:\\n%1\\nVelmarin reads the book from there "

@@ -56,6 +56,12 @@ private slots:
     void splashOnARealDisplay_paintedBeforeTheMainWindow();
     void lostDisplay_storesTheNoteAndSavesTheSettings();
     void killWhileTyping_noteIsOfferedAtTheNextStart();
+    void signalAtTheJetQuestion_endsWithZeroAndWritesNothing();
+    void signalWithANoteTheBookRefuses_keepsItAndEndsWithoutAsking();
+    void signalWhileClosingWaitsOnAMessage_endsAndKeepsTheNote_data();
+    void signalWhileClosingWaitsOnAMessage_endsAndKeepsTheNote();
+    void walBook_endedAndCopiedAlone_holdsTheNote_data();
+    void walBook_endedAndCopiedAlone_holdsTheNote();
     void damagedSettings_keepTheBookmarksAndAreReportedOnce();
     void unwritableSettings_areReportedAtExit();
 
@@ -239,6 +245,106 @@ void SessionEndTest::lostDisplay_storesTheNoteAndSavesTheSettings()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(testsupport::storedNote(bookPath(), 1).toString(), "kept though the display went");
     QVERIFY(fileBytes(settingsPath()).contains("ParagraphsPerPage"));
+}
+
+// The Jet question is up, before any window: a signal ends the program as
+// it does once the window is there, and as No does, nothing written.
+void SessionEndTest::signalAtTheJetQuestion_endsWithZeroAndWritesNothing()
+{
+    QVERIFY(QFile::remove(bookPath()));
+    QVERIFY(QFile::copy(QStringLiteral(VELMARIN_JET_FIXTURES "/morvak-jet4.mdb"), bookPath()));
+    const QByteArray jet = fileBytes(bookPath());
+    QProcess child;
+    start(child, QString(), {QStringLiteral("VELMARIN_CHILD_ANSWER=none")});
+    waitFor(child, "Import the book now?"); // the end of the question's line
+
+    ::kill(pid_t(child.processId()), SIGTERM);
+    QVERIFY(child.waitForFinished(StartTimeoutMs));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QByteArray said = child.readAllStandardOutput();
+    QCOMPARE(said.count("message: "), 1); // nothing more was shown
+    QCOMPARE(fileBytes(bookPath()), jet);
+    QCOMPARE(QDir(QFileInfo(bookPath()).absolutePath())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"morvak.mdb"});
+    QVERIFY(!QFile::exists(settingsPath()));
+}
+
+// A signal when the note typed cannot be stored (its section is gone from
+// the file): no message waits for an answer nobody gives; the note goes to
+// the recovery file and the program ends.
+void SessionEndTest::signalWithANoteTheBookRefuses_keepsItAndEndsWithoutAsking()
+{
+    QProcess child;
+    start(child, QStringLiteral("refused by the book"), {QStringLiteral("VELMARIN_CHILD_ANSWER=none")});
+    waitFor(child, "typed");
+    testsupport::execSql(bookPath(), QStringLiteral("DELETE FROM tblMain WHERE ID = 1"));
+
+    ::kill(pid_t(child.processId()), SIGTERM);
+    QVERIFY(child.waitForFinished(StartTimeoutMs));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(!child.readAllStandardOutput().contains("message: "));
+    QVERIFY(fileBytes(recoveryPath()).contains("refused by the book"));
+    QVERIFY(fileBytes(settingsPath()).contains("ParagraphsPerPage"));
+}
+
+void SessionEndTest::signalWhileClosingWaitsOnAMessage_endsAndKeepsTheNote_data()
+{
+    QTest::addColumn<QString>("answer"); // the driver's answers
+    QTest::addColumn<QByteArray>("upLast"); // the end of the message left up
+    QTest::newRow("the store failure told") << "none" << QByteArray("refused here");
+    QTest::newRow("the question asked") << "questions-up" << QByteArray("offers it again.");
+}
+
+// The window is closed with a note the book refuses, and a message waits for
+// the reader; a signal then puts it away, and the program ends as a signal
+// ends it: the note in the recovery file, the settings saved.
+void SessionEndTest::signalWhileClosingWaitsOnAMessage_endsAndKeepsTheNote()
+{
+    QFETCH(QString, answer);
+    QFETCH(QByteArray, upLast);
+    testsupport::execSql(bookPath(),
+                         QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tblMain "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused here'); END"));
+    QProcess child;
+    start(child, QStringLiteral("never taken"),
+          {QStringLiteral("VELMARIN_CHILD_ANSWER=") + answer, QStringLiteral("VELMARIN_CHILD_CLOSE=1")});
+    waitFor(child, upLast);
+
+    ::kill(pid_t(child.processId()), SIGTERM);
+    QVERIFY(child.waitForFinished(StartTimeoutMs));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(fileBytes(recoveryPath()).contains("never taken"));
+    QVERIFY(fileBytes(settingsPath()).contains("ParagraphsPerPage"));
+}
+
+void SessionEndTest::walBook_endedAndCopiedAlone_holdsTheNote_data()
+{
+    QTest::addColumn<bool>("closeTheWindow"); // else SIGTERM
+    QTest::newRow("the window closed") << true;
+    QTest::newRow("SIGTERM") << false;
+}
+
+// A book kept in WAL mode: once the program has ended, the book file alone,
+// copied without its -wal file, holds the note.
+void SessionEndTest::walBook_endedAndCopiedAlone_holdsTheNote()
+{
+    QFETCH(bool, closeTheWindow);
+    testsupport::execSql(bookPath(), QStringLiteral("PRAGMA journal_mode = WAL"));
+    QProcess child;
+    start(child, QStringLiteral("kept in the book file"),
+          closeTheWindow ? QStringList{QStringLiteral("VELMARIN_CHILD_CLOSE=1")} : QStringList{});
+    waitFor(child, "typed");
+    if (!closeTheWindow)
+        ::kill(pid_t(child.processId()), SIGTERM);
+    QVERIFY(child.waitForFinished(StartTimeoutMs));
+    QCOMPARE(child.exitCode(), 0);
+
+    const QString copy = m_dir->filePath(QStringLiteral("copy.mdb"));
+    QVERIFY(QFile::copy(bookPath(), copy));
+    QVERIFY(!QFile::exists(copy + "-wal"));
+    QCOMPARE(testsupport::storedNote(copy, 1).toString(), "kept in the book file");
 }
 
 void SessionEndTest::killWhileTyping_noteIsOfferedAtTheNextStart()

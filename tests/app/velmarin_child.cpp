@@ -3,7 +3,8 @@
 // note box with real key events and prints "typed"; with VELMARIN_CHILD_CLOSE
 // set it then closes the window. Every message box is printed as
 // "message: <text>" (line breaks as \n) and answered Yes, No (as
-// VELMARIN_CHILD_ANSWER says) or OK. With VELMARIN_CHILD_SIGNAL_AT_SPLASH set
+// VELMARIN_CHILD_ANSWER says: "yes", "no", "none" to leave every box up, or
+// "questions-up" to answer only the boxes with OK) or OK. With VELMARIN_CHILD_SIGNAL_AT_SPLASH set
 // it sends itself SIGTERM as the splash window is shown. It prints "splash
 // painted" at the splash window's first paint and "main window shown" when
 // the main window is shown.
@@ -41,9 +42,18 @@ QWidget* mainWindowWithPage()
 
 void answer(QMessageBox* box)
 {
+    static QMessageBox* leftUp = nullptr;
+    if (box == leftUp)
+        return;
     QString text = box->text();
     text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
     say(QStringLiteral("message: ") + text);
+    const QString policy = qEnvironmentVariable("VELMARIN_CHILD_ANSWER");
+    if (policy == QLatin1String("none") ||
+        (policy == QLatin1String("questions-up") && box->button(QMessageBox::Yes))) {
+        leftUp = box;
+        return;
+    }
     const bool no = qEnvironmentVariable("VELMARIN_CHILD_ANSWER") == QLatin1String("no");
     QAbstractButton* button = box->button(no ? QMessageBox::No : QMessageBox::Yes);
     if (!button)

@@ -46,6 +46,12 @@ void CaptionTest::caption_data()
     QTest::newRow("pages compared as text") << "7"
                                             << "07"
                                             << "" << false << "Velmarin  pp.7-07";
+    QTest::newRow("a negative page after") << "3"
+                                           << "-5"
+                                           << "" << false << "Velmarin  pp.3 to -5";
+    QTest::newRow("a negative page first") << "-2"
+                                           << "-1"
+                                           << "" << false << "Velmarin  pp.-2 to -1";
 }
 
 void CaptionTest::caption()

@@ -48,14 +48,20 @@ private slots:
     void open_unwritableWalBook_readsAndLeavesNothingBeside_data();
     void open_unwritableWalBook_readsAndLeavesNothingBeside();
     void errorMessage_namesFileThenReason();
+    void open_damagedPage_readsPastItAndSaysWhatIsMissing_data();
+    void open_damagedPage_readsPastItAndSaysWhatIsMissing();
+    void open_swappedPages_shortBookIsToldNotTakenForWhole();
 
     void writeNote_storesDurablyWithoutWal();
     void writeNote_nullStoresNull();
     void writeNote_forcedReadOnly_failsAndLeavesFileUnchanged();
     void writeNote_deletedSection_failsAndKeepsSnapshot();
+    void writeNote_idRepeatedMeanwhile_writesNoSection();
+    void writeNote_folderMadeReadOnly_namesTheFolder();
     void foldedBodies_areFoldedBodies();
 
 private:
+    static void writeLongBook(const QString& path);
     QString bookPath() const { return m_dir->filePath(QStringLiteral("morvak.mdb")); }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -93,6 +99,17 @@ void BookDatabaseTest::open_brokenFile_failsWithReason_data()
     QTest::newRow("no note") << "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, "
                                 "notes TEXT, page INTEGER, roman TEXT)"
                              << "The table tblMain has no field note.";
+    // A table made by another tool, not keyed by ID: a note stored by ID
+    // would go into every section of that ID.
+    QTest::newRow("repeated IDs")
+        << "CREATE TABLE tblMain (ID INTEGER, body TEXT, note TEXT, page INTEGER, roman TEXT);"
+           "INSERT INTO tblMain VALUES (0, 'a', NULL, 3, ''), (0, 'b', NULL, 3, ''),"
+           "(1, 'c', NULL, 4, ''), (0, 'd', NULL, 4, ''), (0, 'e', NULL, 5, '')"
+        << "Two sections of tblMain have the ID 0.";
+    QTest::newRow("a section without an ID")
+        << "CREATE TABLE tblMain (ID INTEGER, body TEXT, note TEXT, page INTEGER, roman TEXT);"
+           "INSERT INTO tblMain VALUES (1, 'a', NULL, 3, ''), (NULL, 'b', NULL, 3, '')"
+        << "A section of tblMain has no ID.";
 }
 
 void BookDatabaseTest::open_brokenFile_failsWithReason()
@@ -236,6 +253,91 @@ void BookDatabaseTest::errorMessage_namesFileThenReason()
     QCOMPARE(error.message(), "/books/morvak.mdb\r\n\r\nThe book has no table tblMain.");
 }
 
+// 700 sections of about 400 characters, some nine to a 4 KB page of the file.
+void BookDatabaseTest::writeLongBook(const QString& path)
+{
+    QList<testsupport::Row> rows;
+    for (int id = 1; id <= 700; ++id)
+        rows.append({id, QStringLiteral("Section %1 ").arg(id).repeated(40), 3 + id * 266 / 700,
+                     QStringLiteral("Part"), {}});
+    testsupport::writeBook(path, rows);
+}
+
+// Two pages of the table swapped: reading in key order then passes over
+// some sections with no error at all, and only SQLite's count of the rows
+// shows that the book read is short.
+void BookDatabaseTest::open_swappedPages_shortBookIsToldNotTakenForWhole()
+{
+    writeLongBook(bookPath());
+    QByteArray bytes = fileBytes(bookPath());
+    const QByteArray first = bytes.mid(17 * 4096, 4096);
+    bytes.replace(17 * 4096, 4096, bytes.mid(67 * 4096, 4096));
+    bytes.replace(67 * 4096, 4096, first);
+    writeFile(bookPath(), bytes);
+
+    const auto db = BookDatabase::open(bookPath(), nullptr);
+    QVERIFY(db);
+    const std::size_t count = db->sectionCount();
+    QVERIFY2(count < 700, qPrintable(QString::number(count)));
+    QCOMPARE(db->damageReport(),
+             QStringLiteral("The book file is damaged. Velmarin could read %1 sections of it; it "
+                            "could not read the others: the file counts 700 sections. Only the "
+                            "sections read are shown, and finds search only those.")
+                 .arg(count));
+}
+
+void BookDatabaseTest::open_damagedPage_readsPastItAndSaysWhatIsMissing_data()
+{
+    QTest::addColumn<int>("page");        // the 4 KB page zeroed, 1-based; 0: the last one
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("lastSectionRead");
+    QTest::addColumn<QString>("unread");  // how the report names the part not read
+    // Page 2 is the table's root: nothing of the table can be reached.
+    QTest::newRow("the table's root") << 2 << false << false << QString();
+    QTest::newRow("among the first sections") << 4 << true << true << "the sections between p.";
+    QTest::newRow("in the middle") << 45 << true << true << "the sections between p.";
+    QTest::newRow("the last page") << 0 << true << false << "to the end of the book";
+}
+
+// One page zeroed of the long book takes a few sections with it, and the book opens with the
+// rest, saying so; a short book is never taken for the whole.
+void BookDatabaseTest::open_damagedPage_readsPastItAndSaysWhatIsMissing()
+{
+    QFETCH(int, page);
+    QFETCH(bool, opens);
+    QFETCH(bool, lastSectionRead);
+    QFETCH(QString, unread);
+    writeLongBook(bookPath());
+    QByteArray bytes = fileBytes(bookPath());
+    const int pages = int(bytes.size() / 4096);
+    QVERIFY(pages > 60);
+    const int zeroed = page == 0 ? pages : page;
+    bytes.replace((zeroed - 1) * 4096, 4096, QByteArray(4096, '\0'));
+    writeFile(bookPath(), bytes);
+
+    BookOpenError error;
+    const auto db = BookDatabase::open(bookPath(), &error);
+    QCOMPARE(bool(db), opens);
+    if (!opens) {
+        QCOMPARE(error.reason, QStringLiteral("The book file is damaged."));
+        return;
+    }
+    const std::size_t count = db->sectionCount();
+    QVERIFY(db->isFullyRead());
+    QVERIFY2(count < 700 && count > 680, qPrintable(QString::number(count)));
+    QCOMPARE(db->indexOfId(700).has_value(), lastSectionRead);
+    const QString report = db->damageReport();
+    QVERIFY2(report.startsWith(QStringLiteral("The book file is damaged. Velmarin could read %1 "
+                                              "sections of it; it could not read ")
+                                   .arg(count)),
+             qPrintable(report));
+    QVERIFY2(report.contains(unread), qPrintable(report));
+    // Every section that is in the book is in its place.
+    const platform::BookIndex& index = db->index();
+    for (std::size_t i = 1; i < index.size(); ++i)
+        QVERIFY(index.id(i) > index.id(i - 1));
+}
+
 void BookDatabaseTest::writeNote_storesDurablyWithoutWal()
 {
     testsupport::writeBook(bookPath(), testsupport::simpleRows(3));
@@ -290,6 +392,58 @@ void BookDatabaseTest::writeNote_deletedSection_failsAndKeepsSnapshot()
     QVERIFY(db->sections()[1].note.isNull());
     QVERIFY(!db->writeNote(2, QStringLiteral("out of range"), &reason));
     QVERIFY(db->writeNote(0, QStringLiteral("still works"), &reason));
+}
+
+void BookDatabaseTest::writeNote_idRepeatedMeanwhile_writesNoSection()
+{
+    testsupport::execSql(bookPath(),
+                         "CREATE TABLE tblMain (ID INTEGER, body TEXT, note TEXT, page INTEGER, "
+                         "roman TEXT); INSERT INTO tblMain VALUES (1, 'a', NULL, 3, ''), "
+                         "(2, 'b', 'theirs', 3, '')");
+    const auto db = BookDatabase::open(bookPath(), nullptr);
+    QVERIFY(db);
+    // Another program gives a second section the ID 1.
+    testsupport::execSql(bookPath(), "UPDATE tblMain SET ID = 1 WHERE body = 'b'");
+
+    QString reason;
+    QVERIFY(!db->writeNote(0, QStringLiteral("mine"), &reason));
+    QCOMPARE(reason, "The note could not be stored: more than one section of the book has the "
+                     "ID 1.");
+    testsupport::execSql(bookPath(), "UPDATE tblMain SET ID = 2 WHERE body = 'b'");
+    QVERIFY(testsupport::storedNote(bookPath(), 1).isNull());
+    QCOMPARE(testsupport::storedNote(bookPath(), 2).toString(), "theirs");
+}
+
+// The book file can be written, its folder no longer: the journal SQLite
+// writes beside the book cannot be made, and the reason names the folder.
+void BookDatabaseTest::writeNote_folderMadeReadOnly_namesTheFolder()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("shelf"));
+    const QString path = folder + QStringLiteral("/morvak.mdb");
+    QVERIFY(QDir().mkpath(folder));
+    testsupport::writeBook(path, testsupport::simpleRows(2));
+    if (geteuid() == 0) {
+        // The user the check runs as owns the folder and the book, and can
+        // reach them.
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) |
+                                                         QFile::ExeOther));
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+    }
+    QString reason;
+    const bool failedAsTold = asUnprivilegedUser([&] {
+        const auto db = BookDatabase::open(path, nullptr);
+        if (!db || db->isReadOnly())
+            return false;
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        QString why;
+        const bool stored = db->writeNote(0, QStringLiteral("nowhere"), &why);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return !stored && why == QStringLiteral("The note could not be stored: the folder that "
+                                                 "holds the book cannot be written.");
+    });
+    QVERIFY(failedAsTold);
+    QVERIFY(testsupport::storedNote(path, 1).isNull());
 }
 
 void BookDatabaseTest::foldedBodies_areFoldedBodies()

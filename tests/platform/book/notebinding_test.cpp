@@ -64,6 +64,7 @@ private slots:
     void init();
 
     void bindNote_showsCurrentNote();
+    void noteDisplayHold_showsOnlyTheNoteCurrentAtItsEnd();
     void editedNote_storedInRecordLeft_data();
     void editedNote_storedInRecordLeft();
     void emptyEditedNote_storedAsNull();
@@ -95,6 +96,34 @@ void NoteBindingTest::bindNote_showsCurrentNote()
     set.moveLast();
     set.moveNext();
     QCOMPARE(editor.shown, QStringList({"first note", "", "third note", "", ""}));
+}
+
+// A walk through the records under a hold shows no note on the way, only
+// that of the record current at the end; an edit is still stored first.
+void NoteBindingTest::noteDisplayHold_showsOnlyTheNoteCurrentAtItsEnd()
+{
+    RecordSet set(BookDatabase::open(bookPath(), nullptr));
+    FakeNoteEditor editor;
+    set.bindNote(&editor);
+    editor.type(QStringLiteral("typed on the first"));
+    {
+        const RecordSet::NoteDisplayHold outer(set);
+        {
+            const RecordSet::NoteDisplayHold inner(set);
+            QVERIFY(set.moveNext());
+            QVERIFY(set.moveNext());
+        }
+        QCOMPARE(editor.shown, QStringList({"first note"}));
+        QVERIFY(set.moveNext());
+        QVERIFY(set.setBookmark(3));
+    }
+    QCOMPARE(editor.shown, QStringList({"first note", "third note"}));
+    QCOMPARE(testsupport::storedNote(bookPath(), 1).toString(), "typed on the first");
+    // A hold in which nothing moved shows nothing again.
+    { const RecordSet::NoteDisplayHold idle(set); }
+    QCOMPARE(editor.shown.size(), 2);
+    set.moveNext();
+    QCOMPARE(editor.shown.size(), 3);
 }
 
 void NoteBindingTest::editedNote_storedInRecordLeft_data()

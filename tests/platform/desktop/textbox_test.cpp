@@ -42,6 +42,8 @@ private slots:
     void readerEdit_keepsNonBreakingSpaces();
     void readerEdit_thenSelection_usesEditedText();
     void setEditedText_isAnEdit_setTextIsNot();
+    void longWord_breaksAnywhereOtherTextBetweenWords_data();
+    void longWord_breaksAnywhereOtherTextBetweenWords();
     void focusOut_emitsFocusLost();
     void mouseMoveWithoutButton_emitsMouseMoved();
 };
@@ -295,6 +297,38 @@ void TextBoxTest::mouseMoveWithoutButton_emitsMouseMoved()
                       Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(box.viewport(), &event);
     QCOMPARE(moved.count(), 1);
+}
+
+void TextBoxTest::longWord_breaksAnywhereOtherTextBetweenWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("anywhere");
+    const QString word = QStringLiteral("morning");
+    QTest::newRow("prose") << QStringLiteral("Psalm of the morning, ").repeated(50000) << false;
+    QTest::newRow("a note of 1 MB without a blank") << word.repeated(150000) << true;
+    QTest::newRow("a long word among words")
+        << QStringLiteral("see ") + QString(10001, u'x') + QStringLiteral(" here") << true;
+    QTest::newRow("a word just short enough")
+        << QStringLiteral("see ") + QString(10000, u'x') + QStringLiteral(" here") << false;
+}
+
+// Laying out a word of many lines looks for its end again on each of them:
+// such a text breaks anywhere, and lays out in a moment (measured in the
+// bench); a box shown such a text and then prose breaks between words again.
+void TextBoxTest::longWord_breaksAnywhereOtherTextBetweenWords()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, anywhere);
+    TextBox box;
+    box.resize(400, 200);
+    box.show();
+    box.setText(text);
+    QCOMPARE(box.text(), text);
+    QCOMPARE(box.wordWrapMode(), anywhere ? QTextOption::WrapAnywhere
+                                          : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    box.setText(QStringLiteral("a short note"));
+    QCOMPARE(box.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QCOMPARE(shownLines(box), QStringList{"a short note"});
 }
 
 QTEST_MAIN(TextBoxTest)

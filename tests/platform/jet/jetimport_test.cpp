@@ -2,11 +2,13 @@
 // the Jet file untouched.
 
 #include "platform/jet/bookimport.h"
+#include "platform/jet/isolatedjetreader.h"
 #include "platform/jet/jetreader.h"
 #include "platform/book/sqlite.h"
 #include "tests/support/bookfixture.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -17,7 +19,10 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using platform::BookOpenError;
@@ -195,6 +200,8 @@ private slots:
     void unwritableFolder_isReported();
     void fullDisk_leavesNoBook();
     void stoppedImport_leavesNoBook();
+    void crashWhileReading_isTheDamagedFileAndEndsOnlyTheReadingProcess();
+    void killedImport_leftoverIsRemovedByTheNextOne();
 
 private:
     QTemporaryDir m_dir;
@@ -356,6 +363,14 @@ void JetImportTest::badInput_isRefusedByNameAndWritesNothing_data()
     QTest::newRow("a page of a long note wiped")
         << "morvak-jet4.mdb" << qint64(-1) << qint64(19 * 4096) << QByteArray(4096, '\0')
         << "The Jet file is damaged.";
+    // Found by fuzzing: the table definition then gives libmdb no usage
+    // map, which it reads the rows through without looking.
+    QTest::newRow("no usage map, JET4 (pages 3 and 21 swapped)")
+        << "damaged-no-usage-map-jet4.mdb" << qint64(-1) << qint64(-1) << none
+        << "The Jet file is damaged.";
+    QTest::newRow("no usage map, JET3 (page 16 copied over page 3)")
+        << "damaged-no-usage-map-jet3.mdb" << qint64(-1) << qint64(-1) << none
+        << "The Jet file is damaged.";
     QTest::newRow("a version libmdb cannot open")
         << "morvak-jet4.mdb" << qint64(-1) << qint64(0x14) << QByteArray("\x7f")
         << "The file cannot be opened as a Jet database. It may be damaged or encrypted.";
@@ -475,6 +490,72 @@ void JetImportTest::stoppedImport_leavesNoBook()
     QCOMPARE(error.reason, QStringLiteral("The import was stopped. Nothing was imported."));
     QCOMPARE(checksum(book), before);
     QCOMPARE(folderEntries(m_folder), QStringList{"morvak.mdb"});
+}
+
+void JetImportTest::crashWhileReading_isTheDamagedFileAndEndsOnlyTheReadingProcess()
+{
+    // The rows of this file are more than a pipe holds, so the reading
+    // process is still at work when it is made to crash, as libmdb would on
+    // a file it misreads.
+    platform::IsolatedJetReader reader;
+    QVERIFY(reader.open(fixture("morvak-jet4-300.mdb")));
+    QCOMPARE(reader.declaredRows(), qint64(300));
+    QVERIFY(reader.childProcess() > 0);
+    QCOMPARE(::kill(reader.childProcess(), SIGSEGV), 0);
+    platform::Section row;
+    while (reader.next(row)) {
+    }
+    QVERIFY(reader.failed());
+    QCOMPARE(reader.reason(), QStringLiteral("The Jet file is damaged."));
+    QVERIFY(reader.rowsRead() < 300);
+    QVERIFY(!reader.checkComplete());
+    QCOMPARE(reader.childProcess(), 0);
+
+    // The next file reads whole, in a process of its own.
+    platform::IsolatedJetReader again;
+    QVERIFY(again.open(fixture("morvak-jet4-300.mdb")));
+    while (again.next(row)) {
+    }
+    QVERIFY(again.checkComplete());
+    QCOMPARE(again.rowsRead(), qint64(300));
+    QCOMPARE(row.id, qint64(300));
+}
+
+// What an import killed on the way leaves: its temporary book, unlocked.
+// The next import into the folder removes it, but not the file of an
+// import still running (locked) nor one just made.
+void JetImportTest::killedImport_leftoverIsRemovedByTheNextOne()
+{
+    const auto leave = [&](const QString& name, int ageSeconds) {
+        const QString path = m_folder + "/book/" + name;
+        QDir().mkpath(m_folder + "/book");
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        QFile touched(path);
+        touched.open(QIODevice::ReadWrite);
+        touched.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                            QFileDevice::FileModificationTime);
+        return path;
+    };
+    const QString killed = leave(".morvak-import-Ab12Cd.mdb", 3600);
+    const QString running = leave(".morvak-import-Ef34Gh.mdb", 3600);
+    const QString justMade = leave(".morvak-import-Ij56Kl.mdb", 0);
+    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    const QString book = m_folder + "/book/morvak.mdb";
+    BookOpenError error;
+    QVERIFY2(platform::importJetBook(fixture("morvak-jet4.mdb"), book, nullptr, &error),
+             qPrintable(error.message()));
+    ::close(held);
+    QCOMPARE(folderEntries(m_folder + "/book"),
+             QStringList({".morvak-import-Ef34Gh.mdb", ".morvak-import-Ij56Kl.mdb", "morvak.mdb"}));
+    QVERIFY(!QFileInfo::exists(killed));
+    QCOMPARE(platform::removeStaleImports(m_folder + "/book"), 1); // the one no longer held
+    QVERIFY(QFileInfo::exists(justMade));
 }
 
 QTEST_GUILESS_MAIN(JetImportTest)

@@ -235,6 +235,20 @@ void IniSettingsStoreTest::load_damagedFile_keepsWholeKeysAndCopiesItAside_data(
         << 4;
     QTest::newRow("garbage head")
         << QByteArray("\x89PNG\r\n\x1a\n\x01\x02\n[Settings]\nFontName=Arial\n" + marks) << 4;
+    // An open quote or a closing escape would carry the value on through
+    // every later line; the line goes, the lines after it stay.
+    QTest::newRow("a value whose closing quote is missing")
+        << QByteArray("[Settings]\nBookMarkText3=\"Psalm of the morning\nFontName=Arial\n" + marks)
+        << 4;
+    QTest::newRow("a value that ends in an escape")
+        << QByteArray("[Settings]\nBookMarkText3=Psalm\\\nFontName=Arial\n" + marks) << 4;
+    QTest::newRow("two lines run together")
+        << QByteArray("[Settings]\nFontName=Arial\nBookMarkText3=\"Psalm\"BookMarkPage3=\"7\"\n" +
+                      marks)
+        << 4;
+    // The keys under it belong to the section it began to name.
+    QTest::newRow("a header cut short at the top")
+        << QByteArray("[Settin\nFontName=Arial\n" + marks) << 4;
 }
 
 void IniSettingsStoreTest::load_damagedFile_keepsWholeKeysAndCopiesItAside()
@@ -250,6 +264,7 @@ void IniSettingsStoreTest::load_damagedFile_keepsWholeKeysAndCopiesItAside()
     QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("BookMarkText0"), {}), "Fast");
     QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("BookMarkText1"), {}), "Pray");
     QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("BookMarkText2"), {}), "Teach");
+    QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("BookMarkText3"), "none"), "none");
     const std::optional<platform::SettingsDamage> damage = store.damage(App);
     QVERIFY(damage);
     QCOMPARE(damage->filePath, path);
@@ -265,6 +280,7 @@ void IniSettingsStoreTest::load_damagedFile_keepsWholeKeysAndCopiesItAside()
     QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("FontSize"), {}), "17");
     QCOMPARE(reader.ReadSetting(App, Section, QStringLiteral("BookMarkText2"), {}), "Teach");
     QVERIFY(!reader.damage(App));
+    QVERIFY2(!fileBytes(path).contains("Settin]"), fileBytes(path).constData());
     QCOMPARE(fileBytes(path + ".damaged"), content);
 
     // Damaged again later: the first copy stays, the new one goes beside it.
