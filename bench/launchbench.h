@@ -13,7 +13,8 @@ struct LaunchBook {
 };
 
 // Launches in a fresh process each: a bare Qt window (also one showing a
-// line of text), and the program on each book, to its first painted page.
+// line of text), and on each book a minimal Qt reader showing the first
+// page and the program, to its first painted page.
 // A launch of the program then finds a text that is not in the book, notes
 // its peak memory and closes, so the first find of a run, the memory and
 // the time from close to the end of the process are measured as the reader
@@ -24,6 +25,6 @@ void registerLaunchBenchmarks(const std::vector<LaunchBook>& books, const QStrin
                               int rounds);
 void printLaunchRatios(const RatioSummary& summary, double scaledTextBytes);
 
-// The child side: velmarin_bench --child bare|text|app <spawn time in ns>.
+// The child side: velmarin_bench --child bare|text|reader|app <spawn time in ns>.
 bool isLaunchChild(int argc, char** argv);
 int runLaunchChild(int argc, char** argv);
