@@ -304,7 +304,8 @@ void registerLaunchBenchmarks(const std::vector<LaunchBook>& books, const QStrin
         for (const char* mode : {"bare", "text"})
             add(std::string("launch/") + mode, mode, {});
         for (std::size_t i = 0; i < books.size(); ++i) {
-            add(name("launch/reader", books[i].label), "reader", environments[i]);
+            if (books[i].besideReader)
+                add(name("launch/reader", books[i].label), "reader", environments[i]);
             add(name("launch", books[i].label), "app", environments[i]);
         }
     }
@@ -328,6 +329,11 @@ void printLaunchRatios(const RatioSummary& summary, double scaledTextBytes)
     for (double ms : summary.counterValues("launch/scaled", "find_ms"))
         find.push_back(ms * 1e-3);
     RatioSummary::printRatio("first find of a fresh run, scaled / grep -F -i -c", find, grep, 1.5);
+    std::vector<double> lateFind;
+    for (double ms : summary.counterValues("launch/late-hit", "find_ms"))
+        lateFind.push_back(ms * 1e-3);
+    RatioSummary::printRatio("the same, hitting 99 % into the scaled book / grep", lateFind,
+                             grep, 0.5);
     std::vector<double> extra;
     std::vector<double> text;
     const auto scaledRss = summary.counterValues("launch/scaled", "rss_kb");

@@ -6,16 +6,19 @@
 
 class RatioSummary;
 
-// A book the program is launched on, named by its label.
+// A book the program is launched on, named by its label; the minimal
+// reader is launched on it too unless it is there only for the find.
 struct LaunchBook {
     QString label;
     QString path;
+    bool besideReader = true;
 };
 
 // Launches in a fresh process each: a bare Qt window (also one showing a
 // line of text), and on each book a minimal Qt reader showing the first
 // page and the program, to its first painted page.
-// A launch of the program then finds a text that is not in the book, notes
+// A launch of the program then finds AbsentText (on the late-hit book, a
+// copy of the scaled one, only 99 % of the way in), notes
 // its peak memory and closes, so the first find of a run, the memory and
 // the time from close to the end of the process are measured as the reader
 // meets them. The launches take turns, one of each per round, so that a

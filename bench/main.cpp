@@ -81,7 +81,12 @@ int main(int argc, char** argv)
         registerEngineBenchmarks(QStringLiteral("sample"), sample, folder.path(), Repetitions);
     const auto scaledBook =
         registerEngineBenchmarks(QStringLiteral("scaled"), scaled, folder.path(), Repetitions);
-    registerLaunchBenchmarks({{QStringLiteral("sample"), sample}, {QStringLiteral("scaled"), scaled}},
+    const QString lateHit = books.lateHitBook(AbsentText);
+    if (lateHit.isEmpty())
+        return 1;
+    registerLaunchBenchmarks({{QStringLiteral("sample"), sample},
+                              {QStringLiteral("scaled"), scaled},
+                              {QStringLiteral("late-hit"), lateHit, false}},
                              folder.path(), rounds);
     FindBenchmarks finds;
     finds.registerOn(QStringLiteral("sample"), sample);
