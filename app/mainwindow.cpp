@@ -20,6 +20,7 @@
 #include "output/editshortcuts.h"
 #include "output/outputcommands.h"
 #include "platform/desktop/accessiblename.h"
+#include "platform/desktop/announcedframe.h"
 #include "platform/desktop/platform.h"
 #include "platform/book/recordset.h"
 #include "platform/desktop/textbox.h"
@@ -108,6 +109,9 @@ MainWindow::MainWindow(Session& session)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Ostrani Haverlyn Product"));
+    // Asked now, the frame is known by the time the load sizes the window,
+    // which is then mapped once, at its final size.
+    platform::askForFrameExtent(this);
     buildControls();
     leaveMenuKeysToTheMenus();
 

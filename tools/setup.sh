@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libsqlite3-dev libbenchmark-dev
+  qt6-base-dev libsqlite3-dev libbenchmark-dev libxcb1-dev
   mdbtools-dev mdbtools python3
   fonts-liberation fontconfig
   xvfb openbox
