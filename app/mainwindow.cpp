@@ -21,9 +21,10 @@
 #include "feast/feastwizard.h"
 #include "output/editshortcuts.h"
 #include "output/outputcommands.h"
+#include "platform/desktop/accessiblename.h"
+#include "platform/desktop/announcedframe.h"
 #include "platform/desktop/designedwindow.h"
 #include "platform/desktop/frame.h"
-#include "platform/desktop/accessiblename.h"
 #include "platform/desktop/platform.h"
 #include "platform/book/recordset.h"
 #include "platform/desktop/textbox.h"
@@ -129,6 +130,9 @@ MainWindow::MainWindow(Session& session)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Ostrani Haverlyn Product"));
     platform::announceCaptionChanges(this);
+    // Asked now, the frame is known by the time the load sizes the window,
+    // which is then mapped once, at its final size.
+    platform::askForFrameExtent(this);
     buildControls();
     leaveMenuKeysToTheMenus();
 

@@ -9,6 +9,7 @@
 #include "platform/desktop/rgbvalue.h"
 #include "platform/desktop/twips.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -46,8 +47,12 @@ void SplashPicture::paintEvent(QPaintEvent*)
     painter.drawLine(margin, lower, width() - margin, lower);
 }
 
+// The window manager is bypassed: mapping a window through it costs a
+// round trip to it before the window can be painted, and the main window
+// waited for that. The X server maps this one at once.
 SplashWindow::SplashWindow(const platform::Desktop& desktop)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
+    : QWidget(nullptr,
+              Qt::SplashScreen | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
     platform::setFixedSizeTwips(this, {4635, 1815});
@@ -70,12 +75,24 @@ SplashWindow::SplashWindow(const platform::Desktop& desktop)
     CenterForm(this, desktop);
     title->setText(AppTitle);
     platform::setUpDesignedWindow(this);
+    qApp->installEventFilter(this);
+}
+
+bool SplashWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Nothing the window manager places can come above a window it does not
+    // manage: a message shown while the program starts must never be hidden
+    // behind the splash, which gives way to it.
+    if (event->type() == QEvent::Show && watched != this) {
+        const auto* shown = qobject_cast<QWidget*>(watched);
+        if (shown && shown->isWindow())
+            hide();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SplashWindow::showEvent(QShowEvent* event)
 {
-    // Brought to the front once, not pinned there: a message shown while the
-    // program starts must never be hidden behind it.
     QWidget::showEvent(event);
     raise();
 }

@@ -1,5 +1,8 @@
 #include "benchbooks.h"
 
+#include "platform/book/sqlite.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -34,6 +37,29 @@ QString BenchBooks::scaledBook()
     if (m_scaled.isEmpty())
         m_scaled = generate(ScaleFactor, QStringLiteral("morvak-x%1.mdb").arg(ScaleFactor));
     return m_scaled;
+}
+
+QString BenchBooks::lateHitBook(const char* text)
+{
+    const QString scaled = scaledBook();
+    if (scaled.isEmpty())
+        return {};
+    if (!m_folder)
+        m_folder = std::make_unique<QTemporaryDir>();
+    const QString path = m_folder->filePath(QStringLiteral("morvak-late-hit.mdb"));
+    QFile::remove(path);
+    platform::SqliteConnection book;
+    if (!QFile::copy(scaled, path) ||
+        !book.open(path, platform::SqliteConnection::Access::ReadWrite)) {
+        std::fprintf(stderr, "velmarin_bench: could not write %s\n", qPrintable(path));
+        return {};
+    }
+    platform::SqliteStatement mark(
+        book, "UPDATE tblMain SET body = body || ' ' || ?1 WHERE ID = (SELECT ID FROM tblMain "
+              "ORDER BY ID LIMIT 1 OFFSET (SELECT count(*) * 99 / 100 FROM tblMain))");
+    if (!mark.bind(1, QString::fromLatin1(text)) || !mark.run())
+        return {};
+    return path;
 }
 
 QString BenchBooks::generate(int scale, const QString& fileName)

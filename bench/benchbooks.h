@@ -20,6 +20,9 @@ public:
     // Empty with a message on standard error when a book cannot be had.
     QString sampleBook();
     QString scaledBook();
+    // A copy of the scaled book in which one section, 99 % of the way in,
+    // ends with `text`: a find for it from the start hits far in the book.
+    QString lateHitBook(const char* text);
 
 private:
     QString generate(int scale, const QString& fileName);

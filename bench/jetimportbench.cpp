@@ -154,7 +154,7 @@ bool JetImportBench::registerBenchmarks()
 void JetImportBench::printResults(const RatioSummary& summary) const
 {
     std::printf("Jet import:\n");
-    summary.printRatio("import 100000 rows / mdb-export", ImportName, ExportName, 1.5);
+    summary.printRatio("import 100000 rows / mdb-export", ImportName, ExportName, 0.6);
     const long tenth = importPeakKilobytes(m_tenth, m_folder->path());
     const long whole = importPeakKilobytes(m_book, m_folder->path());
     std::printf("  peak memory of an import, above what the process held before:\n"

@@ -5,8 +5,10 @@
 
 #include "app/mainwindow.h"
 #include "app/startup.h"
-#include "platform/desktop/platform.h"
 #include "platform/book/recordset.h"
+#include "platform/book/sqlite.h"
+#include "platform/desktop/platform.h"
+#include "reading/caption.h"
 #include "reading/datacontrol.h"
 
 #include <QApplication>
@@ -14,7 +16,10 @@
 #include <QFile>
 #include <QFont>
 #include <QLabel>
+#include <QScreen>
+#include <QTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -168,6 +173,54 @@ void report(qint64 paint, qint64 find)
     std::fflush(stdout);
 }
 
+// The least any Qt program that shows the first page pays: it opens the
+// book at the place the program looks first, reads the first page's three
+// sections by key and shows them in a text box in the display font and
+// colours, a second text box below it, under the program's caption for the
+// page, at the program's outer size (its client area is that less the
+// frame, so the reader paints a little more than the program).
+bool showMinimalReader(QWidget& window)
+{
+    const QString path =
+        qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/morvak/morvak.mdb");
+    platform::SqliteConnection book;
+    if (!book.open(path, platform::SqliteConnection::Access::ReadOnly))
+        return false;
+    platform::SqliteStatement rows(
+        book, "SELECT body, page, roman FROM tblMain ORDER BY ID LIMIT 3");
+    QStringList bodies;
+    QString firstPage, lastPage, roman;
+    while (rows.next()) {
+        bodies.append(rows.value(0).toString());
+        lastPage = rows.value(1).toString();
+        if (firstPage.isEmpty()) {
+            firstPage = lastPage;
+            roman = rows.value(2).toString();
+        }
+    }
+    if (bodies.isEmpty())
+        return false;
+    window.setWindowTitle(reading::AssignCaption(firstPage, lastPage, roman, false));
+    auto* layout = new QVBoxLayout(&window);
+    auto* page = new QTextEdit(&window);
+    auto* note = new QTextEdit(&window);
+    page->setReadOnly(true);
+    for (QTextEdit* box : {page, note}) {
+        box->setFont(QFont(QStringLiteral("Times New Roman"), 12));
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Text, Qt::white);
+        palette.setColor(QPalette::Base, Qt::blue);
+        box->setPalette(palette);
+        layout->addWidget(box);
+    }
+    layout->setStretch(0, 4);
+    page->setPlainText(bodies.join(QStringLiteral("\n\n")));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    window.move(screen.topLeft());
+    window.resize(int(0.98 * screen.width()), int(0.95 * screen.height()));
+    return true;
+}
+
 } // namespace
 
 bool isLaunchChild(int argc, char** argv)
@@ -183,6 +236,8 @@ int runLaunchChild(int argc, char** argv)
     if (!app) {
         QWidget window;
         window.setObjectName(QStringLiteral("frmMain"));
+        if (std::strcmp(argv[2], "reader") == 0 && !showMinimalReader(window))
+            return 4;
         // A window that shows text pays for the font database and glyphs,
         // which a window without text never loads.
         if (std::strcmp(argv[2], "text") == 0) {
@@ -195,7 +250,8 @@ int runLaunchChild(int argc, char** argv)
             shown->close();
         });
         application.installEventFilter(&watch);
-        window.resize(800, 600);
+        if (std::strcmp(argv[2], "reader") != 0)
+            window.resize(800, 600);
         window.show();
         return QApplication::exec();
     }
@@ -247,25 +303,37 @@ void registerLaunchBenchmarks(const std::vector<LaunchBook>& books, const QStrin
     for (int round = 0; round < rounds; ++round) {
         for (const char* mode : {"bare", "text"})
             add(std::string("launch/") + mode, mode, {});
-        for (std::size_t i = 0; i < books.size(); ++i)
+        for (std::size_t i = 0; i < books.size(); ++i) {
+            if (books[i].besideReader)
+                add(name("launch/reader", books[i].label), "reader", environments[i]);
             add(name("launch", books[i].label), "app", environments[i]);
+        }
     }
 }
 
 void printLaunchRatios(const RatioSummary& summary, double scaledTextBytes)
 {
     std::printf("Launches, each in a fresh process (median / median = ratio):\n");
-    summary.printRatio("launch to first page, sample book / bare Qt window",
-                       "launch/sample", "launch/bare", 1.25);
-    summary.printRatio("  the same / bare Qt window showing a line of text", "launch/sample",
-                       "launch/text");
-    summary.printRatio("launch to first page, scaled book / sample book", "launch/scaled",
-                       "launch/sample", 1.1);
+    summary.printRatio("launch to first page, sample book / minimal Qt reader", "launch/sample",
+                       "launch/reader/sample", 1.15);
+    summary.printRatio("the same, scaled book / minimal Qt reader on it", "launch/scaled",
+                       "launch/reader/scaled", 1.15);
+    summary.printRatio("  sample book / bare Qt window", "launch/sample", "launch/bare");
+    summary.printRatio("  sample book / bare Qt window showing a line of text",
+                       "launch/sample", "launch/text");
+    summary.printRatio("  scaled book / sample book", "launch/scaled", "launch/sample");
+    summary.printRatio("  minimal Qt reader / bare Qt window", "launch/reader/sample",
+                       "launch/bare");
     const auto grep = summary.values("grep_count/scaled");
     std::vector<double> find;
     for (double ms : summary.counterValues("launch/scaled", "find_ms"))
         find.push_back(ms * 1e-3);
     RatioSummary::printRatio("first find of a fresh run, scaled / grep -F -i -c", find, grep, 1.5);
+    std::vector<double> lateFind;
+    for (double ms : summary.counterValues("launch/late-hit", "find_ms"))
+        lateFind.push_back(ms * 1e-3);
+    RatioSummary::printRatio("the same, hitting 99 % into the scaled book / grep", lateFind,
+                             grep, 0.5);
     std::vector<double> extra;
     std::vector<double> text;
     const auto scaledRss = summary.counterValues("launch/scaled", "rss_kb");

@@ -6,15 +6,19 @@
 
 class RatioSummary;
 
-// A book the program is launched on, named by its label.
+// A book the program is launched on, named by its label; the minimal
+// reader is launched on it too unless it is there only for the find.
 struct LaunchBook {
     QString label;
     QString path;
+    bool besideReader = true;
 };
 
 // Launches in a fresh process each: a bare Qt window (also one showing a
-// line of text), and the program on each book, to its first painted page.
-// A launch of the program then finds a text that is not in the book, notes
+// line of text), and on each book a minimal Qt reader showing the first
+// page and the program, to its first painted page.
+// A launch of the program then finds AbsentText (on the late-hit book, a
+// copy of the scaled one, only 99 % of the way in), notes
 // its peak memory and closes, so the first find of a run, the memory and
 // the time from close to the end of the process are measured as the reader
 // meets them. The launches take turns, one of each per round, so that a
@@ -24,6 +28,6 @@ void registerLaunchBenchmarks(const std::vector<LaunchBook>& books, const QStrin
                               int rounds);
 void printLaunchRatios(const RatioSummary& summary, double scaledTextBytes);
 
-// The child side: velmarin_bench --child bare|text|app <spawn time in ns>.
+// The child side: velmarin_bench --child bare|text|reader|app <spawn time in ns>.
 bool isLaunchChild(int argc, char** argv);
 int runLaunchChild(int argc, char** argv);

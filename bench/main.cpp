@@ -86,9 +86,13 @@ int main(int argc, char** argv)
     NotesBench notes(scaled, folder.path());
     if (notes.notedBook().isEmpty())
         return 1;
+    const QString lateHit = books.lateHitBook(AbsentText);
+    if (lateHit.isEmpty())
+        return 1;
     registerLaunchBenchmarks({{QStringLiteral("sample"), sample},
                               {QStringLiteral("scaled"), scaled},
-                              {QStringLiteral("noted"), notes.notedBook()}},
+                              {QStringLiteral("noted"), notes.notedBook(), false},
+                              {QStringLiteral("late-hit"), lateHit, false}},
                              folder.path(), rounds);
     FindBenchmarks finds;
     finds.registerOn(QStringLiteral("sample"), sample);

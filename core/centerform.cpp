@@ -1,5 +1,6 @@
 #include "core/centerform.h"
 
+#include "platform/desktop/announcedframe.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/twips.h"
 #include "platform/desktop/windowframe.h"
@@ -27,7 +28,8 @@ void PlaceForm(QWidget* window, const platform::Desktop& desktop,
 void SizeForm(QWidget* window, QSize outerTwips)
 {
     platform::placeByFrame(window, [window, outerTwips] {
-        window->resize(platform::twipsToPixels(outerTwips) - platform::frameExtent(window));
+        window->resize(platform::twipsToPixels(outerTwips) -
+                       platform::expectedFrameExtent(window));
     });
 }
 

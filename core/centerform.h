@@ -25,6 +25,9 @@ void PlaceForm(QWidget* window, const platform::Desktop& desktop,
                std::function<QPoint(QSize outerTwips)> topLeft);
 
 // Gives a window an outer size; the client area is what the frame leaves.
+// A window not yet shown takes the frame its window manager announced, when
+// it was asked for one (platform::askForFrameExtent), so that it is mapped
+// at its final size.
 void SizeForm(QWidget* window, QSize outerTwips);
 
 // Keeps a window's outer size at least this large.

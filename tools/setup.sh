@@ -11,7 +11,7 @@ set -euo pipefail
 # What building the program and running it need.
 program_packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libsqlite3-dev mdbtools-dev
+  qt6-base-dev libsqlite3-dev mdbtools-dev libxcb1-dev
   # The faces the fixed windows are measured in: Liberation for Arial and
   # Times New Roman, DejaVu Sans for the wizard's dialog face.
   fonts-liberation fonts-dejavu-core fontconfig

@@ -23,6 +23,9 @@ namespace {
 
 // Read at open: more than the largest page (ten sections and the one after).
 constexpr int FirstRead = 64;
+// Read after a section that a find went to ahead of the worker: the rest
+// of the largest page and the one after it.
+constexpr int SectionsShownAfterAHit = 10;
 // How long after open the worker starts unless it is needed sooner.
 constexpr std::chrono::milliseconds WorkerStartDelay{100};
 constexpr const char* FirstSections =
@@ -430,17 +433,29 @@ const std::vector<Section>& BookDatabase::sections() const
 qsizetype BookDatabase::findBody(const TextMatcher& matcher, std::size_t from) const
 {
     if (!isFullyRead()) {
-        const qsizetype found = d->index.foldedBodies().findForward(matcher, from);
+        BookIndex& read = d->index;
+        const qsizetype found = read.foldedBodies().findForward(matcher, from);
         if (found >= 0)
             return found;
-        // What is not read yet is searched on the file: a text it lacks is
-        // answered at once, and only one it holds waits for the whole book,
-        // to place the section found.
-        const qint64 read = d->index.lastId();
-        const std::optional<bool> inRest = anyBodyHolds(
-            d->fileName, d->readerAccess(), read, lastKey(d->db, read), matcher);
-        if (inRest == false)
+        // What is not folded yet is searched on the file. A text it lacks
+        // is answered at once. For one it holds, the sections up to the
+        // hit and the page's sections after it are added to the index
+        // without their folded bodies: that is all the record set needs to
+        // make the hit current, and the worker reads on meanwhile.
+        const std::size_t start =
+            std::min(std::max(from, read.foldedBodies().size()), read.size());
+        const qint64 after = start > 0 ? read.id(start - 1) : 0;
+        const qint64 kept = read.lastId();
+        BodyHit hit = firstBodyHit(d->fileName, d->readerAccess(), after, kept,
+                                   lastKey(d->db, kept), matcher);
+        if (hit.readable && !hit.found)
             return -1;
+        if (hit.found) {
+            read.append(std::move(hit.upToHit));
+            readUnfoldedAfter(d->db, read, SectionsShownAfterAHit);
+            if (const std::optional<std::size_t> at = read.indexOfId(hit.id))
+                return qsizetype(*at);
+        }
     }
     return index().foldedBodies().findForward(matcher, from);
 }

@@ -40,8 +40,8 @@ struct BookOpenError {
 // book's index (keys, pages, part titles, notes, bodies folded for finds)
 // while the reader looks at that page. Whatever needs a section not yet
 // read waits for the worker, under the wait notice, but for a body find,
-// which searches the sections not yet read on the file; everything else is
-// answered at once. The index is a snapshot taken as the book is read,
+// which searches the sections not yet read on the file and adds those up
+// to its hit to the index; everything else is answered at once. The index is a snapshot taken as the book is read,
 // which note writes keep current; a body is read from the file when it is
 // shown.
 class BookDatabase {
@@ -112,9 +112,12 @@ public:
     const std::vector<Section>& sections() const;
 
     // The first section at or after `from` whose body holds the matcher's
-    // text (not empty), or -1. While the book is still being read, a text
-    // that no section beyond those read holds is answered from the file
-    // without waiting for them; a text found there waits for the book.
+    // text (not empty), or -1. While the book is still being read, the
+    // sections beyond those read are searched on the file without waiting
+    // for the worker: a text none holds is answered at once, and the
+    // sections up to the one that holds it, and the page after it, are added
+    // to the index (without their folded bodies, which the worker's index
+    // brings) so that it can be made current.
     qsizetype findBody(const TextMatcher& matcher, std::size_t from) const;
 
     // Every body folded with foldCase(): the finds scan this instead of

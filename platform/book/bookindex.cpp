@@ -136,6 +136,13 @@ void BookIndex::reserve(std::size_t sections, std::size_t textBytes)
 void BookIndex::append(qint64 id, const QVariant& page, const QVariant& roman,
                        const QVariant& note, std::optional<std::string_view> utf8Body)
 {
+    appendUnfolded(id, page, roman, note, !utf8Body);
+    m_folded.append(utf8Body.value_or(std::string_view()));
+}
+
+void BookIndex::appendUnfolded(qint64 id, const QVariant& page, const QVariant& roman,
+                               const QVariant& note, bool bodyIsNull)
+{
     m_ids.push_back(id);
     if (page.isNull()) {
         m_pageKinds.push_back(PageKind::Null);
@@ -153,8 +160,7 @@ void BookIndex::append(qint64 id, const QVariant& page, const QVariant& roman,
                            m_titles[m_titleOf.back()].typeId() == roman.typeId();
     m_titleOf.push_back(sameTitle ? m_titleOf.back() : titleIndex(roman));
     m_notes.push_back(note);
-    m_bodyNull.push_back(!utf8Body);
-    m_folded.append(utf8Body.value_or(std::string_view()));
+    m_bodyNull.push_back(bodyIsNull);
 }
 
 QVariant BookIndex::page(std::size_t index) const
@@ -172,8 +178,9 @@ QVariant BookIndex::page(std::size_t index) const
 void BookIndex::append(BookIndex&& more)
 {
     const std::size_t offset = m_ids.size();
+    // Joining many parts in turn, each insert must grow the vector by
+    // half again, not to the exact size, or every part copies all before it.
     const auto take = [](auto& into, auto& from) {
-        into.reserve(into.size() + from.size());
         into.insert(into.end(), std::make_move_iterator(from.begin()),
                     std::make_move_iterator(from.end()));
         from = {};
@@ -186,7 +193,6 @@ void BookIndex::append(BookIndex&& more)
     std::vector<std::uint32_t> titles;
     for (const QVariant& title : more.m_titles)
         titles.push_back(titleIndex(title));
-    m_titleOf.reserve(m_titleOf.size() + more.m_titleOf.size());
     for (const std::uint32_t title : more.m_titleOf)
         m_titleOf.push_back(titles[title]);
     take(m_notes, more.m_notes);

@@ -62,6 +62,9 @@ public:
     const QVariant& roman(std::size_t index) const { return m_titles[m_titleOf[index]]; }
     const QVariant& note(std::size_t index) const { return m_notes[index]; }
     bool bodyIsNull(std::size_t index) const { return m_bodyNull[index]; }
+    // The folded bodies of the first sections: of all of them, but while a
+    // find that read on ahead of the book's worker has added sections
+    // without theirs (appendUnfolded).
     const FoldedBodies& foldedBodies() const { return m_folded; }
 
     // Room for `sections` more sections holding `textBytes` of text in all.
@@ -70,6 +73,10 @@ public:
     // missing body is a NULL one.
     void append(qint64 id, const QVariant& page, const QVariant& roman, const QVariant& note,
                 std::optional<std::string_view> utf8Body);
+    // The same without the folded body, which finds then cannot search:
+    // enough to move to the section and show it.
+    void appendUnfolded(qint64 id, const QVariant& page, const QVariant& roman,
+                        const QVariant& note, bool bodyIsNull);
     // Takes over the sections of `more`, whose IDs follow these.
     void append(BookIndex&& more);
     void setNote(std::size_t index, const QVariant& note) { m_notes[index] = note; }

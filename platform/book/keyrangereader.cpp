@@ -119,6 +119,38 @@ void appendRow(SqliteStatement& row, BookIndex& index)
     index.append(row.integer(0), row.value(3), row.value(4), row.value(2), row.utf8(1));
 }
 
+// The part title of each row, made once for a run of rows that share it:
+// most of what a section costs a find that keeps it, besides its body.
+class RepeatedTitle {
+public:
+    const QVariant& of(SqliteStatement& row, int column)
+    {
+        m_wasText = m_wasText && row.isText(column);
+        if (!row.isText(column)) {
+            m_title = row.value(column);
+            return m_title;
+        }
+        const std::string_view bytes = row.utf8(column).value_or(std::string_view());
+        if (!m_wasText || bytes != m_bytes) {
+            m_title = row.value(column);
+            m_bytes = bytes;
+            m_wasText = true;
+        }
+        return m_title;
+    }
+
+private:
+    QVariant m_title;
+    std::string m_bytes;
+    bool m_wasText = false;
+};
+
+void appendUnfoldedRow(SqliteStatement& row, RepeatedTitle& title, BookIndex& index)
+{
+    index.appendUnfolded(row.integer(0), row.value(3), title.of(row, 4), row.value(2),
+                         row.isNull(1));
+}
+
 // How many ranges are read side by side: while the reader looks at the
 // first page the worker leaves him half the processors; a search he waits
 // for takes them all.
@@ -251,18 +283,27 @@ bool readRemainder(SqliteConnection& db, BookIndex& index, std::vector<UnreadPar
     return true;
 }
 
-std::optional<bool> anyBodyHolds(const QString& path, SqliteConnection::Access access,
-                                 qint64 after, qint64 last, const TextMatcher& matcher)
+BodyHit firstBodyHit(const QString& path, SqliteConnection::Access access, qint64 after,
+                     qint64 kept, qint64 last, const TextMatcher& matcher)
 {
     const int parts = rangeCount(true);
     const std::vector<qint64> bounds = splitKeys(after, last, parts);
-    std::atomic<bool> found{false};
+    std::vector<BookIndex> pieces(static_cast<std::size_t>(parts));
     std::vector<char> complete(std::size_t(parts), 0);
+    std::vector<char> found(std::size_t(parts), 0);
+    std::vector<qint64> hits(std::size_t(parts), 0);
+    // A range stops once an earlier one has found the text: the first
+    // section that holds it cannot be in a later one.
+    std::vector<std::atomic<bool>> stop(static_cast<std::size_t>(parts));
     readSideBySide(parts, [&](int k) {
+        BookIndex& into = pieces[std::size_t(k)];
+        RepeatedTitle title;
         std::string folded;
         complete[std::size_t(k)] = readRange(
-            path, access, bounds[std::size_t(k)], bounds[std::size_t(k + 1)], found,
-            [&](SqliteStatement& row) {
+            path, access, bounds[std::size_t(k)], bounds[std::size_t(k + 1)],
+            stop[std::size_t(k)], [&](SqliteStatement& row) {
+                if (row.integer(0) > kept)
+                    appendUnfoldedRow(row, title, into);
                 const std::optional<std::string_view> body = row.utf8(1);
                 if (!body)
                     return true;
@@ -270,15 +311,40 @@ std::optional<bool> anyBodyHolds(const QString& path, SqliteConnection::Access a
                 appendFoldedUtf8(folded, *body);
                 if (!matcher.containedInFoldedUtf8(folded))
                     return true;
-                found = true;
+                found[std::size_t(k)] = 1;
+                hits[std::size_t(k)] = row.integer(0);
+                for (int later = k + 1; later < parts; ++later)
+                    stop[std::size_t(later)] = true;
                 return false;
             });
     });
-    if (found)
-        return true;
-    if (std::all_of(complete.begin(), complete.end(), [](char done) { return done != 0; }))
-        return false;
-    return std::nullopt;
+    BodyHit result;
+    const int hit = int(std::find(found.begin(), found.end(), 1) - found.begin());
+    for (int k = 0; k < std::min(hit, parts); ++k) {
+        if (!complete[std::size_t(k)])
+            return result;
+    }
+    result.readable = true;
+    if (hit == parts)
+        return result;
+    for (int k = 1; k <= hit; ++k)
+        pieces.front().append(std::move(pieces[std::size_t(k)]));
+    result.upToHit = std::move(pieces.front());
+    result.found = true;
+    result.id = hits[std::size_t(hit)];
+    return result;
+}
+
+void readUnfoldedAfter(SqliteConnection& db, BookIndex& index, int count)
+{
+    const std::atomic<bool> never{false};
+    RepeatedTitle title;
+    int added = 0;
+    readRange(db, index.lastId(), std::numeric_limits<qint64>::max(), never,
+              [&](SqliteStatement& row) {
+                  appendUnfoldedRow(row, title, index);
+                  return ++added < count;
+              });
 }
 
 } // namespace platform

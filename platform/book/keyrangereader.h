@@ -39,12 +39,27 @@ struct UnreadPart {
 // what it had to leave out. Whether any section was added.
 bool readRemainder(SqliteConnection& db, BookIndex& index, std::vector<UnreadPart>& unread);
 
-// Whether the body of any section with an ID after `after` and up to `last`
-// holds the matcher's text, each body read from the file and folded as the
-// index folds it, with no copy of the book kept; the search stops at the
-// first body that does. Null when the file could not be read.
-std::optional<bool> anyBodyHolds(const QString& path, SqliteConnection::Access access,
-                                 qint64 after, qint64 last, const TextMatcher& matcher);
+// What a find met on the file: whether it could be read, and whether a
+// body holds the text; then the ID of the first section that does, and the
+// sections with an ID after `kept` up to and with it, without their folded
+// bodies (BookIndex::appendUnfolded).
+struct BodyHit {
+    bool readable = false;
+    bool found = false;
+    qint64 id = 0;
+    BookIndex upToHit;
+};
+
+// Searches the bodies of the sections with an ID after `after` and up to
+// `last`, each read from the file and folded as the index folds it, with
+// every processor and no copy of the text kept; stops at the first that
+// holds the matcher's text.
+BodyHit firstBodyHit(const QString& path, SqliteConnection::Access access, qint64 after,
+                     qint64 kept, qint64 last, const TextMatcher& matcher);
+
+// Adds to `index`, on `db`, up to `count` sections after its last one,
+// without their folded bodies.
+void readUnfoldedAfter(SqliteConnection& db, BookIndex& index, int count);
 
 // How many rows tblMain holds as SQLite counts them (walking its pages, not
 // its keys); -1 when they cannot be counted.

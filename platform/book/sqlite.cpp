@@ -180,6 +180,11 @@ std::optional<std::string_view> SqliteStatement::utf8(int column) const
     return std::string_view(text ? text : "", std::size_t(sqlite3_column_bytes(m_stmt, column)));
 }
 
+bool SqliteStatement::isText(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_TEXT;
+}
+
 bool SqliteStatement::isNull(int column) const
 {
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;

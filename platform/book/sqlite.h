@@ -86,6 +86,7 @@ public:
     // step; nothing for NULL.
     std::optional<std::string_view> utf8(int column) const;
     bool isNull(int column) const;
+    bool isText(int column) const;
 
 private:
     SqliteConnection& m_connection;

@@ -1,5 +1,7 @@
 #include "jetreader.h"
 
+#include "jetpagefile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -13,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -386,6 +389,12 @@ bool JetReader::open(const QString& path)
     if (!d->mdb)
         return d->fail(QStringLiteral(
             "The file cannot be opened as a Jet database. It may be damaged or encrypted."));
+    // libmdb reads every page with three or four system calls, most pages
+    // several times; its pages come through a cache of blocks instead.
+    if (std::FILE* pages = openJetPageStream(path)) {
+        std::fclose(d->mdb->f->stream);
+        d->mdb->f->stream = pages;
+    }
     // A Jet file is a whole number of pages; one cut short may still give
     // rows, read from the zeros past its end.
     if (QFileInfo(path).size() % d->mdb->fmt->pg_size != 0)

@@ -3,6 +3,7 @@
 #include "feast/feastwizard.h"
 #include "app/mainwindow.h"
 #include "app/session.h"
+#include "app/splashwindow.h"
 #include "app/startup.h"
 
 #include "platform/desktop/doubles/testplatform.h"
@@ -84,6 +85,7 @@ private slots:
     void closing_storesTheNoteStillBeingTyped();
     void closing_withANoteThatCannotBeStored_asksFirst();
     void splash_isShownUntilTheMainWindowHasLoaded();
+    void splash_givesWayToAWindowShownMeanwhile();
     void readOnlyBook_opensAndTellsTheReaderOnce();
     void damagedBook_opensWithWhatCanBeReadAndTellsTheReader();
     void hugeNote_isLaidOutOnlyWhenShownAndStoredWhole();
@@ -648,6 +650,18 @@ void MainWindowTest::closing_withANoteThatCannotBeStored_asksFirst()
     QVERIFY(!m_platform->settings().writes().isEmpty());
     QCOMPARE(recovery.read(&kept), platform::NoteRecoveryFile::State::Read);
     recovery.remove(); // the next test's start would offer it
+}
+
+// The splash is above every window the window manager places; a message
+// shown while the program starts must not be hidden behind it.
+void MainWindowTest::splash_givesWayToAWindowShownMeanwhile()
+{
+    SplashWindow splash(m_platform->desktop());
+    splash.show();
+    QVERIFY(splash.isVisible());
+    QWidget message;
+    message.show();
+    QVERIFY(!splash.isVisible());
 }
 
 void MainWindowTest::splash_isShownUntilTheMainWindowHasLoaded()

@@ -54,6 +54,7 @@ private slots:
     void signal_storesTheNoteSavesTheSettingsAndEndsWithZero();
     void signalWhileStarting_endsOnceStartedAndSavesTheSettings();
     void splashOnARealDisplay_paintedBeforeTheMainWindow();
+    void mainWindowOnARealDisplay_mappedAtItsFinalSize();
     void lostDisplay_storesTheNoteAndSavesTheSettings();
     void killWhileTyping_noteIsOfferedAtTheNextStart();
     void signalAtTheJetQuestion_endsWithZeroAndWritesNothing();
@@ -82,6 +83,10 @@ private:
     // Starts a virtual X display of its own; its number, or nothing when
     // the test was skipped (Xvfb missing) or failed.
     static QByteArray startDisplay(QProcess& display);
+    // Runs the program under a virtual display with openbox until its first
+    // page, and closes it; what it printed, or nothing when the test was
+    // skipped or failed.
+    QByteArray startOnARealDisplay();
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -188,18 +193,20 @@ QByteArray SessionEndTest::startDisplay(QProcess& display)
 
 // On a real display a window is put on the screen a moment after it is
 // shown; the splash is painted before the program goes on all the same.
-void SessionEndTest::splashOnARealDisplay_paintedBeforeTheMainWindow()
+QByteArray SessionEndTest::startOnARealDisplay()
 {
     QProcess display;
     const QByteArray number = startDisplay(display);
     if (number.isEmpty())
-        return; // skipped or failed already
+        return {}; // skipped or failed already
 
     // A window manager, as a reader has, is what puts a shown window on the
-    // screen a moment later; it says when it is running.
+    // screen a moment later, framed; it says when it is running.
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (openbox.isEmpty())
-        QSKIP("openbox is not installed");
+    if (openbox.isEmpty()) {
+        QTest::qSkip("openbox is not installed", __FILE__, __LINE__);
+        return {};
+    }
     QProcess manager;
     QProcessEnvironment managerEnvironment = QProcessEnvironment::systemEnvironment();
     managerEnvironment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + number);
@@ -216,15 +223,46 @@ void SessionEndTest::splashOnARealDisplay_paintedBeforeTheMainWindow()
     start(child, QString(),
           {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=:") + number,
            QStringLiteral("VELMARIN_CHILD_CLOSE=1")});
-    QVERIFY(child.waitForFinished(StartTimeoutMs));
+    const bool finished = child.waitForFinished(StartTimeoutMs);
     manager.kill();
     manager.waitForFinished(StartTimeoutMs);
     display.kill();
     display.waitForFinished(StartTimeoutMs);
-    const QByteArray output = child.readAllStandardOutput();
+    if (!finished) {
+        QTest::qFail("the program did not end", __FILE__, __LINE__);
+        return {};
+    }
+    return child.readAllStandardOutput();
+}
+
+void SessionEndTest::splashOnARealDisplay_paintedBeforeTheMainWindow()
+{
+    const QByteArray output = startOnARealDisplay();
+    if (output.isEmpty())
+        return; // skipped or failed already
     QVERIFY2(output.contains("main window shown\n"), output.constData());
     QVERIFY2(output.contains("splash painted\n"), output.constData());
     QVERIFY(output.indexOf("splash painted\n") < output.indexOf("main window shown\n"));
+}
+
+// The window manager announces the frame before the window is shown, so the
+// main window is mapped and first painted at the size that leaves its outer
+// size, not framed first and resized after.
+void SessionEndTest::mainWindowOnARealDisplay_mappedAtItsFinalSize()
+{
+    const QByteArray output = startOnARealDisplay();
+    if (output.isEmpty())
+        return; // skipped or failed already
+    const auto sizeAfter = [&output](const QByteArray& line) {
+        const qsizetype at = output.indexOf(line);
+        if (at < 0)
+            return QByteArray();
+        const QByteArray rest = output.mid(at + line.size());
+        return rest.left(rest.indexOf('\n'));
+    };
+    const QByteArray shown = sizeAfter("main window shown at ");
+    QVERIFY2(!shown.isEmpty(), output.constData());
+    QCOMPARE(sizeAfter("main window painted at "), shown);
 }
 
 void SessionEndTest::lostDisplay_storesTheNoteAndSavesTheSettings()

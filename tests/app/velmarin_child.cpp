@@ -76,8 +76,12 @@ protected:
     }
 };
 
-// Prints when the splash is first painted and when the main window shows.
+// Prints when the splash is first painted and when the main window shows,
+// and the main window's size when it is shown and when it is first painted.
 class StartWatch : public QObject {
+public:
+    bool mainWindowPainted() const { return m_mainPainted; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -91,6 +95,16 @@ protected:
             widget->objectName() == QLatin1String("frmMain")) {
             m_mainShown = true;
             say(QStringLiteral("main window shown"));
+            say(QStringLiteral("main window shown at %1 x %2")
+                    .arg(widget->width())
+                    .arg(widget->height()));
+        }
+        if (widget && event->type() == QEvent::Paint && m_mainShown && !m_mainPainted &&
+            widget->window()->objectName() == QLatin1String("frmMain")) {
+            m_mainPainted = true;
+            say(QStringLiteral("main window painted at %1 x %2")
+                    .arg(widget->window()->width())
+                    .arg(widget->window()->height()));
         }
         return QObject::eventFilter(watched, event);
     }
@@ -98,6 +112,7 @@ protected:
 private:
     bool m_splashPainted = false;
     bool m_mainShown = false;
+    bool m_mainPainted = false;
 };
 
 } // namespace
@@ -109,15 +124,21 @@ int main(int argc, char* argv[])
     const auto platform = platform::createQtPlatform();
 
     bool done = false;
+    StartWatch startWatch;
     QTimer driver;
     driver.setInterval(20);
-    QObject::connect(&driver, &QTimer::timeout, [&done] {
+    QObject::connect(&driver, &QTimer::timeout, [&done, &startWatch] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             answer(box);
             return;
         }
         QWidget* window = mainWindowWithPage();
         if (done || !window || QApplication::activeModalWidget())
+            return;
+        // On a real display the window is closed once it has shown its page.
+        const bool closing = qEnvironmentVariableIsSet("VELMARIN_CHILD_CLOSE");
+        if (closing && QGuiApplication::platformName() == QLatin1String("xcb") &&
+            !startWatch.mainWindowPainted())
             return;
         done = true;
         const QString text = qEnvironmentVariable("VELMARIN_CHILD_TYPE");
@@ -128,11 +149,10 @@ int main(int argc, char* argv[])
             QTest::keyClicks(note, text);
             say(QStringLiteral("typed"));
         }
-        if (qEnvironmentVariableIsSet("VELMARIN_CHILD_CLOSE"))
+        if (closing)
             QTimer::singleShot(0, window, &QWidget::close);
     });
     driver.start();
-    StartWatch startWatch;
     app.installEventFilter(&startWatch);
     SignalAtSplash signalAtSplash;
     if (qEnvironmentVariableIsSet("VELMARIN_CHILD_SIGNAL_AT_SPLASH"))

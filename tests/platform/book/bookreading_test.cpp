@@ -104,6 +104,7 @@ private slots:
     void findBeforeReadingEnds_sameRecordAsAfter_data();
     void findBeforeReadingEnds_sameRecordAsAfter();
     void bodyFindMatchingNothing_answersBeforeTheRestIsRead();
+    void bodyFindHittingInTheRest_goesThereAndTheReadGoesOn();
     void bodyFind_fileOutOfReachWhileReading_answersFromTheBook();
     void utf16Book_readAndSearchedAsText();
     void noteStoredInOwnTransactionWhileReading_andKept();
@@ -219,6 +220,63 @@ void BookReadingTest::bodyFindMatchingNothing_answersBeforeTheRestIsRead()
     QCOMPARE(notices, 3);
     // The worker is still held back: nothing above waited for it.
     QVERIFY(!db->isFullyRead());
+}
+
+
+
+// A find that hits beyond what was read makes the hit current at once,
+// with the worker still held back, and the page from it on can be shown;
+// once the worker has read the book, it is the book, with the note typed
+// meanwhile. The pages jump about, as a find by page must see them.
+void BookReadingTest::bodyFindHittingInTheRest_goesThereAndTheReadGoesOn()
+{
+    QList<testsupport::Row> rows = longBook();
+    for (testsupport::Row& row : rows)
+        row.page = 3 + (row.id * 37) % 101;
+    testsupport::writeBook(bookPath(), rows);
+    ReadingGate gate;
+    const auto db =
+        BookDatabase::open(bookPath(), nullptr, BookDatabase::OpenMode::Normal, gate.future());
+    RecordSet set(db);
+    FakeNoteEditor editor;
+    set.bindNote(&editor);
+
+    QVERIFY(set.findFirst(Criterion::bodyContains("été of grace")));
+    QCOMPARE(set.id(), 1500);
+    QCOMPARE(set.page().toLongLong(), 3 + (1500 * 37) % 101);
+    QCOMPARE(set.body(), "An ÉTÉ of GRACE");
+    for (qint64 id = 1501; id <= 1510; ++id) {
+        QVERIFY(set.moveNext());
+        QCOMPARE(set.id(), id);
+        QCOMPARE(set.body(), QStringLiteral("Section %1 of the long book").arg(id));
+    }
+    QVERIFY(set.findNext(Criterion::bodyContains("section 1600 ")));
+    QCOMPARE(set.id(), 1600);
+    QVERIFY(set.findFirst(Criterion::bodyContains("section 1499 ")));
+    QCOMPARE(set.id(), 1499);
+    editor.type(QStringLiteral("kept across the join"));
+    QVERIFY(set.moveFirst());
+    QVERIFY(!set.findNext(Criterion::bodyContains("zephyr")));
+    // Nothing above waited for the worker.
+    QVERIFY(!db->isFullyRead());
+
+    gate.releaseSoon();
+    QCOMPARE(set.recordCount(), 2000);
+    const auto whole = BookDatabase::open(bookPath(), nullptr);
+    RecordSet reference(whole);
+    QCOMPARE(reference.recordCount(), 2000);
+    for (qint64 page : {3, 40, 103}) {
+        for (RecordSet::Direction direction :
+             {RecordSet::Direction::First, RecordSet::Direction::Last}) {
+            QCOMPARE(set.find(direction, Criterion::pageEquals(page)),
+                     reference.find(direction, Criterion::pageEquals(page)));
+            QCOMPARE(set.id(), reference.id());
+        }
+    }
+    QVERIFY(set.findFirst(Criterion::noteContains("across the join")));
+    QCOMPARE(set.id(), 1499);
+    QVERIFY(set.findNext(Criterion::bodyContains("section 1501 ")));
+    QCOMPARE(set.id(), 1501);
 }
 
 // The rest of the book is searched on connections of its own, which a book
