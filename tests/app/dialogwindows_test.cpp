@@ -10,6 +10,7 @@
 #include "platform/desktop/qtservices.h"
 #include "tests/app/loadedwindow.h"
 #include "tests/support/bookfixture.h"
+#include "tests/support/modaldialog.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -43,23 +43,6 @@ private:
     platform::QtMessageBox m_messageBox;
     platform::QtCommonDialogs m_dialogs;
 };
-
-// Acts once on the first modal dialog that comes up, from the event loop
-// the dialog runs.
-void whenModalUp(std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start();
-}
 
 // The press a screen reader's activate command sends to a button.
 void pressThroughAccessibility(QPushButton* button)
@@ -201,7 +184,7 @@ void DialogWindowsTest::closedWhileItsDialogIsUp_endsTheDialogThenTheWindow()
     }
 
     QString shown;
-    whenModalUp([&](QWidget* modal) {
+    testsupport::whenModalUp([&](QWidget* modal) {
         shown = QString::fromLatin1(modal->metaObject()->className());
         if (closer.isEmpty())
             target->close();

@@ -694,17 +694,7 @@ void MainWindowTest::readOnlyBook_opensAndTellsTheReaderOnce()
 
 void MainWindowTest::damagedBook_opensWithWhatCanBeReadAndTellsTheReader()
 {
-    // 300 long sections; a page of the file in their middle zeroed.
-    QList<testsupport::Row> rows;
-    for (int id = 1; id <= 300; ++id)
-        rows.append({id, QStringLiteral("Section %1 ").arg(id).repeated(40), 3 + id / 2,
-                     QStringLiteral("Part"), {}});
-    testsupport::writeBook(m_bookPath, rows);
-    QFile file(m_bookPath);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.seek(20 * 4096));
-    QCOMPARE(file.write(QByteArray(4096, '\0')), 4096);
-    file.close();
+    testsupport::writeBookDamagedInTheMiddle(m_bookPath);
 
     auto window = loadedWindow();
     QVERIFY(window);

@@ -183,18 +183,8 @@ void NotesKeeperTest::failedBackup_isToldOnce_andStopsNothing()
 
 void NotesKeeperTest::damagedBook_backsUpTheNotesItCanRead_andTellsOnlyOfTheDamage()
 {
-    // 300 long sections, a note on the first; a page of the file in their
-    // middle zeroed, so that no scan of the whole table gets through.
-    QList<Row> rows;
-    for (int id = 1; id <= 300; ++id)
-        rows.append({id, QStringLiteral("Section %1 ").arg(id).repeated(40), 3 + id / 2, {},
-                     id == 1 ? QVariant(QStringLiteral("kept in spite of the damage")) : QVariant()});
-    testsupport::writeBook(m_bookPath, rows);
-    QFile file(m_bookPath);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.seek(20 * 4096));
-    QCOMPARE(file.write(QByteArray(4096, '\0')), 4096);
-    file.close();
+    testsupport::writeBookDamagedInTheMiddle(m_bookPath,
+                                             QStringLiteral("kept in spite of the damage"));
 
     m_session = std::make_unique<Session>(*m_platform);
     auto window = loadMainWindow(*m_session);

@@ -78,6 +78,19 @@ QList<Row> simpleRows(int count)
     return rows;
 }
 
+void writeBookDamagedInTheMiddle(const QString& path, const QVariant& firstNote)
+{
+    QList<Row> rows;
+    for (int id = 1; id <= 300; ++id)
+        rows.append({id, QStringLiteral("Section %1 ").arg(id).repeated(40), 3 + id / 2,
+                     QStringLiteral("Part"), id == 1 ? firstNote : QVariant()});
+    writeBook(path, rows);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(20 * 4096));
+    QCOMPARE(file.write(QByteArray(4096, '\0')), 4096);
+}
+
 void execSql(const QString& path, const QString& sql)
 {
     Db db(path);

@@ -24,6 +24,12 @@ void writeBook(const QString& path, const QList<Row>& rows, const char* encoding
 // roman "Part A" for the first half and "Part B" for the rest.
 QList<Row> simpleRows(int count);
 
+// 300 long sections (body "Section <id> " forty times, page 3 + id / 2,
+// roman "Part"), the first holding `firstNote`, written to `path` with a page
+// of the file in their middle zeroed: the book opens, and no scan of the
+// whole table gets through.
+void writeBookDamagedInTheMiddle(const QString& path, const QVariant& firstNote = {});
+
 // Runs one SQL statement on a book file (to break it, or read it back).
 void execSql(const QString& path, const QString& sql);
 // The note of the section with that ID as stored in the file.
