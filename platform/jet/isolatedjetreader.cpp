@@ -41,29 +41,45 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
+// Frames go out in batches of about this size: one write per row would be
+// a system call, and a wake-up of the reader here, for every row.
+constexpr qsizetype BatchBytes = 1 << 16;
+constexpr int PipeBytes = 1 << 20;
+
 class FrameWriter {
 public:
     explicit FrameWriter(int fd)
         : m_fd(fd)
     {
     }
+    // Adds a frame to the batch; a batch that has grown large enough, and
+    // every frame but a row, goes out at once.
     template <typename... Values>
     bool send(FrameKind kind, const Values&... values)
     {
-        QByteArray frame(4, '\0');
+        const qsizetype start = m_batch.size();
+        m_batch.append(4, '\0');
         {
-            QDataStream stream(&frame, QIODevice::Append);
+            QDataStream stream(&m_batch, QIODevice::Append);
             stream << quint8(kind);
             if constexpr (sizeof...(values) > 0)
                 (stream << ... << values);
         }
-        const qint32 size = qint32(frame.size() - 4);
-        std::memcpy(frame.data(), &size, 4);
-        return writeAll(m_fd, frame.constData(), std::size_t(frame.size()));
+        const qint32 size = qint32(m_batch.size() - start - 4);
+        std::memcpy(m_batch.data() + start, &size, 4);
+        return kind == Row && m_batch.size() < BatchBytes ? true : flush();
     }
 
 private:
+    bool flush()
+    {
+        const bool written = writeAll(m_fd, m_batch.constData(), std::size_t(m_batch.size()));
+        m_batch.clear();
+        return written;
+    }
+
     int m_fd;
+    QByteArray m_batch;
 };
 
 // The child's whole life: read the file and send what comes.
@@ -140,6 +156,9 @@ bool IsolatedJetReader::open(const QString& path)
     ::close(ends[1]);
     m_child = child;
     m_fd = ends[0];
+    // A pipe that holds several batches lets the child read on while the
+    // rows before are stored; where the system refuses, the usual size does.
+    ::fcntl(m_fd, F_SETPIPE_SZ, PipeBytes);
 
     quint8 kind = 0;
     QByteArray payload;
@@ -195,6 +214,11 @@ bool IsolatedJetReader::checkComplete()
 
 bool IsolatedJetReader::fillTo(qsizetype size)
 {
+    if (m_buffer.size() - m_read < size) {
+        // What was taken goes only when more must come, not frame by frame.
+        m_buffer.remove(0, m_read);
+        m_read = 0;
+    }
     while (m_buffer.size() < size) {
         pollfd ready{m_fd, POLLIN, 0};
         const int polled = ::poll(&ready, 1, SilenceLimitMs);
@@ -202,7 +226,7 @@ bool IsolatedJetReader::fillTo(qsizetype size)
             continue;
         if (polled <= 0)
             return false;
-        std::array<char, 65536> chunk;
+        std::array<char, BatchBytes> chunk;
         const ssize_t got = ::read(m_fd, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR)
             continue;
@@ -218,12 +242,12 @@ bool IsolatedJetReader::readFrame(quint8& kind, QByteArray& payload)
     qint32 size = 0;
     if (!fillTo(4))
         return childDied();
-    std::memcpy(&size, m_buffer.constData(), 4);
+    std::memcpy(&size, m_buffer.constData() + m_read, 4);
     if (size < 1 || size > FrameLimit || !fillTo(4 + qsizetype(size)))
         return childDied();
-    kind = quint8(m_buffer.at(4));
-    payload = m_buffer.mid(5, size - 1);
-    m_buffer.remove(0, 4 + size);
+    kind = quint8(m_buffer.at(m_read + 4));
+    payload = m_buffer.mid(m_read + 5, size - 1);
+    m_read += 4 + size;
     return true;
 }
 

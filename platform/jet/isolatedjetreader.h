@@ -52,7 +52,8 @@ private:
 
     pid_t m_child = 0;
     int m_fd = -1;
-    QByteArray m_buffer;
+    QByteArray m_buffer;  // what came from the child
+    qsizetype m_read = 0; // how much of it the frames taken so far hold
     bool m_failed = false;
     bool m_complete = false;
     bool m_ended = false;
