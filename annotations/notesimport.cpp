@@ -26,7 +26,7 @@ bool importNotes(const QString& sourcePath, platform::BookFile& book, const QStr
     book.beginReading();
     if (!target.read(book, incoming.fromBook ? PlacingTarget::Compare::Text
                                              : PlacingTarget::Compare::Sha256,
-                     &reason)) {
+                     incoming.notes, &reason)) {
         book.endReading();
         if (error)
             *error = QDir::toNativeSeparators(book.fileName()) + QStringLiteral(": ") + reason;
