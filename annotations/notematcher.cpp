@@ -127,16 +127,10 @@ double wordLikeness(const QString& a, const QString& b)
     return likeness(wordsOf(a), wordsOf(b));
 }
 
-bool PlacingTarget::read(platform::BookFile& book, Compare compare,
-                         const std::vector<IncomingNote>& notes, QString* error)
+bool PlacingTarget::read(platform::BookFile& book, Compare compare, QString* error)
 {
     m_book = &book;
     m_compare = compare;
-    std::unordered_set<quint64> wanted;
-    for (const IncomingNote& note : notes) {
-        if (const std::optional<quint64> key = keyOf(note))
-            wanted.insert(*key);
-    }
     return book.scan(platform::BookFile::Rows::Bodies, [&](const platform::BookRow& row) {
         const std::size_t index = m_ids.size();
         m_ids.push_back(row.id);
@@ -161,9 +155,21 @@ bool PlacingTarget::read(platform::BookFile& book, Compare compare,
             m_digests.push_back({});
         }
         m_keys.push_back(key);
-        if (key != 0 && wanted.contains(key))
-            m_byKey[key].push_back(std::uint32_t(index));
     }, error);
+}
+
+void PlacingTarget::lookUpBodiesOf(const std::vector<IncomingNote>& notes)
+{
+    m_byKey.clear();
+    std::unordered_set<quint64> wanted;
+    for (const IncomingNote& note : notes) {
+        if (const std::optional<quint64> key = keyOf(note))
+            wanted.insert(*key);
+    }
+    for (std::size_t index = 0; index < m_keys.size(); ++index) {
+        if (m_keys[index] != 0 && wanted.contains(m_keys[index]))
+            m_byKey[m_keys[index]].push_back(std::uint32_t(index));
+    }
 }
 
 const QString& PlacingTarget::note(std::size_t index) const

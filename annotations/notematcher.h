@@ -38,11 +38,12 @@ public:
     // (and then byte for byte).
     enum class Compare { Sha256, Text };
 
-    // Reads every section of the book once, keeping the sections by body
-    // only for the bodies `notes` bring: no other is ever looked up. False
-    // with `error` when the book cannot be read.
-    bool read(platform::BookFile& book, Compare compare, const std::vector<IncomingNote>& notes,
-              QString* error);
+    // Reads every section of the book once. False with `error` when the
+    // book cannot be read.
+    bool read(platform::BookFile& book, Compare compare, QString* error);
+    // Gathers the sections of each body `notes` bring, for nearestSameBody:
+    // only those, since no other body is ever looked up.
+    void lookUpBodiesOf(const std::vector<IncomingNote>& notes);
 
     std::size_t size() const { return m_ids.size(); }
     qint64 id(std::size_t index) const { return m_ids[index]; }
