@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <tuple>
+#include <unordered_set>
 
 namespace annotations {
 namespace {
@@ -130,9 +131,14 @@ bool PlacingTarget::read(platform::BookFile& book, Compare compare, QString* err
 {
     m_book = &book;
     m_compare = compare;
-    return book.scan(platform::BookFile::Rows::Bodies, [this](const platform::BookRow& row) {
+    return book.scan(platform::BookFile::Rows::Bodies, [&](const platform::BookRow& row) {
+        const std::size_t index = m_ids.size();
         m_ids.push_back(row.id);
-        m_notes.push_back(row.note.toString());
+        if (!row.note.isNull()) {
+            QString note = row.note.toString();
+            if (!note.isEmpty())
+                m_notes.emplace_back(index, std::move(note));
+        }
         quint64 key = 0;
         if (row.body) {
             const QByteArrayView body(row.body->data(), qsizetype(row.body->size()));
@@ -149,9 +155,29 @@ bool PlacingTarget::read(platform::BookFile& book, Compare compare, QString* err
             m_digests.push_back({});
         }
         m_keys.push_back(key);
-        if (key != 0)
-            m_byKey[key].push_back(std::uint32_t(m_ids.size() - 1));
     }, error);
+}
+
+void PlacingTarget::lookUpBodiesOf(const std::vector<IncomingNote>& notes)
+{
+    m_byKey.clear();
+    std::unordered_set<quint64> wanted;
+    for (const IncomingNote& note : notes) {
+        if (const std::optional<quint64> key = keyOf(note))
+            wanted.insert(*key);
+    }
+    for (std::size_t index = 0; index < m_keys.size(); ++index) {
+        if (m_keys[index] != 0 && wanted.contains(m_keys[index]))
+            m_byKey[m_keys[index]].push_back(std::uint32_t(index));
+    }
+}
+
+const QString& PlacingTarget::note(std::size_t index) const
+{
+    static const QString none;
+    const auto it = std::lower_bound(m_notes.begin(), m_notes.end(), index,
+                                     [](const auto& held, std::size_t i) { return held.first < i; });
+    return it != m_notes.end() && it->first == index ? it->second : none;
 }
 
 std::optional<std::size_t> PlacingTarget::indexOfId(qint64 id) const
@@ -208,18 +234,17 @@ std::optional<std::size_t> PlacingTarget::nearestSameBody(
     // A book may hold one text many times: the candidates are ordered first,
     // and only as many bodies are compared as it takes to find one.
     const auto distance = [&](std::size_t i) { return i > expected ? i - expected : expected - i; };
-    std::vector<std::tuple<bool, std::size_t, std::uint32_t>> ranked;
-    ranked.reserve(it->second.size());
-    for (const std::uint32_t index : it->second)
-        ranked.emplace_back(!preferred(index), distance(index), index);
-    std::sort(ranked.begin(), ranked.end());
     // Of several sections of one text, only one near the place expected is
     // taken: one far away is likely another passage that happens to read the
     // same.
-    const bool several = ranked.size() > 1;
+    const bool several = it->second.size() > 1;
+    std::vector<std::tuple<bool, std::size_t, std::uint32_t>> ranked;
+    for (const std::uint32_t index : it->second) {
+        if (!several || distance(index) <= FarSections)
+            ranked.emplace_back(!preferred(index), distance(index), index);
+    }
+    std::sort(ranked.begin(), ranked.end());
     for (const auto& [notPreferred, far, index] : ranked) {
-        if (several && far > FarSections)
-            continue;
         if (hasSameBody(index, note))
             return index;
     }

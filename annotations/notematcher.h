@@ -41,10 +41,14 @@ public:
     // Reads every section of the book once. False with `error` when the
     // book cannot be read.
     bool read(platform::BookFile& book, Compare compare, QString* error);
+    // Gathers the sections of each body `notes` bring, for nearestSameBody:
+    // only those, since no other body is ever looked up.
+    void lookUpBodiesOf(const std::vector<IncomingNote>& notes);
 
     std::size_t size() const { return m_ids.size(); }
     qint64 id(std::size_t index) const { return m_ids[index]; }
-    const QString& note(std::size_t index) const { return m_notes[index]; }
+    // The note the section holds (empty for none).
+    const QString& note(std::size_t index) const;
     std::optional<std::size_t> indexOfId(qint64 id) const;
     // The first section whose ID is `id` or more (size() when none).
     std::size_t lowerBound(qint64 id) const;
@@ -71,7 +75,9 @@ private:
     platform::BookFile* m_book = nullptr;
     Compare m_compare = Compare::Text;
     std::vector<qint64> m_ids;
-    std::vector<QString> m_notes;
+    // (index, note) of the sections holding a note, by index: a book holds
+    // few notes beside its many sections.
+    std::vector<std::pair<std::size_t, QString>> m_notes;
     std::vector<quint64> m_keys;  // 0 for a NULL body
     std::vector<Digest> m_digests; // by SHA-256 only
     std::unordered_map<quint64, std::vector<std::uint32_t>> m_byKey;

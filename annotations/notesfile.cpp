@@ -7,20 +7,47 @@
 #include <QJsonParseError>
 #include <QStringEncoder>
 
+#include <cstdint>
+#include <cstring>
+#include <string>
+
 namespace annotations {
 namespace {
 
 const QLatin1String Format("velmarin-notes");
 constexpr int Version = 1;
 
+// Whether any of the eight bytes of `word` is a control character, a quote
+// or a backslash: eight bytes tested at once, since most of a text needs
+// nothing.
+bool needsEscape(std::uint64_t word)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    const auto hasZero = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+    // A byte below 0x20 has no bit of 0xe0 set, so masking leaves it zero;
+    // bytes from 0x80 have the high bit and never count as below.
+    const std::uint64_t controls = hasZero(word & (0xe0 * ones));
+    return (controls | hasZero(word ^ ('"' * ones)) | hasZero(word ^ ('\\' * ones))) != 0;
+}
+
 // Appends `utf8` as a JSON string: quotes, backslashes and control
 // characters escaped, everything else as it is.
-void appendString(QByteArray& out, QByteArrayView utf8)
+void appendString(std::string& out, QByteArrayView utf8)
 {
     static const char hex[] = "0123456789abcdef";
-    out.append('"');
+    out.push_back('"');
     const char* run = utf8.begin();
     for (const char* c = utf8.begin(); c != utf8.end(); ++c) {
+        std::uint64_t word;
+        while (utf8.end() - c >= qsizetype(sizeof word)) {
+            std::memcpy(&word, c, sizeof word);
+            if (needsEscape(word))
+                break;
+            c += sizeof word;
+        }
+        if (c == utf8.end())
+            break;
         const auto byte = static_cast<unsigned char>(*c);
         if (byte >= 0x20 && byte != '"' && byte != '\\')
             continue;
@@ -35,15 +62,15 @@ void appendString(QByteArray& out, QByteArrayView utf8)
         case '\t': out.append("\\t"); break;
         default:
             out.append("\\u00");
-            out.append(hex[(byte >> 4) & 0xf]);
-            out.append(hex[byte & 0xf]);
+            out.push_back(hex[(byte >> 4) & 0xf]);
+            out.push_back(hex[byte & 0xf]);
         }
     }
     out.append(run, utf8.end() - run);
-    out.append('"');
+    out.push_back('"');
 }
 
-void appendString(QByteArray& out, const QString& text)
+void appendString(std::string& out, const QString& text)
 {
     // Encoded into one buffer kept for the file, not a new one per text.
     static thread_local QByteArray utf8;
@@ -53,12 +80,12 @@ void appendString(QByteArray& out, const QString& text)
     appendString(out, QByteArrayView(utf8.constData(), end - utf8.constData()));
 }
 
-void appendValue(QByteArray& out, const QVariant& value)
+void appendValue(std::string& out, const QVariant& value)
 {
     if (value.isNull())
         out.append("null");
     else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-        out.append(QByteArray::number(value.toLongLong()));
+        out.append(std::to_string(value.toLongLong()));
     else
         appendString(out, value.toString());
 }
@@ -157,18 +184,20 @@ BookIdentity BookIdentityBuilder::result() const
 
 QByteArray notesFileBytes(const NotesFile& file)
 {
-    QByteArray out;
+    // Built in a standard string, whose appends of a few bytes cost next
+    // to nothing, and copied once.
+    std::string out;
     qsizetype size = 256;
     for (const NoteEntry& entry : file.notes)
         size += 2 * (entry.note.size() + entry.opening.size()) + 200;
-    out.reserve(size);
+    out.reserve(std::size_t(size));
 
     out.append("{\n  \"format\": \"velmarin-notes\",\n  \"version\": 1,\n  \"written\": ");
     appendString(out, file.written.toUTC().toString(Qt::ISODate));
     out.append(",\n  \"book\": ");
     if (file.book) {
         out.append("{\"sections\": ");
-        out.append(QByteArray::number(file.book->sections));
+        out.append(std::to_string(file.book->sections));
         out.append(", \"bodies_sha256\": ");
         appendString(out, QByteArrayView(file.book->bodiesSha256));
         out.append("}");
@@ -180,7 +209,7 @@ QByteArray notesFileBytes(const NotesFile& file)
     for (const NoteEntry& entry : file.notes) {
         out.append(first ? "\n    {\"id\": \"" : ",\n    {\"id\": \"");
         first = false;
-        out.append(QByteArray::number(entry.id));
+        out.append(std::to_string(entry.id));
         out.append("\", \"page\": ");
         appendValue(out, entry.page);
         out.append(", \"part\": ");
@@ -201,7 +230,7 @@ QByteArray notesFileBytes(const NotesFile& file)
         out.append("}");
     }
     out.append(first ? "]\n}\n" : "\n  ]\n}\n");
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 bool parseNotesFile(const QByteArray& bytes, NotesFile* file, QString* error)

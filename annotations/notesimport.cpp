@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <future>
+
 namespace annotations {
 
 QString missedReason(bool conflict)
@@ -18,20 +20,38 @@ QString missedReason(bool conflict)
 bool importNotes(const QString& sourcePath, platform::BookFile& book, const QString& backupsFolder,
                  const StoreNotes& store, ImportReport* report, QString* error)
 {
+    // The notes are read from their source while the book is read, each
+    // file on a connection of its own: the two reads are most of the wait.
     IncomingNotes incoming;
-    if (!readIncomingNotes(sourcePath, &incoming, error))
-        return false;
+    QString sourceError;
+    std::future<bool> sourceRead = std::async(std::launch::async, [&] {
+        return readIncomingNotes(sourcePath, &incoming, &sourceError);
+    });
+    const auto compareFor = [](bool fromBook) {
+        return fromBook ? PlacingTarget::Compare::Text : PlacingTarget::Compare::Sha256;
+    };
     PlacingTarget target;
     QString reason;
     book.beginReading();
-    if (!target.read(book, incoming.fromBook ? PlacingTarget::Compare::Text
-                                             : PlacingTarget::Compare::Sha256,
-                     &reason)) {
+    bool targetRead = target.read(book, compareFor(isBookSource(sourcePath)), &reason);
+    if (!sourceRead.get()) {
+        book.endReading();
+        if (error)
+            *error = sourceError;
+        return false;
+    }
+    // A source replaced by a file of the other kind while it was read.
+    if (targetRead && target.compare() != compareFor(incoming.fromBook)) {
+        target = PlacingTarget();
+        targetRead = target.read(book, compareFor(incoming.fromBook), &reason);
+    }
+    if (!targetRead) {
         book.endReading();
         if (error)
             *error = QDir::toNativeSeparators(book.fileName()) + QStringLiteral(": ") + reason;
         return false;
     }
+    target.lookUpBodiesOf(incoming.notes);
     const Placing placing = placeNotes(incoming.notes, target);
     book.endReading();
 

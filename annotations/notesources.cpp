@@ -133,6 +133,23 @@ NotesFile openBookNotes(const platform::BookDatabase& book,
     return notes;
 }
 
+namespace {
+
+bool isSqliteHead(const QByteArray& head)
+{
+    return head.startsWith(QByteArrayView("SQLite format 3\0", 16));
+}
+
+} // namespace
+
+bool isBookSource(const QString& path)
+{
+    if (platform::isJetFile(path))
+        return true;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && isSqliteHead(file.peek(16));
+}
+
 bool readIncomingNotes(const QString& path, IncomingNotes* incoming, QString* error)
 {
     QFile file(path);
@@ -145,7 +162,7 @@ bool readIncomingNotes(const QString& path, IncomingNotes* incoming, QString* er
         read.fromBook = true;
         if (!readJetBook(path, &read, error))
             return false;
-    } else if (head.startsWith(QByteArrayView("SQLite format 3\0", 16))) {
+    } else if (isSqliteHead(head)) {
         file.close();
         read.fromBook = true;
         if (!readSqliteBook(path, &read, error))

@@ -33,6 +33,10 @@ struct IncomingNotes {
     bool fromBook = false;
 };
 
+// Whether `path` is a book (Jet or SQLite) rather than a notes file, as
+// readIncomingNotes will take it; false for a file that cannot be read.
+bool isBookSource(const QString& path);
+
 // Reads `path`, which is only read. False with `error` naming the file and
 // what is wrong with it.
 bool readIncomingNotes(const QString& path, IncomingNotes* incoming, QString* error);
