@@ -51,6 +51,22 @@ void FoldedBodies::reserve(std::size_t sections, std::size_t bytes)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+void FoldedBodies::releaseUnusedRoom()
+{
+    if (m_texts.empty())
+        return;
+    // The last large page is taken whole at its first byte; a part of the
+    // book read side by side leaves most of one unused, and every part
+    // leaving one is several megabytes at the peak.
+    const std::string& last = m_texts.back();
+    constexpr std::uintptr_t Page = 4096;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(last.data()) + last.size() + 1 + Page - 1) &
+                       ~(Page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(last.data()) + last.capacity()) & ~(Page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 void FoldedBodies::append(std::string_view utf8Body)
 {
     std::string& into = text();

@@ -38,6 +38,8 @@ public:
     void append(std::string_view utf8Body);
     // Takes over the bodies of `more`, which follow these, without copying.
     void append(FoldedBodies&& more);
+    // Gives back the pages of the room reserved past the last body.
+    void releaseUnusedRoom();
 
 private:
     std::string& text();
@@ -79,6 +81,8 @@ public:
                         const QVariant& note, bool bodyIsNull);
     // Takes over the sections of `more`, whose IDs follow these.
     void append(BookIndex&& more);
+    // Gives back the memory reserved for sections that did not come.
+    void releaseUnusedRoom() { m_folded.releaseUnusedRoom(); }
     void setNote(std::size_t index, const QVariant& note) { m_notes[index] = note; }
 
     // The index of the section with that ID, found by halving.

@@ -241,6 +241,7 @@ BookIndex readRest(const QString& path, SqliteConnection::Access access, BookInd
                           appendRow(row, into);
                           return true;
                       });
+        into.releaseUnusedRoom();
     });
     for (int k = 1; k < parts && complete[std::size_t(k - 1)]; ++k)
         index.append(std::move(pieces[std::size_t(k - 1)]));
