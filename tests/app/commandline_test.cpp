@@ -3,7 +3,8 @@
 
 #include "tests/app/programrun.h"
 
-#include <QCryptographicHash>
+#include "tests/support/testfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,19 +14,13 @@
 using testsupport::Run;
 using testsupport::velmarin;
 
+using testsupport::checksum;
+
 namespace {
 
 QString fixture(const QString& name)
 {
     return QStringLiteral(VELMARIN_JET_FIXTURES "/") + name;
-}
-
-QByteArray checksum(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 } // namespace

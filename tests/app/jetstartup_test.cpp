@@ -8,8 +8,9 @@
 #include "platform/jet/jetreader.h"
 #include "platform/desktop/textbox.h"
 
+#include "tests/support/testfiles.h"
+
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,15 +21,9 @@ using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::MessageIcon;
 
-namespace {
+using testsupport::checksum;
 
-QByteArray checksum(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
+namespace {
 
 QStringList entries(const QString& folder)
 {

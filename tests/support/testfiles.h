@@ -12,6 +12,9 @@ namespace testsupport {
 
 // The whole file, or nothing when it cannot be read.
 QByteArray fileBytes(const QString& path);
+// The SHA-256 of the file's bytes, to show a file was left untouched; empty
+// when it cannot be read.
+QByteArray checksum(const QString& path);
 // Creates or replaces the file with `bytes`, its folder included. Fails the
 // current test on an error.
 void writeBytes(const QString& path, const QByteArray& bytes);

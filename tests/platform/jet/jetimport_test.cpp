@@ -7,7 +7,8 @@
 #include "platform/book/sqlite.h"
 #include "tests/support/bookfixture.h"
 
-#include <QCryptographicHash>
+#include "tests/support/testfiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -28,19 +29,13 @@
 using platform::BookOpenError;
 using platform::JetImport;
 
+using testsupport::checksum;
+
 namespace {
 
 QString fixture(const QString& name)
 {
     return QStringLiteral(VELMARIN_JET_FIXTURES "/") + name;
-}
-
-QByteArray checksum(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 QString copyTo(const QString& source, const QString& target, qint64 bytes = -1)
