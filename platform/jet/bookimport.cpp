@@ -2,6 +2,7 @@
 
 #include "isolatedjetreader.h"
 #include "platform/book/sqlite.h"
+#include "platform/files/replacefile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -146,11 +147,8 @@ public:
         m_lock = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
         if (m_lock >= 0)
             ::flock(m_lock, LOCK_EX);
-        // A temporary file is private; the book gets the permissions of any
-        // new file of the reader's.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(file.handle(), 0666 & ~mask);
+        // The file is made for the owner alone, and the book keeps that:
+        // it holds the reader's notes.
     }
     ~TemporaryBook()
     {
@@ -345,7 +343,7 @@ bool importJetBook(const QString& jetPath, const QString& bookPath, JetImport* r
         return fail();
     }
     const bool folderIsNew = !QFileInfo(folder).isDir();
-    if (folderIsNew && !QDir().mkpath(folder)) {
+    if (folderIsNew && !makePrivateFolder(folder, nullptr)) {
         importer.fail(folder, QStringLiteral("The folder cannot be created."));
         return fail();
     }

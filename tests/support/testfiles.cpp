@@ -41,6 +41,13 @@ mode_t fileMode(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
+Umask::Umask(mode_t mask) : m_saved(::umask(mask)) {}
+
+Umask::~Umask()
+{
+    ::umask(m_saved);
+}
+
 bool asUnprivilegedUser(const std::function<bool()>& check)
 {
     if (geteuid() != 0)

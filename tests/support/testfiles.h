@@ -22,6 +22,19 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 // points to), or 0 when there is none.
 mode_t fileMode(const QString& path);
 
+// Sets the umask for the object's life, as a reader's desktop commonly has
+// it (022), to show what a writer makes of it.
+class Umask {
+public:
+    explicit Umask(mode_t mask);
+    ~Umask();
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t m_saved;
+};
+
 // Runs `check` as an account that permissions apply to: in a child process
 // with the uid and gid of nobody (65534) when the test runs as root, else
 // here. The result is what `check` returned.

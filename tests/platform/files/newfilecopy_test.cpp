@@ -9,20 +9,7 @@
 #include <sys/stat.h>
 
 using platform::copyToNewFile;
-
-namespace {
-
-// Sets the umask for the test's life, as a reader's desktop commonly has it.
-class Umask {
-public:
-    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
-    ~Umask() { ::umask(m_saved); }
-
-private:
-    mode_t m_saved;
-};
-
-} // namespace
+using testsupport::Umask;
 
 class NewFileCopyTest : public QObject {
     Q_OBJECT

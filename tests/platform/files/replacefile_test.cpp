@@ -23,6 +23,8 @@ using platform::replaceFile;
 using testsupport::asUnprivilegedUser;
 using testsupport::fileBytes;
 using testsupport::FileSizeLimit;
+using testsupport::fileMode;
+using testsupport::Umask;
 using testsupport::writeBytes;
 
 namespace {
@@ -75,13 +77,6 @@ const QStringList WriterNames = {QStringLiteral("text file"), QStringLiteral("se
 // An old file every writer reads as whole (the settings store reads it
 // before it writes).
 const QByteArray OldBytes = "[Settings]\nFontName=\"Old\"\n";
-
-mode_t modeOf(const QString& path)
-{
-    struct stat status {};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777
-                                                                     : mode_t(-1);
-}
 
 // The files of a folder, dot files included.
 QStringList filesIn(const QString& folder)
@@ -309,7 +304,7 @@ void ReplaceFileTest::modes_underUmask022_data()
 {
     QTest::addColumn<QString>("writerName");
     QTest::addColumn<int>("oldMode"); // -1: no old file
-    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("newFileMode");
     QTest::addColumn<int>("folderMode"); // of a folder the writer made
 
     QTest::newRow("settings, new") << "settings" << -1 << 0600 << 0700;
@@ -325,7 +320,7 @@ void ReplaceFileTest::modes_underUmask022()
 {
     QFETCH(QString, writerName);
     QFETCH(int, oldMode);
-    QFETCH(int, fileMode);
+    QFETCH(int, newFileMode);
     QFETCH(int, folderMode);
     const Writer w = writer(writerName);
     // Two folders deep, where the writer makes its folders.
@@ -337,16 +332,17 @@ void ReplaceFileTest::modes_underUmask022()
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(oldMode)), 0);
     }
 
-    const mode_t savedMask = ::umask(022);
     QString error;
-    const bool written = w.write(path, QStringLiteral("text"), &error);
-    ::umask(savedMask);
+    const bool written = [&] {
+        const Umask umask(022);
+        return w.write(path, QStringLiteral("text"), &error);
+    }();
 
     QVERIFY2(written, qPrintable(error));
-    QCOMPARE(int(modeOf(path)), fileMode);
+    QCOMPARE(int(fileMode(path)), newFileMode);
     if (folderMode >= 0) {
-        QCOMPARE(int(modeOf(QFileInfo(path).absolutePath())), folderMode);
-        QCOMPARE(int(modeOf(m_dir->filePath(QStringLiteral("home")))), folderMode);
+        QCOMPARE(int(fileMode(QFileInfo(path).absolutePath())), folderMode);
+        QCOMPARE(int(fileMode(m_dir->filePath(QStringLiteral("home")))), folderMode);
     }
 }
 

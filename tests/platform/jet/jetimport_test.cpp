@@ -192,6 +192,7 @@ private slots:
     void badInput_isRefusedByNameAndWritesNothing();
     void jetAtTheBookPlace_isKeptAsideUnderTheFirstFreeName();
     void existingBook_isNeverReplaced();
+    void importedBook_isTheOwnersAloneInTheFoldersItMakes();
     void unwritableFolder_isReported();
     void fullDisk_leavesNoBook();
     void stoppedImport_leavesNoBook();
@@ -432,6 +433,22 @@ void JetImportTest::existingBook_isNeverReplaced()
     QVERIFY(error.reason.startsWith("There is already a book at this place."));
     QCOMPARE(checksum(book), before);
     QCOMPARE(folderEntries(m_folder), QStringList{"morvak.mdb"});
+}
+
+void JetImportTest::importedBook_isTheOwnersAloneInTheFoldersItMakes()
+{
+    const testsupport::Umask umask(022);
+    const QString data = m_folder + "/data";
+    QVERIFY(QDir().mkpath(data));
+    const QString book = data + "/share/morvak/morvak.mdb";
+    BookOpenError error;
+    QVERIFY2(platform::importJetBook(fixture("morvak-jet4.mdb"), book, nullptr, &error),
+             qPrintable(error.message()));
+    // The book holds the reader's notes.
+    QCOMPARE(testsupport::fileMode(book), mode_t(0600));
+    QCOMPARE(testsupport::fileMode(data + "/share"), mode_t(0700));
+    QCOMPARE(testsupport::fileMode(data + "/share/morvak"), mode_t(0700));
+    QCOMPARE(testsupport::fileMode(data), mode_t(0755));
 }
 
 void JetImportTest::unwritableFolder_isReported()
