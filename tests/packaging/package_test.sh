@@ -34,7 +34,7 @@ grep -q "&apos;\|&amp;" <<<"$description" && fail "the description holds XML ent
 
 depends=$(field Depends)
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libsqlite3-0 libmdb3 \
-  fonts-liberation; do
+  fonts-liberation fonts-dejavu-core; do
   grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends does not name $package: $depends"
 done
 grep -q -- "-dev\b" <<<"$depends" && fail "Depends names a development package: $depends"
