@@ -113,6 +113,19 @@ void HeadersIndexTest::headerLine_data()
     QTest::newRow("emoji ending at the cut kept")
         << QVariant(3) << QVariant(sixtyEight + emoji + "tail")
         << " Page: 3  " + sixtyEight + emoji + "...";
+    // What a reader sees as one character may take several: a letter and
+    // its accent, or emoji joined into one picture. The cut leaves out all
+    // of it rather than a letter without its accent or half a family.
+    const QString accented = QStringLiteral("é");
+    const QString family = QStringLiteral("👨‍👩‍👧");
+    const QString sixtyFive(65, QLatin1Char('x'));
+    QTest::newRow("letter and accent across the cut left out")
+        << QVariant(3) << QVariant(sixtyNine + accented + "tail") << " Page: 3  " + sixtyNine + "...";
+    QTest::newRow("letter and accent ending at the cut kept")
+        << QVariant(3) << QVariant(sixtyEight + accented + "tail")
+        << " Page: 3  " + sixtyEight + accented + "...";
+    QTest::newRow("joined emoji across the cut left out")
+        << QVariant(3) << QVariant(sixtyFive + family + "tail") << " Page: 3  " + sixtyFive + "...";
 }
 
 void HeadersIndexTest::headerLine()
