@@ -134,7 +134,8 @@ constexpr int StaleAfterSeconds = 10;
 
 // The temporary book beside the target, removed unless it was put in place.
 // It is locked (flock) while the import runs, so that removeStaleImports()
-// tells a live import's file from one a killed import left.
+// tells a live import's file from one a killed import left. It is made for
+// the owner alone, and the book keeps that: it holds the reader's notes.
 class TemporaryBook {
 public:
     explicit TemporaryBook(const QString& folder)
@@ -147,8 +148,6 @@ public:
         m_lock = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
         if (m_lock >= 0)
             ::flock(m_lock, LOCK_EX);
-        // The file is made for the owner alone, and the book keeps that:
-        // it holds the reader's notes.
     }
     ~TemporaryBook()
     {

@@ -116,8 +116,8 @@ void HeadersIndexTest::headerLine_data()
     // What a reader sees as one character may take several: a letter and
     // its accent, or emoji joined into one picture. The cut leaves out all
     // of it rather than a letter without its accent or half a family.
-    const QString accented = QStringLiteral("é");
-    const QString family = QStringLiteral("👨‍👩‍👧");
+    const QString accented = QStringLiteral("e\u0301");
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
     const QString sixtyFive(65, QLatin1Char('x'));
     QTest::newRow("letter and accent across the cut left out")
         << QVariant(3) << QVariant(sixtyNine + accented + "tail") << " Page: 3  " + sixtyNine + "...";
