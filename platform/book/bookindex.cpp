@@ -146,7 +146,8 @@ void BookIndex::reserve(std::size_t sections, std::size_t textBytes)
     m_titleOf.reserve(total);
     m_notes.reserve(total);
     m_bodyNull.reserve(total);
-    m_folded.reserve(sections, textBytes);
+    if (textBytes > 0)
+        m_folded.reserve(sections, textBytes);
 }
 
 void BookIndex::append(qint64 id, const QVariant& page, const QVariant& roman,

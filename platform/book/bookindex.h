@@ -69,7 +69,8 @@ public:
     // without theirs (appendUnfolded).
     const FoldedBodies& foldedBodies() const { return m_folded; }
 
-    // Room for `sections` more sections holding `textBytes` of text in all.
+    // Room for `sections` more sections holding `textBytes` of text in all;
+    // with no text, for sections added without their folded bodies.
     void reserve(std::size_t sections, std::size_t textBytes);
     // Adds the section that follows every section held (a greater ID). A
     // missing body is a NULL one.

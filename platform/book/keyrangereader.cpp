@@ -285,8 +285,10 @@ bool readRemainder(SqliteConnection& db, BookIndex& index, std::vector<UnreadPar
 }
 
 BodyHit firstBodyHit(const QString& path, SqliteConnection::Access access, qint64 after,
-                     qint64 kept, qint64 last, const TextMatcher& matcher)
+                     qint64 last, const TextMatcher& matcher, BookIndex& index,
+                     std::size_t roomAfter)
 {
+    const qint64 kept = index.lastId();
     const int parts = rangeCount(true);
     const std::vector<qint64> bounds = splitKeys(after, last, parts);
     std::vector<BookIndex> pieces(static_cast<std::size_t>(parts));
@@ -328,9 +330,13 @@ BodyHit firstBodyHit(const QString& path, SqliteConnection::Access access, qint6
     result.readable = true;
     if (hit == parts)
         return result;
-    for (int k = 1; k <= hit; ++k)
-        pieces.front().append(std::move(pieces[std::size_t(k)]));
-    result.upToHit = std::move(pieces.front());
+    // Each section is copied once, into room taken once.
+    std::size_t sections = roomAfter;
+    for (int k = 0; k <= hit; ++k)
+        sections += pieces[std::size_t(k)].size();
+    index.reserve(sections, 0);
+    for (int k = 0; k <= hit; ++k)
+        index.append(std::move(pieces[std::size_t(k)]));
     result.found = true;
     result.id = hits[std::size_t(hit)];
     return result;
