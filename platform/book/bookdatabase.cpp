@@ -445,13 +445,12 @@ qsizetype BookDatabase::findBody(const TextMatcher& matcher, std::size_t from) c
         const std::size_t start =
             std::min(std::max(from, read.foldedBodies().size()), read.size());
         const qint64 after = start > 0 ? read.id(start - 1) : 0;
-        const qint64 kept = read.lastId();
-        BodyHit hit = firstBodyHit(d->fileName, d->readerAccess(), after, kept,
-                                   lastKey(d->db, kept), matcher);
+        const BodyHit hit = firstBodyHit(d->fileName, d->readerAccess(), after,
+                                         lastKey(d->db, read.lastId()), matcher, read,
+                                         SectionsShownAfterAHit);
         if (hit.readable && !hit.found)
             return -1;
         if (hit.found) {
-            read.append(std::move(hit.upToHit));
             readUnfoldedAfter(d->db, read, SectionsShownAfterAHit);
             if (const std::optional<std::size_t> at = read.indexOfId(hit.id))
                 return qsizetype(*at);

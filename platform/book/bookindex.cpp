@@ -25,6 +25,16 @@ std::optional<qint64> pageNumber(const QVariant& page)
     return qint64(value);
 }
 
+// The entry for `index` in a list of (index, value) sorted by index, or
+// the end.
+template <typename Entries>
+auto entryAt(Entries& entries, std::size_t index)
+{
+    const auto found = std::lower_bound(entries.begin(), entries.end(), index,
+                                        [](const auto& entry, std::size_t i) { return entry.first < i; });
+    return found != entries.end() && found->first == index ? found : entries.end();
+}
+
 } // namespace
 
 std::string& FoldedBodies::text()
@@ -144,9 +154,9 @@ void BookIndex::reserve(std::size_t sections, std::size_t textBytes)
     m_pageNumbers.reserve(total);
     m_pageKinds.reserve(total);
     m_titleOf.reserve(total);
-    m_notes.reserve(total);
     m_bodyNull.reserve(total);
-    m_folded.reserve(sections, textBytes);
+    if (textBytes > 0)
+        m_folded.reserve(sections, textBytes);
 }
 
 void BookIndex::append(qint64 id, const QVariant& page, const QVariant& roman,
@@ -175,7 +185,8 @@ void BookIndex::appendUnfolded(qint64 id, const QVariant& page, const QVariant& 
     const bool sameTitle = !m_titleOf.empty() && m_titles[m_titleOf.back()] == roman &&
                            m_titles[m_titleOf.back()].typeId() == roman.typeId();
     m_titleOf.push_back(sameTitle ? m_titleOf.back() : titleIndex(roman));
-    m_notes.push_back(note);
+    if (note.isValid())
+        m_notes.emplace_back(m_ids.size() - 1, note);
     m_bodyNull.push_back(bodyIsNull);
 }
 
@@ -186,9 +197,31 @@ QVariant BookIndex::page(std::size_t index) const
     case PageKind::Number: return m_pageNumbers[index];
     case PageKind::Other: break;
     }
-    const auto found = std::lower_bound(m_otherPages.begin(), m_otherPages.end(), index,
-                                        [](const auto& entry, std::size_t i) { return entry.first < i; });
-    return found != m_otherPages.end() && found->first == index ? found->second : QVariant();
+    const auto found = entryAt(m_otherPages, index);
+    return found != m_otherPages.end() ? found->second : QVariant();
+}
+
+const QVariant& BookIndex::note(std::size_t index) const
+{
+    static const QVariant none;
+    const auto found = entryAt(m_notes, index);
+    return found != m_notes.end() ? found->second : none;
+}
+
+void BookIndex::setNote(std::size_t index, const QVariant& note)
+{
+    const auto held = entryAt(m_notes, index);
+    if (held != m_notes.end()) {
+        if (note.isValid())
+            held->second = note;
+        else
+            m_notes.erase(held);
+    } else if (note.isValid()) {
+        const auto after = std::upper_bound(
+            m_notes.begin(), m_notes.end(), index,
+            [](std::size_t i, const auto& entry) { return i < entry.first; });
+        m_notes.emplace(after, index, note);
+    }
 }
 
 void BookIndex::append(BookIndex&& more)
@@ -211,7 +244,8 @@ void BookIndex::append(BookIndex&& more)
         titles.push_back(titleIndex(title));
     for (const std::uint32_t title : more.m_titleOf)
         m_titleOf.push_back(titles[title]);
-    take(m_notes, more.m_notes);
+    for (auto& [index, note] : more.m_notes)
+        m_notes.emplace_back(index + offset, std::move(note));
     m_bodyNull.insert(m_bodyNull.end(), more.m_bodyNull.begin(), more.m_bodyNull.end());
     m_folded.append(std::move(more.m_folded));
     more = BookIndex();

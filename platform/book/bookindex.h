@@ -62,14 +62,15 @@ public:
     qint64 lastId() const { return m_ids.empty() ? 0 : m_ids.back(); }
     QVariant page(std::size_t index) const;
     const QVariant& roman(std::size_t index) const { return m_titles[m_titleOf[index]]; }
-    const QVariant& note(std::size_t index) const { return m_notes[index]; }
+    const QVariant& note(std::size_t index) const;
     bool bodyIsNull(std::size_t index) const { return m_bodyNull[index]; }
     // The folded bodies of the first sections: of all of them, but while a
     // find that read on ahead of the book's worker has added sections
     // without theirs (appendUnfolded).
     const FoldedBodies& foldedBodies() const { return m_folded; }
 
-    // Room for `sections` more sections holding `textBytes` of text in all.
+    // Room for `sections` more sections holding `textBytes` of text in all;
+    // with no text, for sections added without their folded bodies.
     void reserve(std::size_t sections, std::size_t textBytes);
     // Adds the section that follows every section held (a greater ID). A
     // missing body is a NULL one.
@@ -83,7 +84,7 @@ public:
     void append(BookIndex&& more);
     // Gives back the memory reserved for sections that did not come.
     void releaseUnusedRoom() { m_folded.releaseUnusedRoom(); }
-    void setNote(std::size_t index, const QVariant& note) { m_notes[index] = note; }
+    void setNote(std::size_t index, const QVariant& note);
 
     // The index of the section with that ID, found by halving.
     std::optional<std::size_t> indexOfId(qint64 id) const;
@@ -110,7 +111,10 @@ private:
     // Each section's part title, as an index into the distinct titles.
     std::vector<std::uint32_t> m_titleOf;
     std::vector<QVariant> m_titles;
-    std::vector<QVariant> m_notes;
+    // The notes of the sections that have one, by index: most have none,
+    // and a column of empty values would be the largest part of the index
+    // (and of what a find ahead of the worker has to join).
+    std::vector<std::pair<std::size_t, QVariant>> m_notes;
     std::vector<bool> m_bodyNull;
     FoldedBodies m_folded;
     // Where each distinct title text is in m_titles.

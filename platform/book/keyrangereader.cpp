@@ -172,6 +172,14 @@ std::vector<qint64> splitKeys(qint64 after, qint64 last, int parts)
     return bounds;
 }
 
+// At most how many sections have an ID after `after` and up to `upTo`, as
+// a guess to reserve room by: IDs are mostly dense, and each row takes
+// some bytes of the file, which bounds a guess from sparse ones.
+std::size_t sectionsAtMost(qint64 after, qint64 upTo, std::size_t fileBytes)
+{
+    return std::min(std::size_t(std::max<__int128>(__int128(upTo) - after, 0)), fileBytes / 16);
+}
+
 // Runs read(k) for each range k side by side, range 0 on this thread.
 template <typename Read>
 void readSideBySide(int parts, Read read)
@@ -223,12 +231,11 @@ BookIndex readRest(const QString& path, SqliteConnection::Access access, BookInd
     const int parts = rangeCount(false);
     const std::vector<qint64> bounds = splitKeys(index.lastId(), lastId, parts);
     // Room for each range, as address space only: the folded text is about
-    // as long as the text, and IDs are mostly dense (each row takes some
-    // bytes of the file, which bounds a guess from sparse ones).
+    // as long as the text.
     const std::size_t fileBytes = std::size_t(QFileInfo(path).size());
     const auto reserve = [&](BookIndex& into, int from, int to) {
-        const std::size_t span = std::size_t(bounds[std::size_t(to)] - bounds[std::size_t(from)]);
-        into.reserve(std::min(span, fileBytes / 16), fileBytes / std::size_t(parts) * 2);
+        into.reserve(sectionsAtMost(bounds[std::size_t(from)], bounds[std::size_t(to)], fileBytes),
+                     fileBytes / std::size_t(parts) * 2);
     };
     std::vector<BookIndex> pieces(std::size_t(parts - 1));
     std::vector<char> complete(std::size_t(parts), 0);
@@ -285,8 +292,10 @@ bool readRemainder(SqliteConnection& db, BookIndex& index, std::vector<UnreadPar
 }
 
 BodyHit firstBodyHit(const QString& path, SqliteConnection::Access access, qint64 after,
-                     qint64 kept, qint64 last, const TextMatcher& matcher)
+                     qint64 last, const TextMatcher& matcher, BookIndex& index,
+                     std::size_t roomAfter)
 {
+    const qint64 kept = index.lastId();
     const int parts = rangeCount(true);
     const std::vector<qint64> bounds = splitKeys(after, last, parts);
     std::vector<BookIndex> pieces(static_cast<std::size_t>(parts));
@@ -296,8 +305,14 @@ BodyHit firstBodyHit(const QString& path, SqliteConnection::Access access, qint6
     // A range stops once an earlier one has found the text: the first
     // section that holds it cannot be in a later one.
     std::vector<std::atomic<bool>> stop(static_cast<std::size_t>(parts));
+    const std::size_t fileBytes = std::size_t(QFileInfo(path).size());
     readSideBySide(parts, [&](int k) {
         BookIndex& into = pieces[std::size_t(k)];
+        // Room taken once, as address space only, so that no range copies
+        // its sections as it grows.
+        into.reserve(sectionsAtMost(std::max(bounds[std::size_t(k)], kept),
+                                    bounds[std::size_t(k + 1)], fileBytes),
+                     0);
         RepeatedTitle title;
         std::string folded;
         complete[std::size_t(k)] = readRange(
@@ -328,9 +343,13 @@ BodyHit firstBodyHit(const QString& path, SqliteConnection::Access access, qint6
     result.readable = true;
     if (hit == parts)
         return result;
-    for (int k = 1; k <= hit; ++k)
-        pieces.front().append(std::move(pieces[std::size_t(k)]));
-    result.upToHit = std::move(pieces.front());
+    // Each section is copied once, into room taken once.
+    std::size_t sections = roomAfter;
+    for (int k = 0; k <= hit; ++k)
+        sections += pieces[std::size_t(k)].size();
+    index.reserve(sections, 0);
+    for (int k = 0; k <= hit; ++k)
+        index.append(std::move(pieces[std::size_t(k)]));
     result.found = true;
     result.id = hits[std::size_t(hit)];
     return result;

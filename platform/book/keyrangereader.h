@@ -40,22 +40,22 @@ struct UnreadPart {
 bool readRemainder(SqliteConnection& db, BookIndex& index, std::vector<UnreadPart>& unread);
 
 // What a find met on the file: whether it could be read, and whether a
-// body holds the text; then the ID of the first section that does, and the
-// sections with an ID after `kept` up to and with it, without their folded
-// bodies (BookIndex::appendUnfolded).
+// body holds the text; then the ID of the first section that does.
 struct BodyHit {
     bool readable = false;
     bool found = false;
     qint64 id = 0;
-    BookIndex upToHit;
 };
 
 // Searches the bodies of the sections with an ID after `after` and up to
 // `last`, each read from the file and folded as the index folds it, with
 // every processor and no copy of the text kept; stops at the first that
-// holds the matcher's text.
+// holds the matcher's text. On a hit, adds to `index` the sections after
+// its last one up to and with the hit, without their folded bodies
+// (BookIndex::appendUnfolded), leaving room for `roomAfter` more.
 BodyHit firstBodyHit(const QString& path, SqliteConnection::Access access, qint64 after,
-                     qint64 kept, qint64 last, const TextMatcher& matcher);
+                     qint64 last, const TextMatcher& matcher, BookIndex& index,
+                     std::size_t roomAfter);
 
 // Adds to `index`, on `db`, up to `count` sections after its last one,
 // without their folded bodies.

@@ -108,6 +108,7 @@ private slots:
     void bodyFind_fileOutOfReachWhileReading_answersFromTheBook();
     void utf16Book_readAndSearchedAsText();
     void noteStoredInOwnTransactionWhileReading_andKept();
+    void notesInEveryRange_readAndWrittenAsTheFileHoldsThem();
     void pageSearch_pagesOutOfOrder_data();
     void pageSearch_pagesOutOfOrder();
     void foldedUtf8_sameAsFoldingDecodedText_data();
@@ -352,6 +353,50 @@ void BookReadingTest::noteStoredInOwnTransactionWhileReading_andKept()
     editor.type(QStringLiteral("beyond the first sections"));
     QVERIFY(set.moveLast());
     QCOMPARE(testsupport::storedNote(bookPath(), 1500).toString(), "beyond the first sections");
+}
+
+// The index holds only the notes there are: those a find ahead of the
+// worker adds, those the worker's ranges join, and notes written and
+// cleared out of order meanwhile must each stay with their own section.
+void BookReadingTest::notesInEveryRange_readAndWrittenAsTheFileHoldsThem()
+{
+    QList<testsupport::Row> rows = longBook();
+    for (testsupport::Row& row : rows) {
+        if (row.id % 7 == 0)
+            row.note = QStringLiteral("note %1").arg(row.id);
+    }
+    testsupport::writeBook(bookPath(), rows);
+    ReadingGate gate;
+    const auto db =
+        BookDatabase::open(bookPath(), nullptr, BookDatabase::OpenMode::Normal, gate.future());
+    RecordSet set(db);
+    QVERIFY(set.findFirst(Criterion::bodyContains("été of grace")));
+    QVERIFY(!db->isFullyRead());
+    const platform::BookIndex& ahead = db->readIndex();
+    QVERIFY(ahead.size() >= 1500);
+    for (std::size_t i = 0; i < ahead.size(); ++i)
+        QCOMPARE(ahead.note(i), rows[qsizetype(i)].note);
+
+    // Written from the last to the first: each lands between notes held.
+    QString error;
+    for (std::size_t i : {1495, 1400, 700, 13, 0})
+        QVERIFY2(db->writeNote(i, QStringLiteral("new %1").arg(i), &error), qPrintable(error));
+    for (std::size_t i : {1399, 6})
+        QVERIFY2(db->writeNote(i, QVariant(), &error), qPrintable(error));
+    QVERIFY2(db->writeNote(1497, QStringLiteral("replaced"), &error), qPrintable(error));
+
+    gate.releaseSoon();
+    const platform::BookIndex& read = db->index();
+    const auto whole = BookDatabase::open(bookPath(), nullptr);
+    QVERIFY(whole);
+    const platform::BookIndex& reference = whole->index();
+    QCOMPARE(read.size(), reference.size());
+    for (std::size_t i = 0; i < read.size(); ++i)
+        QCOMPARE(read.note(i), reference.note(i));
+    QCOMPARE(read.note(1497).toString(), "replaced");
+    QCOMPARE(read.note(13).toString(), "new 13");
+    QVERIFY(read.note(6).isNull());
+    QCOMPARE(read.note(1903).toString(), "note 1904");
 }
 
 void BookReadingTest::pageSearch_pagesOutOfOrder_data()
