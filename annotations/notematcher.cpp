@@ -32,6 +32,19 @@ Words wordsOf(QStringView text)
     bool inWord = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
+        if (c < 0x80) {
+            // Most text is ASCII: its letters and digits, folded to lower
+            // case, exactly as the Unicode tables below would give them.
+            if (c - U'0' < 10u || (c | 0x20u) - U'a' < 26u) {
+                hash = hash * 1000003u ^ (c - U'A' < 26u ? c | 0x20u : c);
+                inWord = true;
+            } else if (inWord) {
+                words.push_back(hash);
+                hash = 0;
+                inWord = false;
+            }
+            continue;
+        }
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
             ++i;
