@@ -1,10 +1,11 @@
 // The rollback journal's writes gathered into large ones: a journal is on
 // disk, whole, before any page of the book is written, so that a book cut
-// off at that moment rolls back to what it was; and a journal write that
+// off while its pages are written rolls back to what it was; and a journal write that
 // fails makes the store fail with the book unchanged.
 
 #include "tests/support/bookfixture.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/watchingvfs.h"
 
 #include "platform/book/bookfile.h"
 #include "platform/book/sqlite.h"
@@ -16,47 +17,24 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
-// A file layer beneath the program's that sees every write as the disk
-// would: at the first write to the book while it is armed, it keeps a copy
-// of the book and its journal as they are on disk then (as if the power
-// were cut); and it fails journal writes once `journalRoom` bytes are used.
+// What the file layer beneath the program's sees, as the disk would: part
+// way through the writes to the book while a cut is armed, a copy of the
+// book and its journal as they are on disk then (as if the power were cut);
+// journal writes fail once `journalRoom` bytes are used.
 struct Disk {
-    static inline sqlite3_vfs* base = nullptr;
-    static inline sqlite3_vfs vfs{};
-    static inline sqlite3_io_methods methods{};
     static inline QString book;     // the book file the cut is armed for
     static inline QString cutCopy;  // where its copy goes; empty once taken
+    static inline int bookWritesBeforeCut = 0;
     static inline qint64 journalRoom = -1; // no limit when negative
     static inline int largestJournalWrite = 0;
 
-    struct File {
-        sqlite3_file head;
-        sqlite3_file* real;
-        int flags;
-    };
-
-    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
-
-    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+    static int write(int flags, int amount)
     {
-        auto* mine = reinterpret_cast<File*>(file);
-        mine->flags = flags;
-        mine->real = static_cast<sqlite3_file*>(sqlite3_malloc(base->szOsFile));
-        std::memset(mine->real, 0, std::size_t(base->szOsFile));
-        const int code = base->xOpen(base, name, mine->real, flags, outFlags);
-        file->pMethods = mine->real->pMethods ? &methods : nullptr;
-        if (!file->pMethods)
-            sqlite3_free(mine->real);
-        return code;
-    }
-    static int write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset)
-    {
-        const int flags = reinterpret_cast<File*>(f)->flags;
-        if ((flags & SQLITE_OPEN_MAIN_DB) && !cutCopy.isEmpty()) {
+        if ((flags & SQLITE_OPEN_MAIN_DB) && !cutCopy.isEmpty() && bookWritesBeforeCut-- == 0) {
             QFile::remove(cutCopy);
             QFile::remove(cutCopy + QStringLiteral("-journal"));
             QFile::copy(book, cutCopy);
@@ -71,51 +49,7 @@ struct Disk {
                 journalRoom -= amount;
             }
         }
-        return real(f)->pMethods->xWrite(real(f), data, amount, offset);
-    }
-
-    static void install()
-    {
-        base = sqlite3_vfs_find(nullptr);
-        vfs = *base;
-        vfs.iVersion = 1;
-        vfs.szOsFile = int(sizeof(File));
-        vfs.zName = "cut-power";
-        vfs.xOpen = open;
-        methods.iVersion = 1;
-        methods.xClose = [](sqlite3_file* f) {
-            const int code = real(f)->pMethods->xClose(real(f));
-            sqlite3_free(real(f));
-            return code;
-        };
-        methods.xRead = [](sqlite3_file* f, void* d, int n, sqlite3_int64 o) {
-            return real(f)->pMethods->xRead(real(f), d, n, o);
-        };
-        methods.xWrite = write;
-        methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
-            return real(f)->pMethods->xTruncate(real(f), size);
-        };
-        methods.xSync = [](sqlite3_file* f, int flags) {
-            return real(f)->pMethods->xSync(real(f), flags);
-        };
-        methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
-            return real(f)->pMethods->xFileSize(real(f), size);
-        };
-        methods.xLock = [](sqlite3_file* f, int lock) { return real(f)->pMethods->xLock(real(f), lock); };
-        methods.xUnlock = [](sqlite3_file* f, int lock) {
-            return real(f)->pMethods->xUnlock(real(f), lock);
-        };
-        methods.xCheckReservedLock = [](sqlite3_file* f, int* out) {
-            return real(f)->pMethods->xCheckReservedLock(real(f), out);
-        };
-        methods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
-            return real(f)->pMethods->xFileControl(real(f), op, arg);
-        };
-        methods.xSectorSize = [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); };
-        methods.xDeviceCharacteristics = [](sqlite3_file* f) {
-            return real(f)->pMethods->xDeviceCharacteristics(real(f));
-        };
-        sqlite3_vfs_register(&vfs, 1);
+        return SQLITE_OK;
     }
 };
 
@@ -157,8 +91,8 @@ private slots:
     void initTestCase();
     void init();
 
-    void cutOffAtTheFirstBookWrite_rollsBackWhole_data();
-    void cutOffAtTheFirstBookWrite_rollsBackWhole();
+    void cutOffWhileTheBookIsWritten_rollsBackWhole_data();
+    void cutOffWhileTheBookIsWritten_rollsBackWhole();
     void journalWriteFailing_failsTheStore_withTheBookUnchanged();
 
 private:
@@ -171,7 +105,7 @@ void BufferedJournalTest::initTestCase()
     // Beneath the program's layer, which wraps the default it finds when
     // the first connection opens.
     QVERIFY(m_dir.isValid());
-    Disk::install();
+    testsupport::WatchingVfs::install(Disk::write);
 }
 
 void BufferedJournalTest::init()
@@ -184,7 +118,7 @@ void BufferedJournalTest::init()
     Disk::largestJournalWrite = 0;
 }
 
-void BufferedJournalTest::cutOffAtTheFirstBookWrite_rollsBackWhole_data()
+void BufferedJournalTest::cutOffWhileTheBookIsWritten_rollsBackWhole_data()
 {
     QTest::addColumn<int>("cachePages");
     QTest::newRow("pages written at the commit") << 0;
@@ -193,7 +127,7 @@ void BufferedJournalTest::cutOffAtTheFirstBookWrite_rollsBackWhole_data()
     QTest::newRow("pages written before the commit") << 10;
 }
 
-void BufferedJournalTest::cutOffAtTheFirstBookWrite_rollsBackWhole()
+void BufferedJournalTest::cutOffWhileTheBookIsWritten_rollsBackWhole()
 {
     QFETCH(int, cachePages);
     const QString before = bookState(m_book);
@@ -205,6 +139,7 @@ void BufferedJournalTest::cutOffAtTheFirstBookWrite_rollsBackWhole()
         QVERIFY(db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(cachePages).toUtf8().constData()));
     Disk::book = m_book;
     Disk::cutCopy = cut;
+    Disk::bookWritesBeforeCut = 20;
     QString error;
     QVERIFY2(platform::storeNotes(db, m_book, notes(), &error), qPrintable(error));
     QVERIFY(Disk::cutCopy.isEmpty()); // the cut was taken
