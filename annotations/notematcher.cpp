@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <tuple>
 #include <unordered_set>
@@ -22,32 +23,77 @@ constexpr size_t KeySeed = 0x5bd1e995;
 
 using Words = std::vector<size_t>;
 
+// Gathers each word as a hash of its case-folded letters.
+class WordHashes {
+public:
+    explicit WordHashes(qsizetype length) { m_words.reserve(std::size_t(length / 5)); }
+    void letter(char32_t folded)
+    {
+        m_hash = m_hash * 1000003u ^ folded;
+        m_inWord = true;
+    }
+    void gap()
+    {
+        if (m_inWord)
+            m_words.push_back(m_hash);
+        m_hash = 0;
+        m_inWord = false;
+    }
+    // Most text is ASCII: its letters and digits, folded to lower case, as
+    // the Unicode tables would give them.
+    void ascii(char32_t c)
+    {
+        if (c - U'0' < 10u || (c | 0x20u) - U'a' < 26u)
+            letter(c - U'A' < 26u ? c | 0x20u : c);
+        else
+            gap();
+    }
+    Words done()
+    {
+        gap();
+        return std::move(m_words);
+    }
+
+private:
+    Words m_words;
+    size_t m_hash = 0;
+    bool m_inWord = false;
+};
+
 // Each word as a hash of its case-folded letters: a word is a run of
 // letters, digits and marks.
 Words wordsOf(QStringView text)
 {
-    Words words;
-    words.reserve(std::size_t(text.size() / 5));
-    size_t hash = 0;
-    bool inWord = false;
+    WordHashes words(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
+        if (c < 0x80) {
+            words.ascii(c);
+            continue;
+        }
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
             ++i;
         }
-        if (QChar::isLetterOrNumber(c) || QChar::isMark(c)) {
-            hash = hash * 1000003u ^ QChar::toCaseFolded(c);
-            inWord = true;
-        } else if (inWord) {
-            words.push_back(hash);
-            hash = 0;
-            inWord = false;
-        }
+        if (QChar::isLetterOrNumber(c) || QChar::isMark(c))
+            words.letter(QChar::toCaseFolded(c));
+        else
+            words.gap();
     }
-    if (inWord)
-        words.push_back(hash);
-    return words;
+    return words.done();
+}
+
+// The same of UTF-8 text: read as it is while it is ASCII, else as UTF-16.
+Words wordsOfUtf8(QByteArrayView utf8)
+{
+    WordHashes words(utf8.size());
+    for (const char byte : utf8) {
+        const char32_t c = static_cast<unsigned char>(byte);
+        if (c >= 0x80)
+            return wordsOf(QString::fromUtf8(utf8));
+        words.ascii(c);
+    }
+    return words.done();
 }
 
 std::size_t commonRun(const Words& a, const Words& b)
@@ -72,22 +118,44 @@ double likeness(const Words& a, const Words& b)
     return longer == 0 ? 1.0 : double(commonRun(a, b)) / double(longer);
 }
 
+// The words of a text, kept for comparing many others with it: in order,
+// sorted, and as a set of bits (one per word, by its hash) that tells at
+// once the words that are surely not among them.
+struct ComparedWords {
+    explicit ComparedWords(Words text)
+        : inOrder(std::move(text))
+        , sorted(inOrder)
+    {
+        std::sort(sorted.begin(), sorted.end());
+        for (const size_t word : inOrder)
+            bits.set(word % bits.size());
+    }
+    Words inOrder;
+    Words sorted;
+    std::bitset<4096> bits;
+};
+
 // The likeness when it may reach `needed`, or 0 when a cheap bound already
 // says it cannot: the shorter text has too few words, or too few of its
 // words occur in the other at all.
-double likenessReaching(const Words& a, const Words& b, double needed)
+double likenessReaching(const ComparedWords& a, const Words& b, double needed)
 {
-    const std::size_t longer = std::max(a.size(), b.size());
-    const std::size_t shorter = std::min(a.size(), b.size());
+    const std::size_t longer = std::max(a.inOrder.size(), b.size());
+    const std::size_t shorter = std::min(a.inOrder.size(), b.size());
     if (longer == 0)
         return 1.0;
     if (double(shorter) < needed * double(longer))
         return 0;
-    Words x = a, y = b;
-    std::sort(x.begin(), x.end());
+    // No more words are shared than those of `b` whose bit `a` has.
+    const auto maybeShared = std::count_if(b.begin(), b.end(), [&](size_t word) {
+        return a.bits.test(word % a.bits.size());
+    });
+    if (double(maybeShared) < needed * double(longer))
+        return 0;
+    Words y = b;
     std::sort(y.begin(), y.end());
     std::size_t shared = 0;
-    for (auto i = x.begin(), j = y.begin(); i != x.end() && j != y.end();) {
+    for (auto i = a.sorted.cbegin(), j = y.cbegin(); i != a.sorted.cend() && j != y.cend();) {
         if (*i < *j) {
             ++i;
         } else if (*j < *i) {
@@ -98,7 +166,7 @@ double likenessReaching(const Words& a, const Words& b, double needed)
     }
     if (double(shared) < needed * double(longer))
         return 0;
-    return likeness(a, b);
+    return likeness(a.inOrder, b);
 }
 
 quint64 keyOfUtf8(QByteArrayView utf8)
@@ -131,31 +199,57 @@ bool PlacingTarget::read(platform::BookFile& book, Compare compare, QString* err
 {
     m_book = &book;
     m_compare = compare;
-    return book.scan(platform::BookFile::Rows::Bodies, [&](const platform::BookRow& row) {
-        const std::size_t index = m_ids.size();
-        m_ids.push_back(row.id);
-        if (!row.note.isNull()) {
-            QString note = row.note.toString();
-            if (!note.isEmpty())
-                m_notes.emplace_back(index, std::move(note));
-        }
-        quint64 key = 0;
-        if (row.body) {
-            const QByteArrayView body(row.body->data(), qsizetype(row.body->size()));
-            if (m_compare == Compare::Text) {
-                key = keyOfUtf8(body);
-            } else {
-                const QByteArray digest = QCryptographicHash::hash(body, QCryptographicHash::Sha256);
-                Digest d{};
-                std::memcpy(d.data(), digest.constData(), d.size());
-                m_digests.push_back(d);
-                key = keyOfDigest(d.data());
+    // What each part of the book gives, gathered on its own thread and put
+    // together in order after.
+    struct Part {
+        std::vector<qint64> ids;
+        std::vector<std::pair<std::size_t, QString>> notes; // by index in the part
+        std::vector<quint64> keys;
+        std::vector<Digest> digests;
+    };
+    std::vector<Part> parts;
+    const bool read = book.scanInParts(
+        platform::BookFile::Rows::Bodies,
+        [&](std::size_t count) { parts.assign(count, Part()); },
+        [&](std::size_t part, const platform::BookRow& row) {
+            Part& into = parts[part];
+            const std::size_t index = into.ids.size();
+            into.ids.push_back(row.id);
+            if (!row.note.isNull()) {
+                QString note = row.note.toString();
+                if (!note.isEmpty())
+                    into.notes.emplace_back(index, std::move(note));
             }
-        } else if (m_compare == Compare::Sha256) {
-            m_digests.push_back({});
-        }
-        m_keys.push_back(key);
-    }, error);
+            quint64 key = 0;
+            if (row.body) {
+                const QByteArrayView body(row.body->data(), qsizetype(row.body->size()));
+                if (m_compare == Compare::Text) {
+                    key = keyOfUtf8(body);
+                } else {
+                    const QByteArray digest =
+                        QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+                    Digest d{};
+                    std::memcpy(d.data(), digest.constData(), d.size());
+                    into.digests.push_back(d);
+                    key = keyOfDigest(d.data());
+                }
+            } else if (m_compare == Compare::Sha256) {
+                into.digests.push_back({});
+            }
+            into.keys.push_back(key);
+        },
+        error);
+    if (!read)
+        return false;
+    for (Part& part : parts) {
+        const std::size_t offset = m_ids.size();
+        m_ids.insert(m_ids.end(), part.ids.begin(), part.ids.end());
+        for (auto& [index, note] : part.notes)
+            m_notes.emplace_back(offset + index, std::move(note));
+        m_keys.insert(m_keys.end(), part.keys.begin(), part.keys.end());
+        m_digests.insert(m_digests.end(), part.digests.begin(), part.digests.end());
+    }
+    return true;
 }
 
 void PlacingTarget::lookUpBodiesOf(const std::vector<IncomingNote>& notes)
@@ -252,15 +346,15 @@ std::optional<std::size_t> PlacingTarget::nearestSameBody(
 }
 
 void PlacingTarget::readBodies(std::size_t first, std::size_t last,
-                               const std::function<void(std::size_t, const QString&)>& body) const
+                               const std::function<void(std::size_t, QByteArrayView)>& body) const
 {
     std::size_t index = first;
     m_book->scanRange(m_ids[first], m_ids[last], [&](const platform::BookRow& row) {
         while (index <= last && m_ids[index] < row.id)
             ++index;
         if (index <= last && m_ids[index] == row.id)
-            body(index, row.body ? QString::fromUtf8(row.body->data(), qsizetype(row.body->size()))
-                                 : QString());
+            body(index, row.body ? QByteArrayView(row.body->data(), qsizetype(row.body->size()))
+                                 : QByteArrayView());
     });
 }
 
@@ -287,31 +381,26 @@ std::optional<std::size_t> mostLike(const IncomingNote& note, const PlacingTarge
             words.pop_back();
         return words;
     };
-    const Words source =
+    const ComparedWords source(
         byOpening ? openingWords(note.entry.opening, note.entry.opening.size() >= OpeningLength - 1)
-                  : wordsOf(*note.body);
+                  : wordsOf(*note.body));
     std::optional<std::size_t> best;
     double bestLikeness = 0;
-    std::size_t searchedFirst = expected, searchedLast = expected;
-    bool searched = false;
-    const auto search = [&](std::size_t first, std::size_t last) {
-        const auto consider = [&](std::size_t index, const QString& body) {
-            if (searched && index >= searchedFirst && index <= searchedLast)
-                return;
-            const Words words = byOpening ? openingWords(openingOf(body), body.size() > OpeningLength)
-                                          : wordsOf(body);
-            const double like = likenessReaching(source, words, LikenessNeeded);
-            const auto distance = [&](std::size_t i) { return i > expected ? i - expected : expected - i; };
-            if (like >= LikenessNeeded &&
-                (like > bestLikeness || (like == bestLikeness && distance(index) < distance(*best)))) {
-                best = index;
-                bestLikeness = like;
-            }
-        };
-        target.readBodies(first, last, consider);
-        searchedFirst = first;
-        searchedLast = last;
-        searched = true;
+    const auto consider = [&](std::size_t index, QByteArrayView utf8) {
+        Words words;
+        if (byOpening) {
+            const QString body = QString::fromUtf8(utf8);
+            words = openingWords(openingOf(body), body.size() > OpeningLength);
+        } else {
+            words = wordsOfUtf8(utf8);
+        }
+        const double like = likenessReaching(source, words, LikenessNeeded);
+        const auto distance = [&](std::size_t i) { return i > expected ? i - expected : expected - i; };
+        if (like >= LikenessNeeded &&
+            (like > bestLikeness || (like == bestLikeness && distance(index) < distance(*best)))) {
+            best = index;
+            bestLikeness = like;
+        }
     };
     const auto around = [&](std::size_t reach) {
         const std::size_t first = expected > reach ? expected - reach : 0;
@@ -319,10 +408,14 @@ std::optional<std::size_t> mostLike(const IncomingNote& note, const PlacingTarge
         return std::pair(first, last);
     };
     const auto [nearFirst, nearLast] = around(NearSections);
-    search(nearFirst, nearLast);
+    target.readBodies(nearFirst, nearLast, consider);
     if (!best) {
+        // Farther on both sides, in book order, around what was read.
         const auto [farFirst, farLast] = around(FarSections);
-        search(farFirst, farLast);
+        if (farFirst < nearFirst)
+            target.readBodies(farFirst, nearFirst - 1, consider);
+        if (nearLast < farLast)
+            target.readBodies(nearLast + 1, farLast, consider);
     }
     return best;
 }

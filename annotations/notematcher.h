@@ -61,9 +61,9 @@ public:
     bool hasSameBody(std::size_t index, const IncomingNote& note) const;
 
     // The bodies of the sections from `first` to `last`, calling `body`
-    // with each index and text (empty for NULL).
+    // with each index and UTF-8 text (empty for NULL), valid during the call.
     void readBodies(std::size_t first, std::size_t last,
-                    const std::function<void(std::size_t, const QString&)>& body) const;
+                    const std::function<void(std::size_t, QByteArrayView)>& body) const;
 
     Compare compare() const { return m_compare; }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <iterator>
 
 namespace annotations {
 namespace {
@@ -47,14 +48,23 @@ bool readSqliteBook(const QString& path, IncomingNotes* incoming, QString* error
     if (!book.open(path, false, &openError))
         return fail(error, path, openError.reason);
     QString reason;
-    const bool read = book.scan(platform::BookFile::Rows::Noted, [&](const platform::BookRow& row) {
-        std::optional<QString> body;
-        if (row.body)
-            body = QString::fromUtf8(row.body->data(), qsizetype(row.body->size()));
-        incoming->notes.push_back(
-            {entryFor(row.id, row.page, row.roman, body, row.note.toString()), body});
-    }, &reason);
-    return read || fail(error, path, reason);
+    std::vector<std::vector<IncomingNote>> parts; // in ID order
+    const bool read = book.scanInParts(
+        platform::BookFile::Rows::Noted,
+        [&](std::size_t count) { parts.assign(count, {}); },
+        [&](std::size_t part, const platform::BookRow& row) {
+            std::optional<QString> body;
+            if (row.body)
+                body = QString::fromUtf8(row.body->data(), qsizetype(row.body->size()));
+            parts[part].push_back(
+                {entryFor(row.id, row.page, row.roman, body, row.note.toString()), body});
+        },
+        &reason);
+    if (!read)
+        return fail(error, path, reason);
+    for (std::vector<IncomingNote>& part : parts)
+        std::move(part.begin(), part.end(), std::back_inserter(incoming->notes));
+    return true;
 }
 
 bool readJetBook(const QString& path, IncomingNotes* incoming, QString* error)

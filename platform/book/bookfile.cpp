@@ -6,7 +6,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <future>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -157,18 +160,40 @@ bool BookFile::open(const QString& path, bool writable, BookOpenError* error)
     return true;
 }
 
+namespace {
+
+// The query of a scan; with `inRange`, of the IDs from ?1 to ?2 only.
+const char* scanSql(BookFile::Rows which, bool inRange)
+{
+    switch (which) {
+    case BookFile::Rows::All:
+        return inRange ? "SELECT ID, body, note, page, roman FROM tblMain "
+                         "WHERE ID BETWEEN ?1 AND ?2 ORDER BY ID"
+                       : "SELECT ID, body, note, page, roman FROM tblMain ORDER BY ID";
+    case BookFile::Rows::Noted:
+        return inRange ? "SELECT ID, body, note, page, roman FROM tblMain "
+                         "WHERE ID BETWEEN ?1 AND ?2 AND note IS NOT NULL AND note <> '' "
+                         "ORDER BY ID"
+                       : "SELECT ID, body, note, page, roman FROM tblMain "
+                         "WHERE note IS NOT NULL AND note <> '' ORDER BY ID";
+    case BookFile::Rows::Bodies:
+        return inRange ? "SELECT ID, body, note, NULL, NULL FROM tblMain "
+                         "WHERE ID BETWEEN ?1 AND ?2 ORDER BY ID"
+                       : "SELECT ID, body, note, NULL, NULL FROM tblMain ORDER BY ID";
+    }
+    return nullptr;
+}
+
+// Below this size a book is read on one connection: the others would cost
+// more to open than they save.
+constexpr qint64 PartedScanBytes = 8 << 20;
+constexpr unsigned MostParts = 4;
+
+} // namespace
+
 bool BookFile::scan(Rows which, const std::function<void(const BookRow&)>& row, QString* error)
 {
-    const char* sql = nullptr;
-    switch (which) {
-    case Rows::All: sql = "SELECT ID, body, note, page, roman FROM tblMain ORDER BY ID"; break;
-    case Rows::Noted:
-        sql = "SELECT ID, body, note, page, roman FROM tblMain "
-              "WHERE note IS NOT NULL AND note <> '' ORDER BY ID";
-        break;
-    case Rows::Bodies: sql = "SELECT ID, body, note, NULL, NULL FROM tblMain ORDER BY ID"; break;
-    }
-    SqliteStatement rows(m_db, sql);
+    SqliteStatement rows(m_db, scanSql(which, false));
     if (rows.isValid() && readRows(rows, row))
         return true;
     if (error)
@@ -176,13 +201,83 @@ bool BookFile::scan(Rows which, const std::function<void(const BookRow&)>& row, 
     return false;
 }
 
+bool BookFile::scanInParts(Rows which, const std::function<void(std::size_t)>& begin,
+                           const std::function<void(std::size_t, const BookRow&)>& row,
+                           QString* error)
+{
+    const auto whole = [&] {
+        begin(1);
+        return scan(which, [&](const BookRow& r) { row(0, r); }, error);
+    };
+    const std::size_t parts = QFileInfo(m_path).size() < PartedScanBytes
+                                  ? 1
+                                  : std::clamp(std::thread::hardware_concurrency(), 1u, MostParts);
+    if (parts < 2)
+        return whole();
+    // The parts are read on connections of their own, and must see the
+    // state of the file this connection sees: while it holds its read lock
+    // no other can write to a book with a rollback journal. A book in WAL
+    // mode gives no such promise, and is read whole.
+    const bool reading = m_reading;
+    beginReading();
+    qint64 first = 0;
+    quint64 span = 0; // from the lowest ID to the highest
+    bool parted = false;
+    {
+        SqliteStatement mode(m_db, "PRAGMA journal_mode");
+        // Two lookups at the ends of the table (min and max together would
+        // read all of it).
+        SqliteStatement bounds(m_db, "SELECT (SELECT min(ID) FROM tblMain), "
+                                     "(SELECT max(ID) FROM tblMain)");
+        parted = m_reading && mode.next() &&
+                 mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 &&
+                 bounds.next() && !bounds.isNull(0);
+        if (parted) {
+            first = bounds.integer(0);
+            span = quint64(bounds.integer(1)) - quint64(first);
+            parted = span >= parts;
+        }
+    }
+    if (parted) {
+        begin(parts);
+        // Even shares of the IDs, counted from the lowest in unsigned steps
+        // so that no sum passes the largest ID.
+        const quint64 share = span / parts + 1;
+        std::vector<SqliteConnection> helpers(parts - 1);
+        std::vector<std::future<bool>> others;
+        const auto readPart = [&](SqliteConnection& db, std::size_t part) {
+            const quint64 from = share * part;
+            const quint64 to = part + 1 == parts ? span : std::min(span, from + share - 1);
+            SqliteStatement rows(db, scanSql(which, true));
+            return rows.bind(1, qint64(quint64(first) + from)) &&
+                   rows.bind(2, qint64(quint64(first) + to)) &&
+                   readRows(rows, [&](const BookRow& r) { row(part, r); });
+        };
+        for (std::size_t part = 1; part < parts; ++part) {
+            others.push_back(std::async(std::launch::async, [&, part] {
+                SqliteConnection& db = helpers[part - 1];
+                return db.open(m_path, SqliteConnection::Access::ReadOnly) && db.exec("BEGIN") &&
+                       readPart(db, part) && db.exec("COMMIT");
+            }));
+        }
+        parted = readPart(m_db, 0);
+        for (std::future<bool>& other : others)
+            parted = other.get() && parted;
+    }
+    if (!reading)
+        endReading();
+    if (parted)
+        return true;
+    // A part that could not be read (another program about to write held
+    // the lock, say) is read again with the rest, on this connection.
+    return whole();
+}
+
 bool BookFile::scanRange(qint64 first, qint64 last,
                          const std::function<void(const BookRow&)>& row)
 {
     if (!m_range)
-        m_range = std::make_unique<SqliteStatement>(
-            m_db, "SELECT ID, body, note, page, roman FROM tblMain "
-                  "WHERE ID BETWEEN ?1 AND ?2 ORDER BY ID");
+        m_range = std::make_unique<SqliteStatement>(m_db, scanSql(Rows::Bodies, true));
     m_range->reset();
     const bool read = m_range->bind(1, first) && m_range->bind(2, last) && readRows(*m_range, row);
     m_range->reset();

@@ -59,7 +59,19 @@ public:
     // Calls `row` for each section asked for, in ID order. False, with
     // `error`, when the file cannot be read to its end.
     bool scan(Rows rows, const std::function<void(const BookRow&)>& row, QString* error);
-    // The sections with IDs from `first` to `last`, in ID order.
+    // The same, read in parts at once on threads and connections of their
+    // own, all seeing one state of the file: a large book is read this much
+    // faster. `begin` is told how many parts there are before the first row
+    // of a try; `row` then gets each section with the number of its part,
+    // on that part's thread, in ID order within a part, each part's IDs
+    // below the next one's. A
+    // part that cannot be read has every part read again, on this
+    // connection, as one: `begin` is called again and the rows before are
+    // to be dropped.
+    bool scanInParts(Rows rows, const std::function<void(std::size_t)>& begin,
+                     const std::function<void(std::size_t, const BookRow&)>& row, QString* error);
+    // The sections with IDs from `first` to `last`, in ID order, as
+    // Rows::Bodies reads them.
     bool scanRange(qint64 first, qint64 last, const std::function<void(const BookRow&)>& row);
 
     // The body of the section with that ID, as UTF-8; nothing for NULL or

@@ -1,5 +1,7 @@
 #include "sqlite.h"
 
+#include "bufferedjournal.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -22,6 +24,7 @@ bool SqliteConnection::open(const QString& path, Access access)
     // here asks for the count. This holds only before SQLite's first use.
     static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     Q_UNUSED(uncounted);
+    useBufferedJournals();
     int flags = (access == Access::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
                 SQLITE_OPEN_NOMUTEX;
     QByteArray name = QFile::encodeName(path);

@@ -105,6 +105,7 @@ private slots:
     void malformedSource_isRefused_withNothingWritten();
     void writeFailurePartWay_leavesTheBookUnchanged();
     void jetBook_isASource();
+    void largeBooks_areReadInParts_withEveryNotePlaced();
     void wordLikeness_countsWordsInOrderWithoutCase_data();
     void wordLikeness_countsWordsInOrderWithoutCase();
 
@@ -351,6 +352,51 @@ void NotesPlacingTest::jetBook_isASource()
                      note.entry.note);
     }
     QCOMPARE(testsupport::fileBytes(jetPath), jetBytes);
+}
+
+void NotesPlacingTest::largeBooks_areReadInParts_withEveryNotePlaced()
+{
+    // Books large enough to be read on several connections at once: notes
+    // at the ends and near where the parts meet, bodies with and without
+    // letters outside ASCII, edited and renumbered in the edition.
+    QList<Row> source, edition;
+    Notes expected;
+    const int count = 9000;
+    const QString filler = QStringLiteral(" and so on").repeated(100);
+    for (int id = 1; id <= count; ++id) {
+        const QString body = words(id) + (id % 7 == 0 ? QStringLiteral(" Été déjà") : QString()) + filler;
+        const bool noted = id == 1 || id == count || id % 450 == 0 || id % 2250 == 1;
+        const QString note = QStringLiteral("note %1").arg(id);
+        source.append(row(id, body, noted ? QVariant(note) : QVariant()));
+        edition.append(row(id + 50000, id % 900 == 0 ? changedWord(body, 3) : body));
+        if (noted)
+            expected.insert(id + 50000, note);
+    }
+    testsupport::writeBook(path("old.mdb"), source);
+    testsupport::writeBook(path("new.mdb"), edition);
+    QVERIFY(QFileInfo(path("new.mdb")).size() > 8 << 20);
+
+    // Every section read once, each part in order and below the next.
+    platform::BookFile book;
+    QVERIFY(book.open(path("new.mdb"), false, nullptr));
+    std::vector<std::vector<qint64>> parts;
+    QString error;
+    QVERIFY2(book.scanInParts(
+                 platform::BookFile::Rows::Bodies, [&](std::size_t n) { parts.assign(n, {}); },
+                 [&](std::size_t part, const platform::BookRow& r) { parts[part].push_back(r.id); },
+                 &error),
+             qPrintable(error));
+    QList<qint64> read;
+    for (const std::vector<qint64>& part : parts)
+        read.append(QList<qint64>(part.begin(), part.end()));
+    QCOMPARE(read, idsOf(edition));
+
+    annotations::ImportReport report;
+    QVERIFY2(importInto(path("old.mdb"), path("new.mdb"), path("backups"), &report, &error),
+             qPrintable(error));
+    QCOMPARE(notesIn(path("new.mdb"), expected.keys()), expected);
+    QCOMPARE(report.placed + report.textChanged, int(expected.size()));
+    QCOMPARE(report.textChanged, count / 900); // every tenth noted section is edited
 }
 
 void NotesPlacingTest::wordLikeness_countsWordsInOrderWithoutCase_data()

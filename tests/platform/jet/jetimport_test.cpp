@@ -8,6 +8,7 @@
 #include "tests/support/bookfixture.h"
 
 #include "tests/support/testfiles.h"
+#include "tests/support/watchingvfs.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <sqlite3.h>
 
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -80,99 +80,15 @@ QStringList folderEntries(const QString& folder)
                                   QDir::Name);
 }
 
-// A type-1 SQLite VFS over the default one whose writes fail with "disk
-// full" once the files written by it hold more than `allowance` bytes.
-struct FillingDisk {
-    static inline sqlite3_vfs* base = nullptr;
-    static inline sqlite3_vfs vfs{};
-    static inline qint64 allowance = 0;
-
-    struct File {
-        sqlite3_file head;
-        sqlite3_file* real;
-    };
-    static inline sqlite3_io_methods methods{};
-
-    static sqlite3_file* real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
-
-    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
-    {
-        auto* mine = reinterpret_cast<File*>(file);
-        mine->real = static_cast<sqlite3_file*>(sqlite3_malloc(base->szOsFile));
-        std::memset(mine->real, 0, std::size_t(base->szOsFile));
-        const int code = base->xOpen(base, name, mine->real, flags, outFlags);
-        file->pMethods = mine->real->pMethods ? &methods : nullptr;
-        if (!file->pMethods)
-            sqlite3_free(mine->real);
-        return code;
-    }
-    static int close(sqlite3_file* file)
-    {
-        const int code = real(file)->pMethods->xClose(real(file));
-        sqlite3_free(real(file));
-        return code;
-    }
-    static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
-    {
+// Writes fail with "disk full" once the files written hold more than
+// `bytes` bytes.
+void fillDiskAfter(qint64 bytes)
+{
+    testsupport::WatchingVfs::install([allowance = bytes](int, int amount) mutable {
         allowance -= amount;
-        if (allowance < 0)
-            return SQLITE_FULL;
-        return real(file)->pMethods->xWrite(real(file), data, amount, offset);
-    }
-
-    static void install(qint64 bytes)
-    {
-        allowance = bytes;
-        if (base)
-            return;
-        base = sqlite3_vfs_find(nullptr);
-        vfs = *base;
-        vfs.iVersion = 1;
-        vfs.szOsFile = int(sizeof(File));
-        vfs.zName = "filling-disk";
-        vfs.xOpen = open;
-        methods = {};
-        methods.iVersion = 1;
-        methods.xClose = close;
-        methods.xRead = [](sqlite3_file* f, void* d, int n, sqlite3_int64 o) {
-            return real(f)->pMethods->xRead(real(f), d, n, o);
-        };
-        methods.xWrite = write;
-        methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
-            return real(f)->pMethods->xTruncate(real(f), size);
-        };
-        methods.xSync = [](sqlite3_file* f, int flags) {
-            return real(f)->pMethods->xSync(real(f), flags);
-        };
-        methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
-            return real(f)->pMethods->xFileSize(real(f), size);
-        };
-        methods.xLock = [](sqlite3_file* f, int lock) {
-            return real(f)->pMethods->xLock(real(f), lock);
-        };
-        methods.xUnlock = [](sqlite3_file* f, int lock) {
-            return real(f)->pMethods->xUnlock(real(f), lock);
-        };
-        methods.xCheckReservedLock = [](sqlite3_file* f, int* out) {
-            return real(f)->pMethods->xCheckReservedLock(real(f), out);
-        };
-        methods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
-            return real(f)->pMethods->xFileControl(real(f), op, arg);
-        };
-        methods.xSectorSize = [](sqlite3_file* f) {
-            return real(f)->pMethods->xSectorSize(real(f));
-        };
-        methods.xDeviceCharacteristics = [](sqlite3_file* f) {
-            return real(f)->pMethods->xDeviceCharacteristics(real(f));
-        };
-        sqlite3_vfs_register(&vfs, 1);
-    }
-    static void remove()
-    {
-        if (base)
-            sqlite3_vfs_register(base, 1);
-    }
-};
+        return allowance < 0 ? SQLITE_FULL : SQLITE_OK;
+    });
+}
 
 } // namespace
 
@@ -479,11 +395,11 @@ void JetImportTest::unwritableFolder_isReported()
 void JetImportTest::fullDisk_leavesNoBook()
 {
     const QString book = m_folder + "/morvak.mdb";
-    FillingDisk::install(20 * 1024);
+    fillDiskAfter(20 * 1024);
     BookOpenError error;
     const bool imported =
         platform::importJetBook(fixture("morvak-jet4.mdb"), book, nullptr, &error);
-    FillingDisk::remove();
+    testsupport::WatchingVfs::remove();
     QVERIFY(!imported);
     QCOMPARE(error.fileName, QDir::toNativeSeparators(book));
     QCOMPARE(error.reason, QStringLiteral("The disk is full. Nothing was imported."));

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace platform {
+
+// Makes SQLite's default file layer, from now on, gather the writes to a
+// rollback journal that follow one another into large ones. SQLite writes
+// each page it journals as three writes (its number, the page, a checksum);
+// a store of many notes journals thousands of pages, and these small writes
+// cost more than the bytes themselves. The gathered bytes are written
+// before anything else is done with the journal (a sync above all, which
+// SQLite makes before it writes any page of the book), so a journal is on
+// disk exactly when it would have been; a write that fails is told at that
+// next step, which then fails. Other files pass through untouched. Called
+// before a connection opens; once is enough, more do nothing.
+void useBufferedJournals();
+
+} // namespace platform
