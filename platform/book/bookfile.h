@@ -64,10 +64,9 @@ public:
     // faster. `begin` is told how many parts there are before the first row
     // of a try; `row` then gets each section with the number of its part,
     // on that part's thread, in ID order within a part, each part's IDs
-    // below the next one's. A
-    // part that cannot be read has every part read again, on this
-    // connection, as one: `begin` is called again and the rows before are
-    // to be dropped.
+    // below the next one's. A part that cannot be read has every part read
+    // again, on this connection, as one: `begin` is called again and the
+    // rows before are to be dropped.
     bool scanInParts(Rows rows, const std::function<void(std::size_t)>& begin,
                      const std::function<void(std::size_t, const BookRow&)>& row, QString* error);
     // The sections with IDs from `first` to `last`, in ID order, as
