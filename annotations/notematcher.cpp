@@ -22,11 +22,32 @@ constexpr std::size_t FarSections = 128;
 constexpr size_t KeySeed = 0x5bd1e995;
 
 using Words = std::vector<size_t>;
+// A set of words as bits, one per word by its hash: a word whose bit is
+// not set is surely not in the set.
+using WordBits = std::bitset<4096>;
+
+bool mayHold(const WordBits& bits, size_t word)
+{
+    return bits.test(word % bits.size());
+}
+
+// How many words of a text are read, when it is compared with one other
+// text only: past that many in all, or that many not among the other's,
+// the two texts cannot be alike enough.
+struct WordLimit {
+    const WordBits* other = nullptr;
+    std::size_t mostWords = 0;
+    std::size_t mostNotInOther = 0;
+};
 
 // Gathers each word as a hash of its case-folded letters.
 class WordHashes {
 public:
-    explicit WordHashes(qsizetype length) { m_words.reserve(std::size_t(length / 5)); }
+    explicit WordHashes(qsizetype length, const WordLimit* limit = nullptr)
+        : m_limit(limit)
+    {
+        m_words.reserve(std::size_t(length / 5));
+    }
     void letter(char32_t folded)
     {
         m_hash = m_hash * 1000003u ^ folded;
@@ -34,8 +55,14 @@ public:
     }
     void gap()
     {
-        if (m_inWord)
+        if (m_inWord) {
             m_words.push_back(m_hash);
+            if (m_limit) {
+                m_notInOther += !mayHold(*m_limit->other, m_hash);
+                m_overLimit = m_words.size() > m_limit->mostWords ||
+                              m_notInOther > m_limit->mostNotInOther;
+            }
+        }
         m_hash = 0;
         m_inWord = false;
     }
@@ -48,6 +75,15 @@ public:
         else
             gap();
     }
+    // Any other character: a word is a run of letters, digits and marks.
+    void other(char32_t c)
+    {
+        if (QChar::isLetterOrNumber(c) || QChar::isMark(c))
+            letter(QChar::toCaseFolded(c));
+        else
+            gap();
+    }
+    bool overLimit() const { return m_overLimit; }
     Words done()
     {
         gap();
@@ -55,13 +91,15 @@ public:
     }
 
 private:
+    const WordLimit* m_limit;
     Words m_words;
     size_t m_hash = 0;
     bool m_inWord = false;
+    std::size_t m_notInOther = 0;
+    bool m_overLimit = false;
 };
 
-// Each word as a hash of its case-folded letters: a word is a run of
-// letters, digits and marks.
+// Each word as a hash of its case-folded letters.
 Words wordsOf(QStringView text)
 {
     WordHashes words(text.size());
@@ -75,25 +113,57 @@ Words wordsOf(QStringView text)
             c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
             ++i;
         }
-        if (QChar::isLetterOrNumber(c) || QChar::isMark(c))
-            words.letter(QChar::toCaseFolded(c));
-        else
-            words.gap();
+        words.other(c);
     }
     return words.done();
 }
 
-// The same of UTF-8 text: read as it is while it is ASCII, else as UTF-16.
-Words wordsOfUtf8(QByteArrayView utf8)
+// The code point of the well-formed UTF-8 sequence that starts with a byte
+// past ASCII at `at`, and `at` moved past it; nothing for one that is not
+// well formed.
+std::optional<char32_t> decodeUtf8(QByteArrayView utf8, qsizetype& at)
 {
-    WordHashes words(utf8.size());
-    for (const char byte : utf8) {
-        const char32_t c = static_cast<unsigned char>(byte);
-        if (c >= 0x80)
-            return wordsOf(QString::fromUtf8(utf8));
-        words.ascii(c);
+    const auto byte = [&](qsizetype i) { return char32_t(static_cast<unsigned char>(utf8[i])); };
+    const char32_t lead = byte(at);
+    const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || at + length > utf8.size())
+        return std::nullopt;
+    char32_t c = lead & (0x7Fu >> length);
+    for (qsizetype k = 1; k < length; ++k) {
+        const char32_t next = byte(at + k);
+        if ((next & 0xC0u) != 0x80u)
+            return std::nullopt;
+        c = c << 6 | (next & 0x3Fu);
     }
-    return words.done();
+    // Overlong forms, surrogates and what lies past U+10FFFF are not UTF-8.
+    constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < Least[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+        return std::nullopt;
+    at += length;
+    return c;
+}
+
+// The same of UTF-8 text, read as it is, with no copy as UTF-16 (text that
+// is not well-formed UTF-8 is read as QString reads it). Nothing once the
+// words pass `limit`.
+std::optional<Words> wordsOfUtf8(QByteArrayView utf8, const WordLimit& limit)
+{
+    WordHashes words(utf8.size(), &limit);
+    for (qsizetype at = 0; at < utf8.size() && !words.overLimit();) {
+        const char32_t c = static_cast<unsigned char>(utf8[at]);
+        if (c < 0x80) {
+            words.ascii(c);
+            ++at;
+        } else if (const std::optional<char32_t> decoded = decodeUtf8(utf8, at)) {
+            words.other(*decoded);
+        } else {
+            return wordsOf(QString::fromUtf8(utf8));
+        }
+    }
+    Words all = words.done();
+    if (words.overLimit())
+        return std::nullopt;
+    return all;
 }
 
 std::size_t commonRun(const Words& a, const Words& b)
@@ -130,9 +200,18 @@ struct ComparedWords {
         for (const size_t word : inOrder)
             bits.set(word % bits.size());
     }
+    // Where reading another text can stop, its likeness to this one sure
+    // to stay below `needed`: with more words than this one's over
+    // `needed`, or with more than the remaining share of those not here.
+    // Each bound is a word wider than it need be, against rounding.
+    WordLimit limitFor(double needed) const
+    {
+        const double mostWords = double(inOrder.size()) / needed + 1;
+        return {&bits, std::size_t(mostWords), std::size_t((1 - needed) * mostWords) + 1};
+    }
     Words inOrder;
     Words sorted;
-    std::bitset<4096> bits;
+    WordBits bits;
 };
 
 // The likeness when it may reach `needed`, or 0 when a cheap bound already
@@ -147,9 +226,8 @@ double likenessReaching(const ComparedWords& a, const Words& b, double needed)
     if (double(shorter) < needed * double(longer))
         return 0;
     // No more words are shared than those of `b` whose bit `a` has.
-    const auto maybeShared = std::count_if(b.begin(), b.end(), [&](size_t word) {
-        return a.bits.test(word % a.bits.size());
-    });
+    const auto maybeShared =
+        std::count_if(b.begin(), b.end(), [&](size_t word) { return mayHold(a.bits, word); });
     if (double(maybeShared) < needed * double(longer))
         return 0;
     Words y = b;
@@ -384,6 +462,7 @@ std::optional<std::size_t> mostLike(const IncomingNote& note, const PlacingTarge
     const ComparedWords source(
         byOpening ? openingWords(note.entry.opening, note.entry.opening.size() >= OpeningLength - 1)
                   : wordsOf(*note.body));
+    const WordLimit limit = source.limitFor(LikenessNeeded);
     std::optional<std::size_t> best;
     double bestLikeness = 0;
     const auto consider = [&](std::size_t index, QByteArrayView utf8) {
@@ -391,8 +470,10 @@ std::optional<std::size_t> mostLike(const IncomingNote& note, const PlacingTarge
         if (byOpening) {
             const QString body = QString::fromUtf8(utf8);
             words = openingWords(openingOf(body), body.size() > OpeningLength);
+        } else if (std::optional<Words> read = wordsOfUtf8(utf8, limit)) {
+            words = std::move(*read);
         } else {
-            words = wordsOfUtf8(utf8);
+            return; // surely not alike enough
         }
         const double like = likenessReaching(source, words, LikenessNeeded);
         const auto distance = [&](std::size_t i) { return i > expected ? i - expected : expected - i; };

@@ -184,6 +184,28 @@ void NotesPlacingTest::placing_betweenTwoEditions_data()
     QTest::newRow("book: rewritten beyond likeness")
         << source << QList<Row>{row(1, a), row(2, changedWord(changedWord(changedWord(b, 1), 5), 9)), row(3, c)}
         << false << Notes{} << Counts{0, 0, 0, 0, 1};
+    // Letters past ASCII fold as the Unicode tables say, in either book.
+    const QString beyondAscii = QStringLiteral("Ärger über die Straße in 東京, 😀 naïve ÉTÉ ") + words(5, 12);
+    const QString beyondAsciiFolded = QStringLiteral("ärger ÜBER die straße in 東京 😀 NAÏVE été ") + words(5, 12);
+    QTest::newRow("book: text past ASCII, other case, one word changed")
+        << QList<Row>{row(1, a), row(2, beyondAscii, n), row(3, c)}
+        << QList<Row>{row(1, a), row(2, changedWord(beyondAsciiFolded, 14)), row(3, c)} << false
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    // At the edge of the likeness needed, 90 % of the words.
+    const QString ten = words(6, 10);
+    const QList<Row> tenSource = {row(1, a), row(2, ten, n), row(3, c)};
+    QTest::newRow("book: one of ten words changed")
+        << tenSource << QList<Row>{row(1, a), row(2, changedWord(ten, 4)), row(3, c)} << false
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    QTest::newRow("book: one word more than ten")
+        << tenSource << QList<Row>{row(1, a), row(2, ten + QStringLiteral(" more")), row(3, c)} << false
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    QTest::newRow("book: two of ten words changed")
+        << tenSource << QList<Row>{row(1, a), row(2, changedWord(changedWord(ten, 4), 7)), row(3, c)}
+        << false << Notes{} << Counts{0, 0, 0, 0, 1};
+    QTest::newRow("book: two words more than ten")
+        << tenSource << QList<Row>{row(1, a), row(2, ten + QStringLiteral(" two more")), row(3, c)}
+        << false << Notes{} << Counts{0, 0, 0, 0, 1};
 }
 
 void NotesPlacingTest::placing_betweenTwoEditions()
