@@ -20,6 +20,8 @@ constexpr double LikenessNeeded = 0.9;
 constexpr std::size_t NearSections = 16;
 constexpr std::size_t FarSections = 128;
 constexpr size_t KeySeed = 0x5bd1e995;
+// At most this many bodies are read ahead for comparing with the notes'.
+constexpr std::size_t MostLoadedBodies = 1 << 16;
 
 using Words = std::vector<size_t>;
 // A set of words as bits, one per word by its hash: a word whose bit is
@@ -338,9 +340,34 @@ void PlacingTarget::lookUpBodiesOf(const std::vector<IncomingNote>& notes)
         if (const std::optional<quint64> key = keyOf(note))
             wanted.insert(*key);
     }
+    m_loaded.clear();
+    m_loadedBodies.clear();
     for (std::size_t index = 0; index < m_keys.size(); ++index) {
-        if (m_keys[index] != 0 && wanted.contains(m_keys[index]))
+        if (m_keys[index] != 0 && wanted.contains(m_keys[index])) {
             m_byKey[m_keys[index]].push_back(std::uint32_t(index));
+            m_loaded.push_back(std::uint32_t(index));
+        }
+    }
+    // The bodies compared byte for byte with the notes' are those of these
+    // sections: read at once, in parts, rather than one by one as each note
+    // is placed. Not for a book that holds a note's text in so many
+    // sections that they would take much memory.
+    if (m_compare != Compare::Text || m_loaded.size() > MostLoadedBodies) {
+        m_loaded.clear();
+        return;
+    }
+    std::vector<qint64> ids;
+    ids.reserve(m_loaded.size());
+    for (const std::uint32_t index : m_loaded)
+        ids.push_back(m_ids[index]);
+    m_loadedBodies.assign(ids.size(), std::nullopt);
+    const bool read = m_book->bodiesInParts(ids, [&](std::size_t k, std::optional<std::string_view> body) {
+        m_loadedBodies[k] =
+            body ? std::optional(QByteArray(body->data(), qsizetype(body->size()))) : std::nullopt;
+    });
+    if (!read) { // read one by one when needed, as any other body
+        m_loaded.clear();
+        m_loadedBodies.clear();
     }
 }
 
@@ -379,6 +406,9 @@ std::optional<quint64> PlacingTarget::keyOf(const IncomingNote& note) const
 
 std::optional<QByteArray> PlacingTarget::bodyUtf8(std::size_t index) const
 {
+    const auto loaded = std::lower_bound(m_loaded.begin(), m_loaded.end(), index);
+    if (loaded != m_loaded.end() && *loaded == index)
+        return m_loadedBodies[std::size_t(loaded - m_loaded.begin())];
     return m_book->body(m_ids[index]);
 }
 

@@ -42,7 +42,8 @@ public:
     // book cannot be read.
     bool read(platform::BookFile& book, Compare compare, QString* error);
     // Gathers the sections of each body `notes` bring, for nearestSameBody:
-    // only those, since no other body is ever looked up.
+    // only those, since no other body is ever looked up; their bodies are
+    // read then, all at once, for comparing byte for byte.
     void lookUpBodiesOf(const std::vector<IncomingNote>& notes);
 
     std::size_t size() const { return m_ids.size(); }
@@ -81,6 +82,9 @@ private:
     std::vector<quint64> m_keys;  // 0 for a NULL body
     std::vector<Digest> m_digests; // by SHA-256 only
     std::unordered_map<quint64, std::vector<std::uint32_t>> m_byKey;
+    // The sections whose bodies are read ahead, by index, and those bodies.
+    std::vector<std::uint32_t> m_loaded;
+    std::vector<std::optional<QByteArray>> m_loadedBodies;
 };
 
 enum class Outcome { Placed, PlacedTextChanged, AlreadyThere, Conflict, NotPlaced };

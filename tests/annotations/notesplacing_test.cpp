@@ -413,6 +413,20 @@ void NotesPlacingTest::largeBooks_areReadInParts_withEveryNotePlaced()
         read.append(QList<qint64>(part.begin(), part.end()));
     QCOMPARE(read, idsOf(edition));
 
+    // Bodies looked up in parts: each given at its place in the list asked
+    // for, nothing for an ID the book does not hold.
+    std::vector<qint64> asked;
+    for (int i = 0; i < count; i += 3)
+        asked.push_back(edition[i].id);
+    asked.push_back(edition.back().id + 1);
+    std::vector<std::optional<QByteArray>> bodies(asked.size());
+    QVERIFY(book.bodiesInParts(asked, [&](std::size_t k, std::optional<std::string_view> body) {
+        bodies[k] = body ? std::optional(QByteArray(body->data(), qsizetype(body->size()))) : std::nullopt;
+    }));
+    for (std::size_t k = 0; k + 1 < asked.size(); ++k)
+        QCOMPARE(bodies[k], std::optional(edition[int(k) * 3].body.toString().toUtf8()));
+    QVERIFY(!bodies.back());
+
     annotations::ImportReport report;
     QVERIFY2(importInto(path("old.mdb"), path("new.mdb"), path("backups"), &report, &error),
              qPrintable(error));
