@@ -337,7 +337,7 @@ void PlacingTarget::lookUpBodiesOf(const std::vector<IncomingNote>& notes)
     m_byKey.clear();
     std::unordered_set<quint64> wanted;
     for (const IncomingNote& note : notes) {
-        if (const std::optional<quint64> key = keyOf(note))
+        if (const std::optional<quint64> key = keyOf(note).key)
             wanted.insert(*key);
     }
     m_loaded.clear();
@@ -392,16 +392,20 @@ std::size_t PlacingTarget::lowerBound(qint64 id) const
     return std::size_t(std::lower_bound(m_ids.begin(), m_ids.end(), id) - m_ids.begin());
 }
 
-std::optional<quint64> PlacingTarget::keyOf(const IncomingNote& note) const
+PlacingTarget::NoteKey PlacingTarget::keyOf(const IncomingNote& note) const
 {
-    if (m_compare == Compare::Text)
-        return note.body ? std::optional(keyOfUtf8(note.body->toUtf8())) : std::nullopt;
-    if (!note.entry.bodySha256)
-        return std::nullopt;
-    const QByteArray digest = QByteArray::fromHex(*note.entry.bodySha256);
-    return digest.size() == 32
-               ? std::optional(keyOfDigest(reinterpret_cast<const std::uint8_t*>(digest.constData())))
-               : std::nullopt;
+    NoteKey key;
+    if (m_compare == Compare::Text) {
+        if (note.body) {
+            key.bytes = note.body->toUtf8();
+            key.key = keyOfUtf8(key.bytes);
+        }
+    } else if (note.entry.bodySha256) {
+        key.bytes = QByteArray::fromHex(*note.entry.bodySha256);
+        if (key.bytes.size() == 32)
+            key.key = keyOfDigest(reinterpret_cast<const std::uint8_t*>(key.bytes.constData()));
+    }
+    return key;
 }
 
 std::optional<QByteArray> PlacingTarget::bodyUtf8(std::size_t index) const
@@ -412,25 +416,23 @@ std::optional<QByteArray> PlacingTarget::bodyUtf8(std::size_t index) const
     return m_book->body(m_ids[index]);
 }
 
-bool PlacingTarget::hasSameBody(std::size_t index, const IncomingNote& note) const
+bool PlacingTarget::hasSameBody(std::size_t index, const NoteKey& note) const
 {
-    const std::optional<quint64> key = keyOf(note);
-    if (!key || m_keys[index] != *key)
+    if (!note.key || m_keys[index] != *note.key)
         return false;
     if (m_compare == Compare::Sha256)
         return QByteArrayView(reinterpret_cast<const char*>(m_digests[index].data()), 32) ==
-               QByteArray::fromHex(*note.entry.bodySha256);
-    return bodyUtf8(index) == note.body->toUtf8();
+               note.bytes;
+    return bodyUtf8(index) == note.bytes;
 }
 
 std::optional<std::size_t> PlacingTarget::nearestSameBody(
-    const IncomingNote& note, std::size_t expected,
+    const NoteKey& note, std::size_t expected,
     const std::function<bool(std::size_t)>& preferred) const
 {
-    const std::optional<quint64> key = keyOf(note);
-    if (!key)
+    if (!note.key)
         return std::nullopt;
-    const auto it = m_byKey.find(*key);
+    const auto it = m_byKey.find(*note.key);
     if (it == m_byKey.end())
         return std::nullopt;
     // A book may hold one text many times: the candidates are ordered first,
@@ -551,12 +553,13 @@ Placing placeNotes(const std::vector<IncomingNote>& notes, const PlacingTarget& 
             target.size() == 0 ? 0 : std::min(target.lowerBound(in.entry.id + shift), target.size() - 1);
         std::optional<std::size_t> at;
         Outcome placed = Outcome::Placed;
+        const PlacingTarget::NoteKey key = target.keyOf(in);
         if (!in.body && !in.entry.bodySha256) {
             at = target.indexOfId(in.entry.id);
         } else if (const auto same = target.indexOfId(in.entry.id);
-                   same && target.hasSameBody(*same, in)) {
+                   same && target.hasSameBody(*same, key)) {
             at = same;
-        } else if (const auto moved = target.nearestSameBody(in, expected, [&](std::size_t i) {
+        } else if (const auto moved = target.nearestSameBody(key, expected, [&](std::size_t i) {
                        const QString held = noteAt(i);
                        return isFree(held) || held == in.entry.note;
                    })) {

@@ -187,7 +187,7 @@ const char* scanSql(BookFile::Rows which, bool inRange)
 // Below this size a book is read on one connection: the others would cost
 // more to open than they save.
 constexpr qint64 PartedScanBytes = 8 << 20;
-constexpr unsigned MostParts = 4;
+constexpr unsigned MostParts = 6;
 constexpr unsigned MostLookUpParts = 8;
 
 } // namespace
