@@ -187,8 +187,9 @@ const char* scanSql(BookFile::Rows which, bool inRange)
 // Below this size a book is read on one connection: the others would cost
 // more to open than they save.
 constexpr qint64 PartedScanBytes = 8 << 20;
-constexpr unsigned MostParts = 6;
-constexpr unsigned MostLookUpParts = 8;
+// As many parts as the cores allow, up to this many: the rows of both books
+// are read at once, and the reads are mostly copies from the disk cache.
+constexpr unsigned MostParts = 8;
 
 } // namespace
 
@@ -202,11 +203,11 @@ bool BookFile::scan(Rows which, const std::function<void(const BookRow&)>& row, 
     return false;
 }
 
-std::size_t BookFile::partsToRead(unsigned most) const
+std::size_t BookFile::partsToRead() const
 {
     return QFileInfo(m_path).size() < PartedScanBytes
                ? 1
-               : std::clamp(std::thread::hardware_concurrency(), 1u, most);
+               : std::clamp(std::thread::hardware_concurrency(), 1u, MostParts);
 }
 
 bool BookFile::othersSeeThisState()
@@ -242,7 +243,7 @@ bool BookFile::scanInParts(Rows which, const std::function<void(std::size_t)>& b
         begin(1);
         return scan(which, [&](const BookRow& r) { row(0, r); }, error);
     };
-    const std::size_t parts = partsToRead(MostParts);
+    const std::size_t parts = partsToRead();
     if (parts < 2)
         return whole();
     // The parts are read on connections of their own, and must see the
@@ -306,7 +307,7 @@ bool BookFile::bodiesInParts(const std::vector<qint64>& ids,
         return true;
     };
     // Each lookup reads a page of its own: a few are not worth a connection.
-    const std::size_t parts = std::min(partsToRead(MostLookUpParts), ids.size() / 256 + 1);
+    const std::size_t parts = std::min(partsToRead(), ids.size() / 256 + 1);
     const bool reading = m_reading;
     beginReading();
     bool parted = parts > 1 && othersSeeThisState();

@@ -94,8 +94,8 @@ public:
     const QString& fileName() const { return m_path; }
 
 private:
-    // How many parts a read is made in, up to `most`: one for a small book.
-    std::size_t partsToRead(unsigned most) const;
+    // How many parts a read is made in: one for a small book.
+    std::size_t partsToRead() const;
     // Whether connections of their own see the state of the file this one
     // sees: while it holds its read lock, on a book with a rollback journal.
     bool othersSeeThisState();
