@@ -20,13 +20,36 @@ constexpr double LikenessNeeded = 0.9;
 constexpr std::size_t NearSections = 16;
 constexpr std::size_t FarSections = 128;
 constexpr size_t KeySeed = 0x5bd1e995;
+// At most this many bodies are read ahead for comparing with the notes'.
+constexpr std::size_t MostLoadedBodies = 1 << 16;
 
 using Words = std::vector<size_t>;
+// A set of words as bits, one per word by its hash: a word whose bit is
+// not set is surely not in the set.
+using WordBits = std::bitset<4096>;
+
+bool mayHold(const WordBits& bits, size_t word)
+{
+    return bits.test(word % bits.size());
+}
+
+// How many words of a text are read, when it is compared with one other
+// text only: past that many in all, or that many not among the other's,
+// the two texts cannot be alike enough.
+struct WordLimit {
+    const WordBits* other = nullptr;
+    std::size_t mostWords = 0;
+    std::size_t mostNotInOther = 0;
+};
 
 // Gathers each word as a hash of its case-folded letters.
 class WordHashes {
 public:
-    explicit WordHashes(qsizetype length) { m_words.reserve(std::size_t(length / 5)); }
+    explicit WordHashes(qsizetype length, const WordLimit* limit = nullptr)
+        : m_limit(limit)
+    {
+        m_words.reserve(std::size_t(length / 5));
+    }
     void letter(char32_t folded)
     {
         m_hash = m_hash * 1000003u ^ folded;
@@ -34,8 +57,14 @@ public:
     }
     void gap()
     {
-        if (m_inWord)
+        if (m_inWord) {
             m_words.push_back(m_hash);
+            if (m_limit) {
+                m_notInOther += !mayHold(*m_limit->other, m_hash);
+                m_overLimit = m_words.size() > m_limit->mostWords ||
+                              m_notInOther > m_limit->mostNotInOther;
+            }
+        }
         m_hash = 0;
         m_inWord = false;
     }
@@ -48,6 +77,15 @@ public:
         else
             gap();
     }
+    // Any other character: a word is a run of letters, digits and marks.
+    void other(char32_t c)
+    {
+        if (QChar::isLetterOrNumber(c) || QChar::isMark(c))
+            letter(QChar::toCaseFolded(c));
+        else
+            gap();
+    }
+    bool overLimit() const { return m_overLimit; }
     Words done()
     {
         gap();
@@ -55,13 +93,15 @@ public:
     }
 
 private:
+    const WordLimit* m_limit;
     Words m_words;
     size_t m_hash = 0;
     bool m_inWord = false;
+    std::size_t m_notInOther = 0;
+    bool m_overLimit = false;
 };
 
-// Each word as a hash of its case-folded letters: a word is a run of
-// letters, digits and marks.
+// Each word as a hash of its case-folded letters.
 Words wordsOf(QStringView text)
 {
     WordHashes words(text.size());
@@ -75,25 +115,57 @@ Words wordsOf(QStringView text)
             c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
             ++i;
         }
-        if (QChar::isLetterOrNumber(c) || QChar::isMark(c))
-            words.letter(QChar::toCaseFolded(c));
-        else
-            words.gap();
+        words.other(c);
     }
     return words.done();
 }
 
-// The same of UTF-8 text: read as it is while it is ASCII, else as UTF-16.
-Words wordsOfUtf8(QByteArrayView utf8)
+// The code point of the well-formed UTF-8 sequence that starts with a byte
+// past ASCII at `at`, and `at` moved past it; nothing for one that is not
+// well formed.
+std::optional<char32_t> decodeUtf8(QByteArrayView utf8, qsizetype& at)
 {
-    WordHashes words(utf8.size());
-    for (const char byte : utf8) {
-        const char32_t c = static_cast<unsigned char>(byte);
-        if (c >= 0x80)
-            return wordsOf(QString::fromUtf8(utf8));
-        words.ascii(c);
+    const auto byte = [&](qsizetype i) { return char32_t(static_cast<unsigned char>(utf8[i])); };
+    const char32_t lead = byte(at);
+    const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || at + length > utf8.size())
+        return std::nullopt;
+    char32_t c = lead & (0x7Fu >> length);
+    for (qsizetype k = 1; k < length; ++k) {
+        const char32_t next = byte(at + k);
+        if ((next & 0xC0u) != 0x80u)
+            return std::nullopt;
+        c = c << 6 | (next & 0x3Fu);
     }
-    return words.done();
+    // Overlong forms, surrogates and what lies past U+10FFFF are not UTF-8.
+    constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < Least[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+        return std::nullopt;
+    at += length;
+    return c;
+}
+
+// The same of UTF-8 text, read as it is, with no copy as UTF-16 (text that
+// is not well-formed UTF-8 is read as QString reads it). Nothing once the
+// words pass `limit`.
+std::optional<Words> wordsOfUtf8(QByteArrayView utf8, const WordLimit& limit)
+{
+    WordHashes words(utf8.size(), &limit);
+    for (qsizetype at = 0; at < utf8.size() && !words.overLimit();) {
+        const char32_t c = static_cast<unsigned char>(utf8[at]);
+        if (c < 0x80) {
+            words.ascii(c);
+            ++at;
+        } else if (const std::optional<char32_t> decoded = decodeUtf8(utf8, at)) {
+            words.other(*decoded);
+        } else {
+            return wordsOf(QString::fromUtf8(utf8));
+        }
+    }
+    Words all = words.done();
+    if (words.overLimit())
+        return std::nullopt;
+    return all;
 }
 
 std::size_t commonRun(const Words& a, const Words& b)
@@ -130,9 +202,18 @@ struct ComparedWords {
         for (const size_t word : inOrder)
             bits.set(word % bits.size());
     }
+    // Where reading another text can stop, its likeness to this one sure
+    // to stay below `needed`: with more words than this one's over
+    // `needed`, or with more than the remaining share of those not here.
+    // Each bound is a word wider than it need be, against rounding.
+    WordLimit limitFor(double needed) const
+    {
+        const double mostWords = double(inOrder.size()) / needed + 1;
+        return {&bits, std::size_t(mostWords), std::size_t((1 - needed) * mostWords) + 1};
+    }
     Words inOrder;
     Words sorted;
-    std::bitset<4096> bits;
+    WordBits bits;
 };
 
 // The likeness when it may reach `needed`, or 0 when a cheap bound already
@@ -147,9 +228,8 @@ double likenessReaching(const ComparedWords& a, const Words& b, double needed)
     if (double(shorter) < needed * double(longer))
         return 0;
     // No more words are shared than those of `b` whose bit `a` has.
-    const auto maybeShared = std::count_if(b.begin(), b.end(), [&](size_t word) {
-        return a.bits.test(word % a.bits.size());
-    });
+    const auto maybeShared =
+        std::count_if(b.begin(), b.end(), [&](size_t word) { return mayHold(a.bits, word); });
     if (double(maybeShared) < needed * double(longer))
         return 0;
     Words y = b;
@@ -257,12 +337,37 @@ void PlacingTarget::lookUpBodiesOf(const std::vector<IncomingNote>& notes)
     m_byKey.clear();
     std::unordered_set<quint64> wanted;
     for (const IncomingNote& note : notes) {
-        if (const std::optional<quint64> key = keyOf(note))
+        if (const std::optional<quint64> key = keyOf(note).key)
             wanted.insert(*key);
     }
+    m_loaded.clear();
+    m_loadedBodies.clear();
     for (std::size_t index = 0; index < m_keys.size(); ++index) {
-        if (m_keys[index] != 0 && wanted.contains(m_keys[index]))
+        if (m_keys[index] != 0 && wanted.contains(m_keys[index])) {
             m_byKey[m_keys[index]].push_back(std::uint32_t(index));
+            m_loaded.push_back(std::uint32_t(index));
+        }
+    }
+    // The bodies compared byte for byte with the notes' are those of these
+    // sections: read at once, in parts, rather than one by one as each note
+    // is placed. Not for a book that holds a note's text in so many
+    // sections that they would take much memory.
+    if (m_compare != Compare::Text || m_loaded.size() > MostLoadedBodies) {
+        m_loaded.clear();
+        return;
+    }
+    std::vector<qint64> ids;
+    ids.reserve(m_loaded.size());
+    for (const std::uint32_t index : m_loaded)
+        ids.push_back(m_ids[index]);
+    m_loadedBodies.assign(ids.size(), std::nullopt);
+    const bool read = m_book->bodiesInParts(ids, [&](std::size_t k, std::optional<std::string_view> body) {
+        m_loadedBodies[k] =
+            body ? std::optional(QByteArray(body->data(), qsizetype(body->size()))) : std::nullopt;
+    });
+    if (!read) { // read one by one when needed, as any other body
+        m_loaded.clear();
+        m_loadedBodies.clear();
     }
 }
 
@@ -287,42 +392,47 @@ std::size_t PlacingTarget::lowerBound(qint64 id) const
     return std::size_t(std::lower_bound(m_ids.begin(), m_ids.end(), id) - m_ids.begin());
 }
 
-std::optional<quint64> PlacingTarget::keyOf(const IncomingNote& note) const
+PlacingTarget::NoteKey PlacingTarget::keyOf(const IncomingNote& note) const
 {
-    if (m_compare == Compare::Text)
-        return note.body ? std::optional(keyOfUtf8(note.body->toUtf8())) : std::nullopt;
-    if (!note.entry.bodySha256)
-        return std::nullopt;
-    const QByteArray digest = QByteArray::fromHex(*note.entry.bodySha256);
-    return digest.size() == 32
-               ? std::optional(keyOfDigest(reinterpret_cast<const std::uint8_t*>(digest.constData())))
-               : std::nullopt;
+    NoteKey key;
+    if (m_compare == Compare::Text) {
+        if (note.body) {
+            key.bytes = note.body->toUtf8();
+            key.key = keyOfUtf8(key.bytes);
+        }
+    } else if (note.entry.bodySha256) {
+        key.bytes = QByteArray::fromHex(*note.entry.bodySha256);
+        if (key.bytes.size() == 32)
+            key.key = keyOfDigest(reinterpret_cast<const std::uint8_t*>(key.bytes.constData()));
+    }
+    return key;
 }
 
 std::optional<QByteArray> PlacingTarget::bodyUtf8(std::size_t index) const
 {
+    const auto loaded = std::lower_bound(m_loaded.begin(), m_loaded.end(), index);
+    if (loaded != m_loaded.end() && *loaded == index)
+        return m_loadedBodies[std::size_t(loaded - m_loaded.begin())];
     return m_book->body(m_ids[index]);
 }
 
-bool PlacingTarget::hasSameBody(std::size_t index, const IncomingNote& note) const
+bool PlacingTarget::hasSameBody(std::size_t index, const NoteKey& note) const
 {
-    const std::optional<quint64> key = keyOf(note);
-    if (!key || m_keys[index] != *key)
+    if (!note.key || m_keys[index] != *note.key)
         return false;
     if (m_compare == Compare::Sha256)
         return QByteArrayView(reinterpret_cast<const char*>(m_digests[index].data()), 32) ==
-               QByteArray::fromHex(*note.entry.bodySha256);
-    return bodyUtf8(index) == note.body->toUtf8();
+               note.bytes;
+    return bodyUtf8(index) == note.bytes;
 }
 
 std::optional<std::size_t> PlacingTarget::nearestSameBody(
-    const IncomingNote& note, std::size_t expected,
+    const NoteKey& note, std::size_t expected,
     const std::function<bool(std::size_t)>& preferred) const
 {
-    const std::optional<quint64> key = keyOf(note);
-    if (!key)
+    if (!note.key)
         return std::nullopt;
-    const auto it = m_byKey.find(*key);
+    const auto it = m_byKey.find(*note.key);
     if (it == m_byKey.end())
         return std::nullopt;
     // A book may hold one text many times: the candidates are ordered first,
@@ -384,6 +494,7 @@ std::optional<std::size_t> mostLike(const IncomingNote& note, const PlacingTarge
     const ComparedWords source(
         byOpening ? openingWords(note.entry.opening, note.entry.opening.size() >= OpeningLength - 1)
                   : wordsOf(*note.body));
+    const WordLimit limit = source.limitFor(LikenessNeeded);
     std::optional<std::size_t> best;
     double bestLikeness = 0;
     const auto consider = [&](std::size_t index, QByteArrayView utf8) {
@@ -391,8 +502,10 @@ std::optional<std::size_t> mostLike(const IncomingNote& note, const PlacingTarge
         if (byOpening) {
             const QString body = QString::fromUtf8(utf8);
             words = openingWords(openingOf(body), body.size() > OpeningLength);
+        } else if (std::optional<Words> read = wordsOfUtf8(utf8, limit)) {
+            words = std::move(*read);
         } else {
-            words = wordsOfUtf8(utf8);
+            return; // surely not alike enough
         }
         const double like = likenessReaching(source, words, LikenessNeeded);
         const auto distance = [&](std::size_t i) { return i > expected ? i - expected : expected - i; };
@@ -440,12 +553,13 @@ Placing placeNotes(const std::vector<IncomingNote>& notes, const PlacingTarget& 
             target.size() == 0 ? 0 : std::min(target.lowerBound(in.entry.id + shift), target.size() - 1);
         std::optional<std::size_t> at;
         Outcome placed = Outcome::Placed;
+        const PlacingTarget::NoteKey key = target.keyOf(in);
         if (!in.body && !in.entry.bodySha256) {
             at = target.indexOfId(in.entry.id);
         } else if (const auto same = target.indexOfId(in.entry.id);
-                   same && target.hasSameBody(*same, in)) {
+                   same && target.hasSameBody(*same, key)) {
             at = same;
-        } else if (const auto moved = target.nearestSameBody(in, expected, [&](std::size_t i) {
+        } else if (const auto moved = target.nearestSameBody(key, expected, [&](std::size_t i) {
                        const QString held = noteAt(i);
                        return isFree(held) || held == in.entry.note;
                    })) {

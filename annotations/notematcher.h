@@ -42,7 +42,8 @@ public:
     // book cannot be read.
     bool read(platform::BookFile& book, Compare compare, QString* error);
     // Gathers the sections of each body `notes` bring, for nearestSameBody:
-    // only those, since no other body is ever looked up.
+    // only those, since no other body is ever looked up; their bodies are
+    // read then, all at once, for comparing byte for byte.
     void lookUpBodiesOf(const std::vector<IncomingNote>& notes);
 
     std::size_t size() const { return m_ids.size(); }
@@ -53,12 +54,21 @@ public:
     // The first section whose ID is `id` or more (size() when none).
     std::size_t lowerBound(qint64 id) const;
 
+    // An incoming note's body as it is compared: its key (nothing when it
+    // has no body to compare) and its UTF-8, or the SHA-256 a notes file
+    // gives. Made once for each note.
+    struct NoteKey {
+        std::optional<quint64> key;
+        QByteArray bytes;
+    };
+    NoteKey keyOf(const IncomingNote& note) const;
+
     // Of the sections whose body is the incoming note's body, the one
     // nearest `expected` among those `preferred` accepts, else the nearest;
     // of several, only one near `expected`.
-    std::optional<std::size_t> nearestSameBody(const IncomingNote& note, std::size_t expected,
+    std::optional<std::size_t> nearestSameBody(const NoteKey& note, std::size_t expected,
                                                const std::function<bool(std::size_t)>& preferred) const;
-    bool hasSameBody(std::size_t index, const IncomingNote& note) const;
+    bool hasSameBody(std::size_t index, const NoteKey& note) const;
 
     // The bodies of the sections from `first` to `last`, calling `body`
     // with each index and UTF-8 text (empty for NULL), valid during the call.
@@ -69,7 +79,6 @@ public:
 
 private:
     using Digest = std::array<std::uint8_t, 32>;
-    std::optional<quint64> keyOf(const IncomingNote& note) const;
     std::optional<QByteArray> bodyUtf8(std::size_t index) const;
 
     platform::BookFile* m_book = nullptr;
@@ -81,6 +90,9 @@ private:
     std::vector<quint64> m_keys;  // 0 for a NULL body
     std::vector<Digest> m_digests; // by SHA-256 only
     std::unordered_map<quint64, std::vector<std::uint32_t>> m_byKey;
+    // The sections whose bodies are read ahead, by index, and those bodies.
+    std::vector<std::uint32_t> m_loaded;
+    std::vector<std::optional<QByteArray>> m_loadedBodies;
 };
 
 enum class Outcome { Placed, PlacedTextChanged, AlreadyThere, Conflict, NotPlaced };

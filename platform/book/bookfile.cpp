@@ -187,7 +187,9 @@ const char* scanSql(BookFile::Rows which, bool inRange)
 // Below this size a book is read on one connection: the others would cost
 // more to open than they save.
 constexpr qint64 PartedScanBytes = 8 << 20;
-constexpr unsigned MostParts = 4;
+// As many parts as the cores allow, up to this many: the rows of both books
+// are read at once, and the reads are mostly copies from the disk cache.
+constexpr unsigned MostParts = 8;
 
 } // namespace
 
@@ -201,6 +203,38 @@ bool BookFile::scan(Rows which, const std::function<void(const BookRow&)>& row, 
     return false;
 }
 
+std::size_t BookFile::partsToRead() const
+{
+    return QFileInfo(m_path).size() < PartedScanBytes
+               ? 1
+               : std::clamp(std::thread::hardware_concurrency(), 1u, MostParts);
+}
+
+bool BookFile::othersSeeThisState()
+{
+    SqliteStatement mode(m_db, "PRAGMA journal_mode");
+    return m_reading && mode.next() &&
+           mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0;
+}
+
+bool BookFile::readInParts(std::size_t parts,
+                           const std::function<bool(SqliteConnection&, std::size_t)>& read)
+{
+    std::vector<SqliteConnection> helpers(parts - 1);
+    std::vector<std::future<bool>> others;
+    for (std::size_t part = 1; part < parts; ++part) {
+        others.push_back(std::async(std::launch::async, [&, part] {
+            SqliteConnection& db = helpers[part - 1];
+            return db.open(m_path, SqliteConnection::Access::ReadOnly) && db.exec("BEGIN") &&
+                   read(db, part) && db.exec("COMMIT");
+        }));
+    }
+    bool done = read(m_db, 0);
+    for (std::future<bool>& other : others)
+        done = other.get() && done;
+    return done;
+}
+
 bool BookFile::scanInParts(Rows which, const std::function<void(std::size_t)>& begin,
                            const std::function<void(std::size_t, const BookRow&)>& row,
                            QString* error)
@@ -209,9 +243,7 @@ bool BookFile::scanInParts(Rows which, const std::function<void(std::size_t)>& b
         begin(1);
         return scan(which, [&](const BookRow& r) { row(0, r); }, error);
     };
-    const std::size_t parts = QFileInfo(m_path).size() < PartedScanBytes
-                                  ? 1
-                                  : std::clamp(std::thread::hardware_concurrency(), 1u, MostParts);
+    const std::size_t parts = partsToRead();
     if (parts < 2)
         return whole();
     // The parts are read on connections of their own, and must see the
@@ -222,16 +254,13 @@ bool BookFile::scanInParts(Rows which, const std::function<void(std::size_t)>& b
     beginReading();
     qint64 first = 0;
     quint64 span = 0; // from the lowest ID to the highest
-    bool parted = false;
-    {
-        SqliteStatement mode(m_db, "PRAGMA journal_mode");
+    bool parted = othersSeeThisState();
+    if (parted) {
         // Two lookups at the ends of the table (min and max together would
         // read all of it).
         SqliteStatement bounds(m_db, "SELECT (SELECT min(ID) FROM tblMain), "
                                      "(SELECT max(ID) FROM tblMain)");
-        parted = m_reading && mode.next() &&
-                 mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 &&
-                 bounds.next() && !bounds.isNull(0);
+        parted = bounds.next() && !bounds.isNull(0);
         if (parted) {
             first = bounds.integer(0);
             span = quint64(bounds.integer(1)) - quint64(first);
@@ -243,26 +272,14 @@ bool BookFile::scanInParts(Rows which, const std::function<void(std::size_t)>& b
         // Even shares of the IDs, counted from the lowest in unsigned steps
         // so that no sum passes the largest ID.
         const quint64 share = span / parts + 1;
-        std::vector<SqliteConnection> helpers(parts - 1);
-        std::vector<std::future<bool>> others;
-        const auto readPart = [&](SqliteConnection& db, std::size_t part) {
+        parted = readInParts(parts, [&](SqliteConnection& db, std::size_t part) {
             const quint64 from = share * part;
             const quint64 to = part + 1 == parts ? span : std::min(span, from + share - 1);
             SqliteStatement rows(db, scanSql(which, true));
             return rows.bind(1, qint64(quint64(first) + from)) &&
                    rows.bind(2, qint64(quint64(first) + to)) &&
                    readRows(rows, [&](const BookRow& r) { row(part, r); });
-        };
-        for (std::size_t part = 1; part < parts; ++part) {
-            others.push_back(std::async(std::launch::async, [&, part] {
-                SqliteConnection& db = helpers[part - 1];
-                return db.open(m_path, SqliteConnection::Access::ReadOnly) && db.exec("BEGIN") &&
-                       readPart(db, part) && db.exec("COMMIT");
-            }));
-        }
-        parted = readPart(m_db, 0);
-        for (std::future<bool>& other : others)
-            parted = other.get() && parted;
+        });
     }
     if (!reading)
         endReading();
@@ -271,6 +288,46 @@ bool BookFile::scanInParts(Rows which, const std::function<void(std::size_t)>& b
     // A part that could not be read (another program about to write held
     // the lock, say) is read again with the rest, on this connection.
     return whole();
+}
+
+bool BookFile::bodiesInParts(const std::vector<qint64>& ids,
+                             const std::function<void(std::size_t, std::optional<std::string_view>)>& body)
+{
+    const auto readShare = [&](SqliteConnection& db, std::size_t first, std::size_t last) {
+        SqliteStatement lookUp(db, "SELECT body FROM tblMain WHERE ID = ?1");
+        for (std::size_t k = first; k < last; ++k) {
+            lookUp.reset();
+            if (!lookUp.bind(1, ids[k]))
+                return false;
+            const bool found = lookUp.next();
+            if (lookUp.failed())
+                return false;
+            body(k, found ? lookUp.utf8(0) : std::nullopt);
+        }
+        return true;
+    };
+    // Each lookup reads a page of its own: a few are not worth a connection.
+    const std::size_t parts = std::min(partsToRead(), ids.size() / 256 + 1);
+    const bool reading = m_reading;
+    beginReading();
+    bool parted = parts > 1 && othersSeeThisState();
+    if (parted) {
+        parted = readInParts(parts, [&](SqliteConnection& db, std::size_t part) {
+            // Lookups far apart share no pages but the few above the rows:
+            // in a small cache each page read takes an old one's place, where
+            // a large one has SQLite allocate every page, under a lock all
+            // connections share.
+            if (part > 0)
+                db.exec("PRAGMA cache_size = 200");
+            return readShare(db, ids.size() * part / parts, ids.size() * (part + 1) / parts);
+        });
+    }
+    // Read on this connection alone when it is not worth more, or when a
+    // part could not be read.
+    const bool read = parted || readShare(m_db, 0, ids.size());
+    if (!reading)
+        endReading();
+    return read;
 }
 
 bool BookFile::scanRange(qint64 first, qint64 last,

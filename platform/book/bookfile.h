@@ -76,6 +76,13 @@ public:
     // The body of the section with that ID, as UTF-8; nothing for NULL or
     // for no such section.
     std::optional<QByteArray> body(qint64 id);
+    // The bodies of the sections with these IDs, read in parts at once as
+    // scanInParts reads: `body` gets each ID's place in `ids` and its body
+    // as UTF-8 (valid during the call; nothing for NULL or for no such
+    // section), on its part's thread. A part that cannot be read has every
+    // body read again, on this connection. False when they cannot be read.
+    bool bodiesInParts(const std::vector<qint64>& ids,
+                       const std::function<void(std::size_t, std::optional<std::string_view>)>& body);
 
     // Holds one read transaction over many reads, so that they see one
     // state of the file and take no lock each; ended before a store.
@@ -87,6 +94,15 @@ public:
     const QString& fileName() const { return m_path; }
 
 private:
+    // How many parts a read is made in: one for a small book.
+    std::size_t partsToRead() const;
+    // Whether connections of their own see the state of the file this one
+    // sees: while it holds its read lock, on a book with a rollback journal.
+    bool othersSeeThisState();
+    // Runs `read` for every part at once: the first on this connection,
+    // each other on a connection of its own. True when every part was read.
+    bool readInParts(std::size_t parts, const std::function<bool(SqliteConnection&, std::size_t)>& read);
+
     QString m_path;
     SqliteConnection m_db;
     std::unique_ptr<SqliteStatement> m_range;

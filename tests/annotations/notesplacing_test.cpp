@@ -184,6 +184,28 @@ void NotesPlacingTest::placing_betweenTwoEditions_data()
     QTest::newRow("book: rewritten beyond likeness")
         << source << QList<Row>{row(1, a), row(2, changedWord(changedWord(changedWord(b, 1), 5), 9)), row(3, c)}
         << false << Notes{} << Counts{0, 0, 0, 0, 1};
+    // Letters past ASCII fold as the Unicode tables say, in either book.
+    const QString beyondAscii = QStringLiteral("Ärger über die Straße in 東京, 😀 naïve ÉTÉ ") + words(5, 12);
+    const QString beyondAsciiFolded = QStringLiteral("ärger ÜBER die straße in 東京 😀 NAÏVE été ") + words(5, 12);
+    QTest::newRow("book: text past ASCII, other case, one word changed")
+        << QList<Row>{row(1, a), row(2, beyondAscii, n), row(3, c)}
+        << QList<Row>{row(1, a), row(2, changedWord(beyondAsciiFolded, 14)), row(3, c)} << false
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    // At the edge of the likeness needed, 90 % of the words.
+    const QString ten = words(6, 10);
+    const QList<Row> tenSource = {row(1, a), row(2, ten, n), row(3, c)};
+    QTest::newRow("book: one of ten words changed")
+        << tenSource << QList<Row>{row(1, a), row(2, changedWord(ten, 4)), row(3, c)} << false
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    QTest::newRow("book: one word more than ten")
+        << tenSource << QList<Row>{row(1, a), row(2, ten + QStringLiteral(" more")), row(3, c)} << false
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    QTest::newRow("book: two of ten words changed")
+        << tenSource << QList<Row>{row(1, a), row(2, changedWord(changedWord(ten, 4), 7)), row(3, c)}
+        << false << Notes{} << Counts{0, 0, 0, 0, 1};
+    QTest::newRow("book: two words more than ten")
+        << tenSource << QList<Row>{row(1, a), row(2, ten + QStringLiteral(" two more")), row(3, c)}
+        << false << Notes{} << Counts{0, 0, 0, 0, 1};
 }
 
 void NotesPlacingTest::placing_betweenTwoEditions()
@@ -390,6 +412,20 @@ void NotesPlacingTest::largeBooks_areReadInParts_withEveryNotePlaced()
     for (const std::vector<qint64>& part : parts)
         read.append(QList<qint64>(part.begin(), part.end()));
     QCOMPARE(read, idsOf(edition));
+
+    // Bodies looked up in parts: each given at its place in the list asked
+    // for, nothing for an ID the book does not hold.
+    std::vector<qint64> asked;
+    for (int i = 0; i < count; i += 3)
+        asked.push_back(edition[i].id);
+    asked.push_back(edition.back().id + 1);
+    std::vector<std::optional<QByteArray>> bodies(asked.size());
+    QVERIFY(book.bodiesInParts(asked, [&](std::size_t k, std::optional<std::string_view> body) {
+        bodies[k] = body ? std::optional(QByteArray(body->data(), qsizetype(body->size()))) : std::nullopt;
+    }));
+    for (std::size_t k = 0; k + 1 < asked.size(); ++k)
+        QCOMPARE(bodies[k], std::optional(edition[int(k) * 3].body.toString().toUtf8()));
+    QVERIFY(!bodies.back());
 
     annotations::ImportReport report;
     QVERIFY2(importInto(path("old.mdb"), path("new.mdb"), path("backups"), &report, &error),
