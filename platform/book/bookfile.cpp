@@ -212,8 +212,14 @@ std::size_t BookFile::partsToRead() const
 
 bool BookFile::othersSeeThisState()
 {
+    // A read of the table takes the read lock, which the transaction then
+    // holds, before any other connection reads.
+    SqliteStatement locked(m_db, "SELECT 1 FROM tblMain LIMIT 1");
+    locked.next();
+    if (!m_reading || !locked.isValid() || locked.failed())
+        return false;
     SqliteStatement mode(m_db, "PRAGMA journal_mode");
-    return m_reading && mode.next() &&
+    return mode.next() &&
            mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0;
 }
 
