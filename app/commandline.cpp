@@ -3,8 +3,8 @@
 #include "app/bookfinder.h"
 #include "app/jetbookoffer.h"
 
-#include "annotations/notesterminal.h"
-#include "annotations/privatefiles.h"
+#include "annotations/carriednotescommands/notesterminal.h"
+#include "platform/files/privatefiles.h"
 
 #include "platform/jet/bookimport.h"
 #include "platform/jet/jetreader.h"
@@ -176,7 +176,7 @@ int runCommandLine(const QStringList& arguments, const platform::Locations& loca
             return annotations::exportNotesInTerminal(parser.value(options.exportNotes), book, out,
                                                       err);
         return annotations::importNotesInTerminal(parser.value(options.importNotes), book,
-                                                  annotations::backupsFolder(locations.userDataRoot),
+                                                  platform::backupsFolder(locations.userDataRoot),
                                                   out, err);
     }
     if (!parser.isSet(options.import)) {

@@ -2,7 +2,7 @@
 
 #include "ratiosummary.h"
 
-#include "annotations/notebox.h"
+#include "annotations/sectionnotes/notebox.h"
 #include "core/usersettings.h"
 #include "platform/book/bookdatabase.h"
 #include "platform/desktop/doubles/testplatform.h"

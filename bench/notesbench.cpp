@@ -2,9 +2,9 @@
 
 #include "ratiosummary.h"
 
-#include "annotations/notesexport.h"
-#include "annotations/notesimport.h"
-#include "annotations/notesources.h"
+#include "annotations/carriednotes/notesexport.h"
+#include "annotations/carriednotes/notesimport.h"
+#include "annotations/carriednotes/notesources.h"
 #include "platform/book/bookfile.h"
 #include "platform/book/sqlite.h"
 

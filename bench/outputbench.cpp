@@ -4,7 +4,7 @@
 
 #include "output/printlayout.h"
 #include "output/printtext.h"
-#include "output/textfile.h"
+#include "platform/files/textfile.h"
 #include "platform/book/bookdatabase.h"
 #include "platform/desktop/qtservices.h"
 #include "reading/pagetext.h"
@@ -90,7 +90,7 @@ void exportWrite(benchmark::State& state, const QString& page)
     const QString path = folder.filePath(QStringLiteral("page.txt"));
     for (auto _ : state) {
         QString error;
-        if (!output::writeTextFile(path, page, &error))
+        if (!platform::writeTextFile(path, page, &error))
             state.SkipWithError(qPrintable(error));
     }
 }

@@ -1,6 +1,6 @@
 #include "output/savetextfile.h"
 
-#include "output/textfile.h"
+#include "platform/files/textfile.h"
 
 #include "core/messages.h"
 
@@ -18,7 +18,7 @@ std::optional<QString> saveTextFile(platform::Platform& platform, QWidget* paren
                                     const platform::SaveFileRequest& request, const QString& text)
 {
     return saveFileWith(platform, parent, request, [&text](const QString& path, QString* error) {
-        return writeTextFile(path, text, error);
+        return platform::writeTextFile(path, text, error);
     });
 }
 

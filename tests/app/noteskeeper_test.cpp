@@ -1,9 +1,9 @@
 // The automatic backups and the new-edition question as the reader meets
 // them: a running window over a small book, with the platform doubles.
 
-#include "annotations/importreportwindow.h"
-#include "annotations/notesbackups.h"
-#include "annotations/noteskeeper.h"
+#include "annotations/carriednotescommands/importreportwindow.h"
+#include "annotations/carriednotes/notesbackups.h"
+#include "annotations/carriednotescommands/noteskeeper.h"
 
 #include "app/mainwindow.h"
 #include "app/session.h"

@@ -1,9 +1,9 @@
 // File > "Export All Notes..." and File > "Import Notes..." as the reader
 // reaches them, over a small book, with the platform doubles.
 
-#include "annotations/importreportwindow.h"
-#include "annotations/notescommands.h"
-#include "annotations/notesfile.h"
+#include "annotations/carriednotescommands/importreportwindow.h"
+#include "annotations/carriednotescommands/notescommands.h"
+#include "annotations/carriednotes/notesfile.h"
 
 #include "app/mainwindow.h"
 #include "app/session.h"

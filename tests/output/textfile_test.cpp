@@ -1,5 +1,5 @@
 #include "output/savetextfile.h"
-#include "output/textfile.h"
+#include "platform/files/textfile.h"
 
 #include "platform/desktop/doubles/testplatform.h"
 #include "tests/support/testfiles.h"
@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
-using output::encodeTextFile;
-using output::writeTextFile;
+using platform::encodeTextFile;
+using platform::writeTextFile;
 using testsupport::fileBytes;
 using testsupport::FileSizeLimit;
 using testsupport::writeBytes;

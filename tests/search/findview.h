@@ -4,7 +4,7 @@
 // own find box, option buttons and buttons, over a fixture book: what the
 // main window holds of the find, without the main window.
 
-#include "tests/annotations/notesview.h"
+#include "tests/annotations/sectionnotes/notesview.h"
 
 #include "search/findtool.h"
 

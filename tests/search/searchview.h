@@ -3,7 +3,7 @@
 // The reading view with the note box and query mode, over a fixture book:
 // what the main window holds of the search tools, without the main window.
 
-#include "tests/annotations/notesview.h"
+#include "tests/annotations/sectionnotes/notesview.h"
 
 #include "search/headersindex.h"
 #include "search/querydialog.h"

@@ -1,7 +1,7 @@
 // The whole-file writers of the program (the page export and the feast
 // document, the settings file, the note recovery file) on a short write, in
 // a folder that takes no new file, and the modes of what they create.
-#include "output/textfile.h"
+#include "platform/files/textfile.h"
 #include "platform/files/noterecoveryfile.h"
 #include "platform/files/replacefile.h"
 #include "platform/settings/inisettingsstore.h"
@@ -51,7 +51,7 @@ Writer writer(const QString& name)
     if (name == QLatin1String("text file"))
         return {named(QStringLiteral("page.txt")),
                 [](const QString& path, const QString& text, QString* error) {
-                    return output::writeTextFile(path, text, error);
+                    return platform::writeTextFile(path, text, error);
                 }};
     if (name == QLatin1String("settings"))
         return {named(QStringLiteral("morvak/morvak.conf")),
@@ -146,7 +146,7 @@ void ReplaceFileTest::shortWrite_failsAndLeavesTheOldFileWhole()
     QFETCH(int, textBytes);
     QFETCH(bool, oldFile);
     const QString text = textOf(textBytes);
-    QVERIFY(output::encodeTextFile(text).size() > limit);
+    QVERIFY(platform::encodeTextFile(text).size() > limit);
     const Writer w = writer(writerName);
     const QString path = w.pathIn(m_dir->path());
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));

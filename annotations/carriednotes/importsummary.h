@@ -1,0 +1,18 @@
+#pragma once
+
+#include "annotations/carriednotes/notesimport.h"
+
+#include <QString>
+
+namespace annotations {
+
+// "1 note", "5 notes"
+QString notesCount(int count);
+// One sentence with the counts of an import into `bookPath`.
+QString importSummary(const ImportReport& report, const QString& bookPath);
+// Where a note not placed was made: its section's part, page and opening.
+QString missedPlace(const NoteEntry& missed);
+// "Not placed: section <id> (<place>): <reason>"
+QString missedLine(const NoteEntry& missed);
+
+} // namespace annotations

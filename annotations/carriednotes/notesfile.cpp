@@ -1,0 +1,314 @@
+#include "annotations/carriednotes/notesfile.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QStringEncoder>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace annotations {
+namespace {
+
+const QLatin1String Format("velmarin-notes");
+constexpr int Version = 1;
+
+// Whether any of the eight bytes of `word` is a control character, a quote
+// or a backslash: eight bytes tested at once, since most of a text needs
+// nothing.
+bool needsEscape(std::uint64_t word)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    const auto hasZero = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+    // A byte below 0x20 has no bit of 0xe0 set, so masking leaves it zero;
+    // bytes from 0x80 have the high bit and never count as below.
+    const std::uint64_t controls = hasZero(word & (0xe0 * ones));
+    return (controls | hasZero(word ^ ('"' * ones)) | hasZero(word ^ ('\\' * ones))) != 0;
+}
+
+// Appends `utf8` as a JSON string: quotes, backslashes and control
+// characters escaped, everything else as it is.
+void appendString(std::string& out, QByteArrayView utf8)
+{
+    static const char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    const char* run = utf8.begin();
+    for (const char* c = utf8.begin(); c != utf8.end(); ++c) {
+        std::uint64_t word;
+        while (utf8.end() - c >= qsizetype(sizeof word)) {
+            std::memcpy(&word, c, sizeof word);
+            if (needsEscape(word))
+                break;
+            c += sizeof word;
+        }
+        if (c == utf8.end())
+            break;
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        // The bytes that need nothing go in one piece.
+        out.append(run, c - run);
+        run = c + 1;
+        switch (byte) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        default:
+            out.append("\\u00");
+            out.push_back(hex[(byte >> 4) & 0xf]);
+            out.push_back(hex[byte & 0xf]);
+        }
+    }
+    out.append(run, utf8.end() - run);
+    out.push_back('"');
+}
+
+void appendString(std::string& out, const QString& text)
+{
+    // Encoded into one buffer kept for the file, not a new one per text.
+    static thread_local QByteArray utf8;
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    utf8.resize(encoder.requiredSpace(text.size()));
+    const char* end = encoder.appendToBuffer(utf8.data(), text);
+    appendString(out, QByteArrayView(utf8.constData(), end - utf8.constData()));
+}
+
+void appendValue(std::string& out, const QVariant& value)
+{
+    if (value.isNull())
+        out.append("null");
+    else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+        out.append(std::to_string(value.toLongLong()));
+    else
+        appendString(out, value.toString());
+}
+
+// "line L, column C" of a byte offset into the text.
+QString placeOf(const QByteArray& bytes, qsizetype offset)
+{
+    const QByteArrayView before = QByteArrayView(bytes).first(qMin(offset, bytes.size()));
+    const qsizetype line = before.count('\n') + 1;
+    const qsizetype column = offset - (before.lastIndexOf('\n') + 1) + 1;
+    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+bool isHexSha256(const QString& text)
+{
+    if (text.size() != 64)
+        return false;
+    for (const QChar c : text) {
+        if (!(c.isDigit() || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    return true;
+}
+
+// A section ID: a decimal string, as the program writes it, or a whole JSON
+// number, as another tool may.
+std::optional<qint64> idOf(const QJsonValue& value)
+{
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 id = value.toString().toLongLong(&ok, 10);
+        return ok ? std::optional(id) : std::nullopt;
+    }
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (number == double(qint64(number)))
+            return qint64(number);
+    }
+    return std::nullopt;
+}
+
+std::optional<BookIdentity> identityOf(const QJsonValue& value, QString* problem)
+{
+    if (value.isNull() || value.isUndefined())
+        return std::nullopt;
+    const QJsonObject book = value.toObject();
+    const QString sha = book.value(QLatin1String("bodies_sha256")).toString();
+    const QJsonValue sections = book.value(QLatin1String("sections"));
+    if (!value.isObject() || !sections.isDouble() || !isHexSha256(sha)) {
+        *problem = QStringLiteral("\"book\" is not a section count and a fingerprint");
+        return std::nullopt;
+    }
+    return BookIdentity{qint64(sections.toDouble()), sha.toLatin1()};
+}
+
+} // namespace
+
+QString openingOf(const QString& body)
+{
+    QString opening = body.left(OpeningLength);
+    // A character outside the Basic Multilingual Plane is not cut in two.
+    if (opening.size() == OpeningLength && opening.back().isHighSurrogate())
+        opening.chop(1);
+    return opening;
+}
+
+QByteArray sha256Hex(QByteArrayView utf8)
+{
+    return QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex();
+}
+
+struct BookIdentityBuilder::Impl {
+    QCryptographicHash hash{QCryptographicHash::Sha256};
+    qint64 sections = 0;
+};
+
+BookIdentityBuilder::BookIdentityBuilder()
+    : d(std::make_unique<Impl>())
+{
+}
+
+BookIdentityBuilder::~BookIdentityBuilder() = default;
+
+void BookIdentityBuilder::add(const std::optional<QByteArray>& bodySha256)
+{
+    if (bodySha256)
+        d->hash.addData(*bodySha256);
+    d->hash.addData(QByteArrayView("\n"));
+    ++d->sections;
+}
+
+BookIdentity BookIdentityBuilder::result() const
+{
+    return {d->sections, d->hash.result().toHex()};
+}
+
+QByteArray notesFileBytes(const NotesFile& file)
+{
+    // Built in a standard string, whose appends of a few bytes cost next
+    // to nothing, and copied once.
+    std::string out;
+    qsizetype size = 256;
+    for (const NoteEntry& entry : file.notes)
+        size += 2 * (entry.note.size() + entry.opening.size()) + 200;
+    out.reserve(std::size_t(size));
+
+    out.append("{\n  \"format\": \"velmarin-notes\",\n  \"version\": 1,\n  \"written\": ");
+    appendString(out, file.written.toUTC().toString(Qt::ISODate));
+    out.append(",\n  \"book\": ");
+    if (file.book) {
+        out.append("{\"sections\": ");
+        out.append(std::to_string(file.book->sections));
+        out.append(", \"bodies_sha256\": ");
+        appendString(out, QByteArrayView(file.book->bodiesSha256));
+        out.append("}");
+    } else {
+        out.append("null");
+    }
+    out.append(",\n  \"notes\": [");
+    bool first = true;
+    for (const NoteEntry& entry : file.notes) {
+        out.append(first ? "\n    {\"id\": \"" : ",\n    {\"id\": \"");
+        first = false;
+        out.append(std::to_string(entry.id));
+        out.append("\", \"page\": ");
+        appendValue(out, entry.page);
+        out.append(", \"part\": ");
+        appendValue(out, entry.part);
+        out.append(", \"opening\": ");
+        appendString(out, entry.opening);
+        out.append(", \"body_sha256\": ");
+        if (entry.bodySha256)
+            appendString(out, QByteArrayView(*entry.bodySha256));
+        else
+            out.append("null");
+        if (!entry.reason.isEmpty()) {
+            out.append(", \"reason\": ");
+            appendString(out, entry.reason);
+        }
+        out.append(", \"note\": ");
+        appendString(out, entry.note);
+        out.append("}");
+    }
+    out.append(first ? "]\n}\n" : "\n  ]\n}\n");
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+bool parseNotesFile(const QByteArray& bytes, NotesFile* file, QString* error)
+{
+    auto refuse = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return refuse(QStringLiteral("This is not a notes file: the JSON is malformed at %1 (%2).")
+                          .arg(placeOf(bytes, parseError.offset), parseError.errorString()));
+    const QJsonObject top = document.object();
+    if (!document.isObject() || top.value(QLatin1String("format")).toString() != Format)
+        return refuse(QStringLiteral(
+            "This is not a notes file: \"format\" is not \"velmarin-notes\"."));
+    const QJsonValue version = top.value(QLatin1String("version"));
+    if (!version.isDouble() || version.toDouble() != Version)
+        return refuse(QStringLiteral("This notes file is of version %1; Velmarin reads version 1.")
+                          .arg(version.isDouble() ? QString::number(version.toDouble())
+                                                  : QStringLiteral("(none)")));
+    QString problem;
+    NotesFile read;
+    read.written = QDateTime::fromString(top.value(QLatin1String("written")).toString(),
+                                         Qt::ISODate);
+    read.book = identityOf(top.value(QLatin1String("book")), &problem);
+    if (!problem.isEmpty())
+        return refuse(QStringLiteral("This notes file cannot be read: %1.").arg(problem));
+    const QJsonValue notes = top.value(QLatin1String("notes"));
+    if (!notes.isArray())
+        return refuse(QStringLiteral("This notes file cannot be read: it has no \"notes\" list."));
+    const QJsonArray list = notes.toArray();
+    read.notes.reserve(std::size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const auto refuseEntry = [&](const QString& why) {
+            return refuse(
+                QStringLiteral("This notes file cannot be read: note %1 of the list (\"notes\"[%2]) %3.")
+                    .arg(i + 1)
+                    .arg(i)
+                    .arg(why));
+        };
+        const QJsonObject object = list.at(i).toObject();
+        if (!list.at(i).isObject())
+            return refuseEntry(QStringLiteral("is not an object"));
+        const std::optional<qint64> id = idOf(object.value(QLatin1String("id")));
+        if (!id)
+            return refuseEntry(QStringLiteral("has no \"id\" that is a whole number"));
+        const QJsonValue note = object.value(QLatin1String("note"));
+        if (!note.isString())
+            return refuseEntry(QStringLiteral("has no \"note\" text"));
+        NoteEntry entry;
+        entry.id = *id;
+        entry.note = note.toString();
+        const QJsonValue page = object.value(QLatin1String("page"));
+        if (page.isDouble())
+            entry.page = qint64(page.toDouble());
+        else if (page.isString())
+            entry.page = page.toString();
+        const QJsonValue part = object.value(QLatin1String("part"));
+        if (part.isString())
+            entry.part = part.toString();
+        entry.opening = object.value(QLatin1String("opening")).toString();
+        entry.reason = object.value(QLatin1String("reason")).toString();
+        const QJsonValue sha = object.value(QLatin1String("body_sha256"));
+        if (sha.isString()) {
+            const QString hex = sha.toString().toLower();
+            if (!isHexSha256(hex))
+                return refuseEntry(QStringLiteral("has a \"body_sha256\" that is not 64 hex digits"));
+            entry.bodySha256 = hex.toLatin1();
+        } else if (!sha.isNull() && !sha.isUndefined()) {
+            return refuseEntry(QStringLiteral("has a \"body_sha256\" that is not text"));
+        }
+        read.notes.push_back(std::move(entry));
+    }
+    *file = std::move(read);
+    return true;
+}
+
+} // namespace annotations

@@ -1,0 +1,106 @@
+#include "annotations/carriednotes/notesimport.h"
+
+#include "annotations/carriednotes/notematcher.h"
+#include "annotations/carriednotes/notesources.h"
+#include "platform/files/privatefiles.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <future>
+
+namespace annotations {
+
+QString missedReason(bool conflict)
+{
+    return conflict ? QStringLiteral("the section holds another note")
+                    : QStringLiteral("no section of the book matches");
+}
+
+bool importNotes(const QString& sourcePath, platform::BookFile& book, const QString& backupsFolder,
+                 const StoreNotes& store, ImportReport* report, QString* error)
+{
+    // The notes are read from their source while the book is read, each
+    // file on a connection of its own: the two reads are most of the wait.
+    IncomingNotes incoming;
+    QString sourceError;
+    std::future<bool> sourceRead = std::async(std::launch::async, [&] {
+        return readIncomingNotes(sourcePath, &incoming, &sourceError);
+    });
+    const auto compareFor = [](bool fromBook) {
+        return fromBook ? PlacingTarget::Compare::Text : PlacingTarget::Compare::Sha256;
+    };
+    PlacingTarget target;
+    QString reason;
+    book.beginReading();
+    bool targetRead = target.read(book, compareFor(isBookSource(sourcePath)), &reason);
+    if (!sourceRead.get()) {
+        book.endReading();
+        if (error)
+            *error = sourceError;
+        return false;
+    }
+    // A source replaced by a file of the other kind while it was read.
+    if (targetRead && target.compare() != compareFor(incoming.fromBook)) {
+        target = PlacingTarget();
+        targetRead = target.read(book, compareFor(incoming.fromBook), &reason);
+    }
+    if (!targetRead) {
+        book.endReading();
+        if (error)
+            *error = QDir::toNativeSeparators(book.fileName()) + QStringLiteral(": ") + reason;
+        return false;
+    }
+    target.lookUpBodiesOf(incoming.notes);
+    const Placing placing = placeNotes(incoming.notes, target);
+    book.endReading();
+
+    ImportReport done;
+    done.sourcePath = sourcePath;
+    for (std::size_t k = 0; k < placing.placements.size(); ++k) {
+        switch (placing.placements[k].outcome) {
+        case Outcome::Placed: ++done.placed; break;
+        case Outcome::PlacedTextChanged: ++done.textChanged; break;
+        case Outcome::AlreadyThere: ++done.alreadyThere; break;
+        case Outcome::Conflict:
+        case Outcome::NotPlaced: {
+            const bool conflict = placing.placements[k].outcome == Outcome::Conflict;
+            ++(conflict ? done.conflicts : done.notPlaced);
+            NoteEntry missed = incoming.notes[k].entry;
+            missed.reason = missedReason(conflict);
+            done.missed.push_back(std::move(missed));
+            break;
+        }
+        }
+    }
+
+    // The notes not placed are kept first, so that none is ever dropped:
+    // without that file nothing is stored.
+    if (!done.missed.empty()) {
+        NotesFile kept{QDateTime::currentDateTimeUtc(), incoming.book, done.missed};
+        done.missedPath = platform::timestampedPath(backupsFolder, QStringLiteral("not-placed"), kept.written);
+        if (!platform::makeBackupsFolder(backupsFolder, &reason) ||
+            !platform::writePrivateFile(done.missedPath, notesFileBytes(kept), &reason)) {
+            if (error)
+                *error = QStringLiteral("The notes that could not be placed could not be kept, so "
+                                        "nothing was imported: %1")
+                             .arg(reason);
+            return false;
+        }
+    }
+    std::vector<platform::NoteById> writes;
+    writes.reserve(placing.writes.size());
+    for (const auto& [index, note] : placing.writes)
+        writes.emplace_back(target.id(index), note);
+    if (!store(writes, &reason)) {
+        if (!done.missedPath.isEmpty())
+            QFile::remove(done.missedPath);
+        if (error)
+            *error = QStringLiteral("Nothing was imported; the book is as it was. %1").arg(reason);
+        return false;
+    }
+    *report = std::move(done);
+    return true;
+}
+
+} // namespace annotations

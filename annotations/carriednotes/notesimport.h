@@ -1,0 +1,45 @@
+#pragma once
+
+#include "annotations/carriednotes/notesfile.h"
+
+#include "platform/book/bookfile.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace annotations {
+
+// What an import did.
+struct ImportReport {
+    QString sourcePath;
+    int placed = 0;      // in the section of the same text, or where it moved
+    int textChanged = 0; // in the section whose text changed a little
+    int alreadyThere = 0;
+    int conflicts = 0; // the section holds another note, which it keeps
+    int notPlaced = 0; // no section matches
+    // Every note not placed, conflicts included, with its reason.
+    std::vector<NoteEntry> missed;
+    // The notes file that keeps them, in the backups folder.
+    QString missedPath;
+
+    bool allPlaced() const { return missed.empty(); }
+};
+
+// Stores the notes placed, all in one transaction; false with `error` when
+// nothing could be stored.
+using StoreNotes = std::function<bool(const std::vector<platform::NoteById>&, QString* error)>;
+
+// Brings the notes of `sourcePath` (a notes file, or a book, SQLite or Jet)
+// into `book`: places them, writes the ones not placed to a notes file
+// "not-placed-YYYYMMDD-HHMMSS.json" in `backupsFolder`, then stores the
+// others through `store`. The source is only read. False with `error` on a
+// failure, with nothing stored and no file left.
+bool importNotes(const QString& sourcePath, platform::BookFile& book, const QString& backupsFolder,
+                 const StoreNotes& store, ImportReport* report, QString* error);
+
+// The reason given for a note not placed.
+QString missedReason(bool conflict);
+
+} // namespace annotations

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "annotations/carriednotes/notematcher.h"
+#include "annotations/carriednotes/notesfile.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace platform {
+class BookDatabase;
+}
+
+namespace annotations {
+
+// Every note of the book file (SQLite) that is neither NULL nor empty, in
+// book order, with the book's identity; written now. False with `error`
+// when the book cannot be read.
+bool readBookNotes(const QString& bookPath, NotesFile* notes, QString* error);
+
+// The same from a book open in the program, whose identity is known (or
+// cannot be, for a book damaged in places): its notes as the book's index
+// holds them now, each section's body read again.
+NotesFile openBookNotes(const platform::BookDatabase& book,
+                        const std::optional<BookIdentity>& identity);
+
+// What a file brings to an import: the notes of a notes file (JSON), or of
+// another book, SQLite or Jet, with their sections' bodies; in ID order.
+struct IncomingNotes {
+    std::vector<IncomingNote> notes;
+    std::optional<BookIdentity> book; // as a notes file gives it
+    bool fromBook = false;
+};
+
+// Whether `path` is a book (Jet or SQLite) rather than a notes file, as
+// readIncomingNotes will take it; false for a file that cannot be read.
+bool isBookSource(const QString& path);
+
+// Reads `path`, which is only read. False with `error` naming the file and
+// what is wrong with it.
+bool readIncomingNotes(const QString& path, IncomingNotes* incoming, QString* error);
+
+} // namespace annotations

@@ -1,0 +1,135 @@
+#include "annotations/carriednotescommands/notescommands.h"
+
+#include "annotations/carriednotescommands/importreportwindow.h"
+#include "annotations/sectionnotes/notebox.h"
+#include "annotations/carriednotes/notesexport.h"
+#include "annotations/carriednotes/notesimport.h"
+#include "annotations/carriednotes/notesources.h"
+#include "platform/files/privatefiles.h"
+
+#include "core/messages.h"
+#include "output/savetextfile.h"
+#include "platform/book/bookdatabase.h"
+#include "platform/book/bookfile.h"
+#include "platform/book/recordset.h"
+#include "platform/desktop/platform.h"
+#include "reading/datacontrol.h"
+
+#include <QDate>
+
+namespace annotations {
+namespace {
+
+// The busy pointer for the length of a scope.
+class Busy {
+public:
+    explicit Busy(platform::Desktop& desktop)
+        : m_desktop(desktop)
+    {
+        m_desktop.setBusyPointer(true);
+    }
+    ~Busy() { m_desktop.setBusyPointer(false); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    platform::Desktop& m_desktop;
+};
+
+} // namespace
+
+NotesCommands::NotesCommands(reading::ReadingContext context, NoteBox& noteBox)
+    : m_context(context)
+    , m_noteBox(noteBox)
+{
+}
+
+void NotesCommands::exportAllNotes()
+{
+    platform::RecordSet* records = m_context.datMain.Recordset();
+    if (!records || !m_noteBox.storePendingNote())
+        return;
+    platform::Platform& platform = m_context.platform;
+    NotesFile notes;
+    QString error;
+    bool read = false;
+    {
+        Busy busy(platform.desktop());
+        read = readBookNotes(records->database()->fileName(), &notes, &error);
+    }
+    if (!read) {
+        showMessage(platform.messageBox(), &m_context.window,
+                    QStringLiteral("The notes could not be read from the book.\r\n\r\n") + error,
+                    platform::MessageIcon::None);
+        return;
+    }
+    platform::SaveFileRequest request{ExportTitle, platform::homeFolder(), ExportFilter};
+    request.proposedName = defaultExportName(platform.desktop().today());
+    request.addsExtension = true;
+    output::saveFileWith(platform, &m_context.window, request,
+                         [&notes](const QString& path, QString* why) {
+                             return writeNotesExport(path, notes, why);
+                         });
+}
+
+void NotesCommands::importNotes()
+{
+    if (!m_context.datMain.Recordset())
+        return;
+    const std::optional<QString> path = m_context.platform.dialogs().openFileName(
+        &m_context.window, {ImportTitle, platform::homeFolder(), ImportFilter});
+    if (path)
+        importFrom(*path);
+}
+
+bool NotesCommands::importFrom(const QString& path)
+{
+    platform::RecordSet* records = m_context.datMain.Recordset();
+    if (!records || !m_noteBox.storePendingNote())
+        return false;
+    platform::Platform& platform = m_context.platform;
+    const std::shared_ptr<platform::BookDatabase> database = records->database();
+    const auto tell = [&](const QString& reason) {
+        showMessage(platform.messageBox(), &m_context.window,
+                    QStringLiteral("The notes could not be imported.\r\n\r\n") + reason,
+                    platform::MessageIcon::None);
+        return false;
+    };
+    if (database->isReadOnly())
+        return tell(QStringLiteral("The book is open read-only, so no note can be stored in it."));
+
+    ImportReport report;
+    QString error;
+    bool imported = false;
+    {
+        Busy busy(platform.desktop());
+        platform::BookFile book;
+        platform::BookOpenError openError;
+        if (!book.open(database->fileName(), false, &openError))
+            return tell(openError.message());
+        const auto store = [&database](const std::vector<platform::NoteById>& notes, QString* why) {
+            std::vector<platform::BookDatabase::NoteWrite> writes;
+            writes.reserve(notes.size());
+            for (const auto& [id, note] : notes) {
+                const std::optional<std::size_t> index = database->indexOfId(id);
+                if (!index) {
+                    *why = QStringLiteral("The book changed while the notes were placed.");
+                    return false;
+                }
+                writes.emplace_back(*index, note);
+            }
+            return database->writeNotes(writes, why);
+        };
+        imported = annotations::importNotes(path, book, platform::backupsFolder(platform.locations().userDataRoot),
+                                            store, &report, &error);
+    }
+    if (!imported)
+        return tell(error);
+    // The page on screen shows a note just placed in it.
+    if (records->hasCurrent())
+        records->setBookmark(records->bookmark());
+    showImportReport(report, m_context.window);
+    return true;
+}
+
+} // namespace annotations

@@ -1,0 +1,459 @@
+// Placing notes in another edition of the book: from a notes file and from
+// another book (SQLite or Jet), by ID and body, by body, by likeness, or
+// not at all; what is not placed is kept, and a book is written whole or
+// not at all.
+
+#include "tests/support/bookfixture.h"
+#include "tests/support/testfiles.h"
+
+#include "annotations/carriednotes/notesexport.h"
+#include "annotations/carriednotes/notesimport.h"
+#include "annotations/carriednotes/notesources.h"
+#include "annotations/carriednotes/notesfile.h"
+#include "annotations/carriednotes/notematcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using testsupport::Row;
+
+namespace {
+
+// A body of `count` words that no other seed shares.
+QString words(int seed, int count = 20)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list.append(QStringLiteral("w%1x%2").arg(seed).arg(i));
+    return list.join(QLatin1Char(' '));
+}
+
+QString changedWord(const QString& body, int at)
+{
+    QStringList list = body.split(QLatin1Char(' '));
+    list[at] = QStringLiteral("CHANGED");
+    return list.join(QLatin1Char(' '));
+}
+
+Row row(qint64 id, const QString& body, const QVariant& note = {})
+{
+    return {id, body, 3 + id, QStringLiteral("Part"), note};
+}
+
+using Notes = QMap<qint64, QString>;
+using Counts = QList<int>; // placed, text changed, already there, conflicts, not placed
+
+QMap<qint64, QString> notesIn(const QString& path, const QList<qint64>& ids)
+{
+    Notes notes;
+    for (const qint64 id : ids) {
+        const QVariant note = testsupport::storedNote(path, id);
+        if (!note.isNull())
+            notes.insert(id, note.toString());
+    }
+    return notes;
+}
+
+QList<qint64> idsOf(const QList<Row>& rows)
+{
+    QList<qint64> ids;
+    for (const Row& r : rows)
+        ids.append(r.id);
+    return ids;
+}
+
+Counts countsOf(const annotations::ImportReport& report)
+{
+    return {report.placed, report.textChanged, report.alreadyThere, report.conflicts,
+            report.notPlaced};
+}
+
+bool importInto(const QString& source, const QString& book, const QString& backups,
+                annotations::ImportReport* report, QString* error)
+{
+    platform::BookFile target;
+    platform::BookOpenError openError;
+    if (!target.open(book, true, &openError)) {
+        *error = openError.reason;
+        return false;
+    }
+    return annotations::importNotes(
+        source, target, backups,
+        [&target](const std::vector<platform::NoteById>& notes, QString* why) {
+            return target.storeNotes(notes, why);
+        },
+        report, error);
+}
+
+} // namespace
+
+class NotesPlacingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void placing_betweenTwoEditions_data();
+    void placing_betweenTwoEditions();
+    void sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne_data();
+    void sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne();
+    void notesFileWithoutSha_placesByIdAlone();
+    void conflict_neverOverwrites_andIsKept();
+    void malformedSource_isRefused_withNothingWritten_data();
+    void malformedSource_isRefused_withNothingWritten();
+    void writeFailurePartWay_leavesTheBookUnchanged();
+    void jetBook_isASource();
+    void largeBooks_areReadInParts_withEveryNotePlaced();
+    void wordLikeness_countsWordsInOrderWithoutCase_data();
+    void wordLikeness_countsWordsInOrderWithoutCase();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QString path(const QString& name) const { return QDir(m_folder).filePath(name); }
+};
+
+void NotesPlacingTest::init()
+{
+    QVERIFY(m_dir.isValid());
+    static int run = 0;
+    m_folder = m_dir.filePath(QString::number(++run));
+    QVERIFY(QDir().mkpath(m_folder));
+}
+
+void NotesPlacingTest::placing_betweenTwoEditions_data()
+{
+    QTest::addColumn<QList<Row>>("source");
+    QTest::addColumn<QList<Row>>("edition");
+    QTest::addColumn<bool>("fromNotesFile");
+    QTest::addColumn<Notes>("expected");
+    QTest::addColumn<Counts>("counts");
+
+    const QString a = words(1), b = words(2), c = words(3), x = words(4);
+    const QString n = QStringLiteral("my note\r\non B");
+    const QList<Row> source = {row(1, a), row(2, b, n), row(3, c)};
+    // Beyond the opening a notes file carries, so that both sources see it.
+    const QString bChanged = changedWord(b, 19);
+
+    for (const bool fromFile : {false, true}) {
+        const char* from = fromFile ? "notes file: " : "book: ";
+        const auto name = [&](const char* what) { return QByteArray(from) + what; };
+        QTest::newRow(name("unchanged")) << source << QList<Row>{row(1, a), row(2, b), row(3, c)}
+                                         << fromFile << Notes{{2, n}} << Counts{1, 0, 0, 0, 0};
+        QTest::newRow(name("moved, IDs shifted"))
+            << source << QList<Row>{row(11, a), row(12, x), row(13, b), row(14, c)} << fromFile
+            << Notes{{13, n}} << Counts{1, 0, 0, 0, 0};
+        QTest::newRow(name("one word changed"))
+            << source << QList<Row>{row(1, a), row(2, bChanged), row(3, c)} << fromFile
+            << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+        // Near the start, and longer: a notes file's opening is then cut
+        // at another place in the word.
+        QTest::newRow(name("one word of the opening changed"))
+            << source << QList<Row>{row(1, a), row(2, changedWord(b, 1)), row(3, c)} << fromFile
+            << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+        QTest::newRow(name("one word changed, IDs shifted"))
+            << source << QList<Row>{row(101, a), row(102, x), row(103, bChanged), row(104, c)}
+            << fromFile << Notes{{103, n}} << Counts{0, 1, 0, 0, 0};
+        QTest::newRow(name("deleted")) << source << QList<Row>{row(1, a), row(3, c)} << fromFile
+                                       << Notes{} << Counts{0, 0, 0, 0, 1};
+        QTest::newRow(name("already there"))
+            << source << QList<Row>{row(1, a), row(2, b, n), row(3, c)} << fromFile
+            << Notes{{2, n}} << Counts{0, 0, 1, 0, 0};
+        QTest::newRow(name("two sections with one body"))
+            << QList<Row>{row(1, a), row(2, b, QStringLiteral("first")), row(3, b, QStringLiteral("second"))}
+            << QList<Row>{row(11, a), row(12, b), row(13, b)} << fromFile
+            << Notes{{12, QStringLiteral("first")}, {13, QStringLiteral("second")}}
+            << Counts{2, 0, 0, 0, 0};
+        QTest::newRow(name("a blank note is free to take"))
+            << source << QList<Row>{row(1, a), row(2, b, QStringLiteral(" ")), row(3, c)} << fromFile
+            << Notes{{2, n}} << Counts{1, 0, 0, 0, 0};
+    }
+    // A book brings the whole body, so half of it is too little like it; a
+    // notes file brings only the opening, which the first half still has.
+    const QString bWords = words(2, 40);
+    const QList<Row> longSource = {row(1, a), row(2, bWords, n), row(3, c)};
+    const QStringList halves = bWords.split(QLatin1Char(' '));
+    const QList<Row> split = {row(1, a), row(2, halves.mid(0, 20).join(QLatin1Char(' '))),
+                              row(3, halves.mid(20).join(QLatin1Char(' '))), row(4, c)};
+    QTest::newRow("book: a section split in two")
+        << longSource << split << false << Notes{} << Counts{0, 0, 0, 0, 1};
+    QTest::newRow("notes file: a section split in two")
+        << longSource << split << true << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    QTest::newRow("book: rewritten beyond likeness")
+        << source << QList<Row>{row(1, a), row(2, changedWord(changedWord(changedWord(b, 1), 5), 9)), row(3, c)}
+        << false << Notes{} << Counts{0, 0, 0, 0, 1};
+    // Letters past ASCII fold as the Unicode tables say, in either book.
+    const QString beyondAscii = QStringLiteral("Ärger über die Straße in 東京, 😀 naïve ÉTÉ ") + words(5, 12);
+    const QString beyondAsciiFolded = QStringLiteral("ärger ÜBER die straße in 東京 😀 NAÏVE été ") + words(5, 12);
+    QTest::newRow("book: text past ASCII, other case, one word changed")
+        << QList<Row>{row(1, a), row(2, beyondAscii, n), row(3, c)}
+        << QList<Row>{row(1, a), row(2, changedWord(beyondAsciiFolded, 14)), row(3, c)} << false
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    // At the edge of the likeness needed, 90 % of the words.
+    const QString ten = words(6, 10);
+    const QList<Row> tenSource = {row(1, a), row(2, ten, n), row(3, c)};
+    QTest::newRow("book: one of ten words changed")
+        << tenSource << QList<Row>{row(1, a), row(2, changedWord(ten, 4)), row(3, c)} << false
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    QTest::newRow("book: one word more than ten")
+        << tenSource << QList<Row>{row(1, a), row(2, ten + QStringLiteral(" more")), row(3, c)} << false
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    QTest::newRow("book: two of ten words changed")
+        << tenSource << QList<Row>{row(1, a), row(2, changedWord(changedWord(ten, 4), 7)), row(3, c)}
+        << false << Notes{} << Counts{0, 0, 0, 0, 1};
+    QTest::newRow("book: two words more than ten")
+        << tenSource << QList<Row>{row(1, a), row(2, ten + QStringLiteral(" two more")), row(3, c)}
+        << false << Notes{} << Counts{0, 0, 0, 0, 1};
+}
+
+void NotesPlacingTest::placing_betweenTwoEditions()
+{
+    QFETCH(QList<Row>, source);
+    QFETCH(QList<Row>, edition);
+    QFETCH(bool, fromNotesFile);
+    QFETCH(Notes, expected);
+    QFETCH(Counts, counts);
+
+    testsupport::writeBook(path("old.mdb"), source);
+    testsupport::writeBook(path("new.mdb"), edition);
+    QString from = path("old.mdb");
+    QString error;
+    if (fromNotesFile) {
+        annotations::NotesFile notes;
+        QVERIFY2(annotations::readBookNotes(from, &notes, &error), qPrintable(error));
+        from = path("notes.json");
+        QVERIFY2(annotations::writeNotesExport(from, notes, &error), qPrintable(error));
+    }
+    const QByteArray sourceBytes = testsupport::fileBytes(from);
+
+    annotations::ImportReport report;
+    QVERIFY2(importInto(from, path("new.mdb"), path("backups"), &report, &error), qPrintable(error));
+    QCOMPARE(notesIn(path("new.mdb"), idsOf(edition)), expected);
+    QCOMPARE(countsOf(report), counts);
+    QCOMPARE(testsupport::fileBytes(from), sourceBytes); // only read
+
+    // Every note not placed is kept, in the backups folder.
+    QCOMPARE(report.missed.empty(), report.missedPath.isEmpty());
+    if (!report.missed.empty()) {
+        annotations::NotesFile kept;
+        QVERIFY(annotations::parseNotesFile(testsupport::fileBytes(report.missedPath), &kept, &error));
+        QCOMPARE(kept.notes.size(), report.missed.size());
+        QCOMPARE(kept.notes[0].note, report.missed[0].note);
+        QVERIFY(!kept.notes[0].reason.isEmpty());
+        QVERIFY(QFileInfo(report.missedPath).fileName().startsWith(QLatin1String("not-placed-")));
+        QVERIFY(testsupport::isOwnersAlone(report.missedPath));
+    }
+}
+
+void NotesPlacingTest::sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne_data()
+{
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<Notes>("expected");
+    QTest::newRow("the only section of that text: moved") << 1 << Notes{{1001, QStringLiteral("n")}};
+    QTest::newRow("two far away: another passage") << 2 << Notes{};
+}
+
+void NotesPlacingTest::sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne()
+{
+    QFETCH(int, copies);
+    QFETCH(Notes, expected);
+    const QString b = words(2);
+    testsupport::writeBook(path("old.mdb"), {row(1, words(1)), row(2, b, QStringLiteral("n"))});
+    QList<Row> edition = {row(1, words(1))};
+    for (int id = 2; id <= 1000; ++id)
+        edition.append(row(id, words(100 + id)));
+    for (int k = 0; k < copies; ++k)
+        edition.append(row(1001 + k, b));
+    testsupport::writeBook(path("new.mdb"), edition);
+
+    annotations::ImportReport report;
+    QString error;
+    QVERIFY2(importInto(path("old.mdb"), path("new.mdb"), path("backups"), &report, &error), qPrintable(error));
+    QCOMPARE(notesIn(path("new.mdb"), {1001, 1002}), expected);
+}
+
+void NotesPlacingTest::notesFileWithoutSha_placesByIdAlone()
+{
+    testsupport::writeBook(path("book.mdb"), {row(1, words(1)), row(2, words(2))});
+    testsupport::writeBytes(path("by-hand.json"),
+                            R"({"format": "velmarin-notes", "version": 1, "notes": [)"
+                            R"({"id": "2", "note": "by hand"}, {"id": "9", "note": "nowhere"}]})");
+    annotations::ImportReport report;
+    QString error;
+    QVERIFY2(importInto(path("by-hand.json"), path("book.mdb"), path("backups"), &report, &error), qPrintable(error));
+    QCOMPARE(notesIn(path("book.mdb"), {1, 2}), (Notes{{2, QStringLiteral("by hand")}}));
+    QCOMPARE(countsOf(report), (Counts{1, 0, 0, 0, 1}));
+}
+
+void NotesPlacingTest::conflict_neverOverwrites_andIsKept()
+{
+    const QString a = words(1), b = words(2);
+    testsupport::writeBook(path("old.mdb"), {row(1, a, QStringLiteral("mine")), row(2, b, QStringLiteral("also"))});
+    testsupport::writeBook(path("new.mdb"), {row(1, a, QStringLiteral("theirs")), row(2, b)});
+
+    annotations::ImportReport report;
+    QString error;
+    QVERIFY2(importInto(path("old.mdb"), path("new.mdb"), path("backups"), &report, &error), qPrintable(error));
+    QCOMPARE(testsupport::storedNote(path("new.mdb"), 1).toString(), QStringLiteral("theirs"));
+    QCOMPARE(testsupport::storedNote(path("new.mdb"), 2).toString(), QStringLiteral("also"));
+    QCOMPARE(countsOf(report), (Counts{1, 0, 0, 1, 0}));
+    QCOMPARE(report.missed.size(), std::size_t(1));
+    QCOMPARE(report.missed[0].note, QStringLiteral("mine"));
+    QCOMPARE(report.missed[0].reason, annotations::missedReason(true));
+}
+
+void NotesPlacingTest::malformedSource_isRefused_withNothingWritten_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("malformed JSON") << QByteArray("{\"format\": \"velmarin-notes\", ") << "malformed";
+    QTest::newRow("an entry without a note")
+        << QByteArray(R"({"format": "velmarin-notes", "version": 1, "notes": [{"id": "1", "note": "ok"}, {"id": "2"}]})")
+        << "\"notes\"[1]";
+    QTest::newRow("an empty file") << QByteArray() << "malformed";
+}
+
+void NotesPlacingTest::malformedSource_isRefused_withNothingWritten()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, named);
+    testsupport::writeBook(path("book.mdb"), {row(1, words(1)), row(2, words(2))});
+    testsupport::writeBytes(path("in.json"), bytes);
+    const QByteArray before = testsupport::fileBytes(path("book.mdb"));
+
+    annotations::ImportReport report;
+    QString error;
+    QVERIFY(!importInto(path("in.json"), path("book.mdb"), path("backups"), &report, &error));
+    QVERIFY2(error.contains(named) && error.contains(QLatin1String("in.json")), qPrintable(error));
+    QCOMPARE(testsupport::fileBytes(path("book.mdb")), before);
+    QVERIFY(!QFileInfo::exists(path("backups")));
+}
+
+void NotesPlacingTest::writeFailurePartWay_leavesTheBookUnchanged()
+{
+    const QList<Row> rows = {row(1, words(1), QStringLiteral("one")), row(2, words(2), QStringLiteral("two")),
+                             row(3, words(3), QStringLiteral("three"))};
+    testsupport::writeBook(path("old.mdb"), rows);
+    testsupport::writeBook(path("new.mdb"), {row(1, words(1)), row(2, words(2)), row(3, words(3))});
+    // The second write fails, as on a full disk: the first must not stay.
+    testsupport::execSql(path("new.mdb"),
+                         QStringLiteral("CREATE TRIGGER full BEFORE UPDATE ON tblMain WHEN NEW.ID = 2 "
+                                        "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+
+    annotations::ImportReport report;
+    QString error;
+    QVERIFY(!importInto(path("old.mdb"), path("new.mdb"), path("backups"), &report, &error));
+    QVERIFY2(error.contains(QLatin1String("as it was")), qPrintable(error));
+    QCOMPARE(notesIn(path("new.mdb"), {1, 2, 3}), Notes{});
+}
+
+void NotesPlacingTest::jetBook_isASource()
+{
+    // The Jet fixture's sections, brought over as an SQLite book without its
+    // notes: every note of the Jet file finds its section again.
+    annotations::IncomingNotes jet;
+    QString error;
+    const QString jetPath = QStringLiteral(VELMARIN_JET_FIXTURES "/morvak-jet4.mdb");
+    QVERIFY2(annotations::readIncomingNotes(jetPath, &jet, &error), qPrintable(error));
+    QVERIFY(jet.fromBook);
+    QVERIFY(!jet.notes.empty());
+    QList<Row> edition;
+    for (const annotations::IncomingNote& note : jet.notes)
+        edition.append(row(note.entry.id + 1000, note.body.value_or(QString())));
+    testsupport::writeBook(path("new.mdb"), edition);
+    const QByteArray jetBytes = testsupport::fileBytes(jetPath);
+
+    annotations::ImportReport report;
+    QVERIFY2(importInto(jetPath, path("new.mdb"), path("backups"), &report, &error), qPrintable(error));
+    QCOMPARE(report.placed + report.textChanged, int(jet.notes.size()) - report.notPlaced);
+    for (const annotations::IncomingNote& note : jet.notes) {
+        if (note.body)
+            QCOMPARE(testsupport::storedNote(path("new.mdb"), note.entry.id + 1000).toString(),
+                     note.entry.note);
+    }
+    QCOMPARE(testsupport::fileBytes(jetPath), jetBytes);
+}
+
+void NotesPlacingTest::largeBooks_areReadInParts_withEveryNotePlaced()
+{
+    // Books large enough to be read on several connections at once: notes
+    // at the ends and near where the parts meet, bodies with and without
+    // letters outside ASCII, edited and renumbered in the edition.
+    QList<Row> source, edition;
+    Notes expected;
+    const int count = 9000;
+    const QString filler = QStringLiteral(" and so on").repeated(100);
+    for (int id = 1; id <= count; ++id) {
+        const QString body = words(id) + (id % 7 == 0 ? QStringLiteral(" Été déjà") : QString()) + filler;
+        const bool noted = id == 1 || id == count || id % 450 == 0 || id % 2250 == 1;
+        const QString note = QStringLiteral("note %1").arg(id);
+        source.append(row(id, body, noted ? QVariant(note) : QVariant()));
+        edition.append(row(id + 50000, id % 900 == 0 ? changedWord(body, 3) : body));
+        if (noted)
+            expected.insert(id + 50000, note);
+    }
+    testsupport::writeBook(path("old.mdb"), source);
+    testsupport::writeBook(path("new.mdb"), edition);
+    QVERIFY(QFileInfo(path("new.mdb")).size() > 8 << 20);
+
+    // Every section read once, each part in order and below the next.
+    platform::BookFile book;
+    QVERIFY(book.open(path("new.mdb"), false, nullptr));
+    std::vector<std::vector<qint64>> parts;
+    QString error;
+    QVERIFY2(book.scanInParts(
+                 platform::BookFile::Rows::Bodies, [&](std::size_t n) { parts.assign(n, {}); },
+                 [&](std::size_t part, const platform::BookRow& r) { parts[part].push_back(r.id); },
+                 &error),
+             qPrintable(error));
+    QList<qint64> read;
+    for (const std::vector<qint64>& part : parts)
+        read.append(QList<qint64>(part.begin(), part.end()));
+    QCOMPARE(read, idsOf(edition));
+
+    // Bodies looked up in parts: each given at its place in the list asked
+    // for, nothing for an ID the book does not hold.
+    std::vector<qint64> asked;
+    for (int i = 0; i < count; i += 3)
+        asked.push_back(edition[i].id);
+    asked.push_back(edition.back().id + 1);
+    std::vector<std::optional<QByteArray>> bodies(asked.size());
+    QVERIFY(book.bodiesInParts(asked, [&](std::size_t k, std::optional<std::string_view> body) {
+        bodies[k] = body ? std::optional(QByteArray(body->data(), qsizetype(body->size()))) : std::nullopt;
+    }));
+    for (std::size_t k = 0; k + 1 < asked.size(); ++k)
+        QCOMPARE(bodies[k], std::optional(edition[int(k) * 3].body.toString().toUtf8()));
+    QVERIFY(!bodies.back());
+
+    annotations::ImportReport report;
+    QVERIFY2(importInto(path("old.mdb"), path("new.mdb"), path("backups"), &report, &error),
+             qPrintable(error));
+    QCOMPARE(notesIn(path("new.mdb"), expected.keys()), expected);
+    QCOMPARE(report.placed + report.textChanged, int(expected.size()));
+    QCOMPARE(report.textChanged, count / 900); // every tenth noted section is edited
+}
+
+void NotesPlacingTest::wordLikeness_countsWordsInOrderWithoutCase_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<double>("likeness");
+    QTest::newRow("same words, other case and blanks") << "The Light, the WAY." << "the light  the way" << 1.0;
+    QTest::newRow("one of ten changed") << "a b c d e f g h i j" << "a b c d X f g h i j" << 0.9;
+    QTest::newRow("order counts") << "a b c d" << "d c b a" << 0.25;
+    QTest::newRow("one word more") << "a b c d" << "a b c d e" << 0.8;
+    QTest::newRow("accents fold") << "Émile ÉTÉ" << "émile été" << 1.0;
+}
+
+void NotesPlacingTest::wordLikeness_countsWordsInOrderWithoutCase()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(double, likeness);
+    QCOMPARE(annotations::wordLikeness(a, b), likeness);
+}
+
+QTEST_GUILESS_MAIN(NotesPlacingTest)
+#include "notesplacing_test.moc"
