@@ -1,6 +1,7 @@
 #include "output/pagetexts.h"
 
 #include "core/apptitle.h"
+#include "platform/book/pagevalue.h"
 
 namespace output {
 namespace {
@@ -19,8 +20,7 @@ QString exportFileText(const QString& caption, const QString& pageText, const QS
 
 QString pagePrintText(const QString& pageText, const QVariant& page)
 {
-    const QString number = page.isNull() ? QString() : QString::number(page.toLongLong());
-    return pageText + Crlf + Crlf + AppTitle + QStringLiteral(" p.") + number;
+    return pageText + Crlf + Crlf + AppTitle + QStringLiteral(" p.") + platform::pageText(page);
 }
 
 } // namespace output

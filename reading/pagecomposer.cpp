@@ -5,6 +5,7 @@
 #include "reading/pagetext.h"
 
 #include "platform/desktop/platform.h"
+#include "platform/book/pagevalue.h"
 #include "platform/book/recordset.h"
 #include "platform/desktop/textbox.h"
 
@@ -12,11 +13,6 @@
 
 namespace reading {
 namespace {
-
-QString pageNumberText(const QVariant& page)
-{
-    return page.isNull() ? QString() : QString::number(page.toLongLong());
-}
 
 // Holds the hourglass and the composing flag for the length of a
 // composition and clears both however it ends.
@@ -66,7 +62,7 @@ void PageComposer::WriteTextToScreen()
         m_txtMain.setText(QString());
 
         const platform::RecordSet::Bookmark first = records->bookmark();
-        const QString FromPage = pageNumberText(records->page());
+        const QString FromPage = platform::pageText(records->page());
         QString pageText;
         for (int i = 1; i <= m_context.display.ParagraphsPerPage; ++i) {
             pageText += records->body() + SectionBreak;
@@ -79,7 +75,7 @@ void PageComposer::WriteTextToScreen()
         }
         m_txtMain.setText(pageTextForDisplay(pageText));
 
-        const QString ToPage = pageNumberText(records->page());
+        const QString ToPage = platform::pageText(records->page());
         records->setBookmark(first);
         caption = AssignCaption(FromPage, ToPage, records->roman(), m_context.flags.QueryActive);
     }

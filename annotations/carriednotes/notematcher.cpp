@@ -1,6 +1,7 @@
 #include "annotations/carriednotes/notematcher.h"
 
 #include "platform/book/bookfile.h"
+#include "platform/book/utf8.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -27,6 +28,12 @@ using Words = std::vector<size_t>;
 // A set of words as bits, one per word by its hash: a word whose bit is
 // not set is surely not in the set.
 using WordBits = std::bitset<4096>;
+
+// How many sections lie between two places of the book.
+std::size_t distanceBetween(std::size_t a, std::size_t b)
+{
+    return a > b ? a - b : b - a;
+}
 
 bool mayHold(const WordBits& bits, size_t word)
 {
@@ -125,24 +132,13 @@ Words wordsOf(QStringView text)
 // well formed.
 std::optional<char32_t> decodeUtf8(QByteArrayView utf8, qsizetype& at)
 {
-    const auto byte = [&](qsizetype i) { return char32_t(static_cast<unsigned char>(utf8[i])); };
-    const char32_t lead = byte(at);
-    const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || at + length > utf8.size())
-        return std::nullopt;
-    char32_t c = lead & (0x7Fu >> length);
-    for (qsizetype k = 1; k < length; ++k) {
-        const char32_t next = byte(at + k);
-        if ((next & 0xC0u) != 0x80u)
-            return std::nullopt;
-        c = c << 6 | (next & 0x3Fu);
-    }
-    // Overlong forms, surrogates and what lies past U+10FFFF are not UTF-8.
-    constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < Least[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+    int length = 0;
+    const int code = platform::decodeUtf8(reinterpret_cast<const unsigned char*>(utf8.data() + at),
+                                          std::size_t(utf8.size() - at), length);
+    if (code < 0)
         return std::nullopt;
     at += length;
-    return c;
+    return char32_t(code);
 }
 
 // The same of UTF-8 text, read as it is, with no copy as UTF-16 (text that
@@ -437,15 +433,15 @@ std::optional<std::size_t> PlacingTarget::nearestSameBody(
         return std::nullopt;
     // A book may hold one text many times: the candidates are ordered first,
     // and only as many bodies are compared as it takes to find one.
-    const auto distance = [&](std::size_t i) { return i > expected ? i - expected : expected - i; };
     // Of several sections of one text, only one near the place expected is
     // taken: one far away is likely another passage that happens to read the
     // same.
     const bool several = it->second.size() > 1;
     std::vector<std::tuple<bool, std::size_t, std::uint32_t>> ranked;
     for (const std::uint32_t index : it->second) {
-        if (!several || distance(index) <= FarSections)
-            ranked.emplace_back(!preferred(index), distance(index), index);
+        const std::size_t far = distanceBetween(index, expected);
+        if (!several || far <= FarSections)
+            ranked.emplace_back(!preferred(index), far, index);
     }
     std::sort(ranked.begin(), ranked.end());
     for (const auto& [notPreferred, far, index] : ranked) {
@@ -508,9 +504,9 @@ std::optional<std::size_t> mostLike(const IncomingNote& note, const PlacingTarge
             return; // surely not alike enough
         }
         const double like = likenessReaching(source, words, LikenessNeeded);
-        const auto distance = [&](std::size_t i) { return i > expected ? i - expected : expected - i; };
         if (like >= LikenessNeeded &&
-            (like > bestLikeness || (like == bestLikeness && distance(index) < distance(*best)))) {
+            (like > bestLikeness ||
+             (like == bestLikeness && distanceBetween(index, expected) < distanceBetween(*best, expected)))) {
             best = index;
             bestLikeness = like;
         }

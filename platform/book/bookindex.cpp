@@ -1,29 +1,14 @@
 #include "bookindex.h"
 
+#include "pagevalue.h"
 #include "textmatch.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <sys/mman.h>
 
 namespace platform {
 namespace {
-
-// The whole number a page value equals, as a find for "page =" compares
-// it: an integer as it is, anything else by its numeric value.
-std::optional<qint64> pageNumber(const QVariant& page)
-{
-    if (page.isNull())
-        return std::nullopt;
-    if (page.typeId() == QMetaType::LongLong)
-        return page.toLongLong();
-    bool ok = false;
-    const double value = page.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value != std::trunc(value) || std::fabs(value) >= 9.2e18)
-        return std::nullopt;
-    return qint64(value);
-}
 
 // The entry for `index` in a list of (index, value) sorted by index, or
 // the end.

@@ -1,6 +1,7 @@
 #include "recordset.h"
 
 #include "bookdatabase.h"
+#include "pagevalue.h"
 #include "textmatch.h"
 
 #include <algorithm>
@@ -8,17 +9,6 @@
 
 namespace platform {
 namespace {
-
-bool numberEquals(const QVariant& value, qint64 number)
-{
-    if (value.isNull())
-        return false;
-    if (value.typeId() == QMetaType::LongLong)
-        return value.toLongLong() == number;
-    bool ok = false;
-    const double stored = value.toDouble(&ok);
-    return ok && stored == double(number);
-}
 
 // A body query as OR-groups of AND-terms: AND binds tighter than OR, so
 // "a AND b OR c" is the groups {a, b} and {c}.
@@ -189,7 +179,7 @@ qsizetype RecordSet::Impl::search(qsizetype start, qsizetype step, const Criteri
         if (showingTable)
             return db->index().findPage(criterion.number, start, int(step));
         return search(start, step, [&](std::size_t i) {
-            return numberEquals(book().page(i), criterion.number);
+            return pageNumber(book().page(i)) == criterion.number;
         });
     case Criterion::Kind::IdEquals:
         if (showingTable) {

@@ -443,6 +443,11 @@ void BookReadingTest::foldedUtf8_sameAsFoldingDecodedText_data()
 {
     QTest::addColumn<QByteArray>("utf8");
     QTest::newRow("ascii") << QByteArray("Grace AND Mercy 19 [x]");
+    QTest::newRow("ascii around the letters") << QByteArray("@AZ[`az{");
+    QTest::newRow("ascii around the letters, beside others")
+        << QString("@AZ[`az{ \u00C9 @AZ[`az{ @AZ[`az{").toUtf8();
+    QTest::newRow("each length's first and last code point")
+        << QString::fromUcs4(U"\u007F\u0080\u07FF\u0800\uFFFD\U00010000\U0010FFFF").toUtf8();
     QTest::newRow("accents") << QString("ÉCOLE Über ESPAÑA").toUtf8();
     QTest::newRow("greek") << QString("ΣΟΦΙΑ").toUtf8();
     QTest::newRow("fold changes length") << QString("\u212A \u023A STRAẞE").toUtf8();
