@@ -1,5 +1,7 @@
 #include "bookfile.h"
 
+#include "readthresholds.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -9,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <future>
-#include <thread>
 
 namespace platform {
 namespace {
@@ -184,13 +185,6 @@ const char* scanSql(BookFile::Rows which, bool inRange)
     return nullptr;
 }
 
-// Below this size a book is read on one connection: the others would cost
-// more to open than they save.
-constexpr qint64 PartedScanBytes = 8 << 20;
-// As many parts as the cores allow, up to this many: the rows of both books
-// are read at once, and the reads are mostly copies from the disk cache.
-constexpr unsigned MostParts = 8;
-
 } // namespace
 
 bool BookFile::scan(Rows which, const std::function<void(const BookRow&)>& row, QString* error)
@@ -205,9 +199,10 @@ bool BookFile::scan(Rows which, const std::function<void(const BookRow&)>& row, 
 
 std::size_t BookFile::partsToRead() const
 {
-    return QFileInfo(m_path).size() < PartedScanBytes
+    const ReadThresholds& thresholds = readThresholds();
+    return QFileInfo(m_path).size() < thresholds.partedScanBytes
                ? 1
-               : std::clamp(std::thread::hardware_concurrency(), 1u, MostParts);
+               : std::min(readingProcessors(), std::max(thresholds.mostScanParts, 1u));
 }
 
 bool BookFile::othersSeeThisState()

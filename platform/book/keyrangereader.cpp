@@ -1,5 +1,6 @@
 #include "keyrangereader.h"
 
+#include "readthresholds.h"
 #include "textmatch.h"
 
 #include <sqlite3.h>
@@ -15,10 +16,6 @@
 namespace platform {
 namespace {
 
-// Read per statement. Each statement is a read transaction of its own, so
-// a note written meanwhile waits a few milliseconds at most.
-constexpr int Chunk = 4096;
-
 constexpr const char* SectionsBetween = "SELECT ID, body, note, page, roman FROM tblMain "
                                         "WHERE ID > ?1 AND ID <= ?3 ORDER BY ID LIMIT ?2";
 
@@ -30,10 +27,11 @@ bool readRange(SqliteConnection& db, qint64 after, qint64 upTo, const std::atomi
                Visit visit)
 {
     SqliteStatement rows(db, SectionsBetween);
+    const int chunk = readThresholds().rowsPerChunk;
     qint64 last = after;
     while (!stop) {
         rows.reset();
-        if (!rows.bind(1, last) || !rows.bind(2, Chunk) || !rows.bind(3, upTo))
+        if (!rows.bind(1, last) || !rows.bind(2, chunk) || !rows.bind(3, upTo))
             return false;
         int read = 0;
         while (rows.next()) {
@@ -44,7 +42,7 @@ bool readRange(SqliteConnection& db, qint64 after, qint64 upTo, const std::atomi
         }
         if (rows.failed())
             return false;
-        if (read < Chunk)
+        if (read < chunk)
             return true;
     }
     return false;
@@ -156,7 +154,7 @@ void appendUnfoldedRow(SqliteStatement& row, RepeatedTitle& title, BookIndex& in
 // for takes them all.
 int rangeCount(bool readerWaits)
 {
-    const unsigned processors = std::thread::hardware_concurrency();
+    const unsigned processors = readingProcessors();
     return readerWaits ? int(std::clamp(processors, 1u, 12u))
                        : int(std::clamp(processors / 2, 1u, 6u));
 }

@@ -4,6 +4,7 @@
 // not at all.
 
 #include "tests/support/bookfixture.h"
+#include "tests/support/smallreads.h"
 #include "tests/support/testfiles.h"
 
 #include "annotations/carriednotes/notesexport.h"
@@ -93,6 +94,7 @@ bool importInto(const QString& source, const QString& book, const QString& backu
 class NotesPlacingTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { testsupport::takeSmallReadsWhenAsked(); }
     void init();
 
     void placing_betweenTwoEditions_data();

@@ -1,6 +1,7 @@
 #include "platform/book/bookdatabase.h"
 #include "platform/book/textmatch.h"
 #include "tests/support/bookfixture.h"
+#include "tests/support/smallreads.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>
@@ -35,7 +36,11 @@ void writeFile(const QString& path, const QByteArray& bytes)
 class BookDatabaseTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        testsupport::takeSmallReadsWhenAsked();
+    }
     void init();
 
     void open_brokenFile_failsWithReason_data();

@@ -2,6 +2,7 @@
 #include "platform/book/recordset.h"
 #include "platform/book/textmatch.h"
 #include "tests/support/bookfixture.h"
+#include "tests/support/smallreads.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -97,7 +98,11 @@ private:
 class BookReadingTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        testsupport::takeSmallReadsWhenAsked();
+    }
     void init();
 
     void firstPage_servedBeforeTheRestIsRead();
