@@ -28,6 +28,8 @@ test_packages=(
   # what a screen reader hears are tried under them too.
   qt6-gtk-platformtheme at-spi2-core dbus
   poppler-utils
+  # Two sync daemons on loopback keep two homes' notes folders the same.
+  syncthing
 )
 
 # What making the Debian package and checking it need: the icon's rendering,

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "annotations/notesinstep/journalrecord.h"
+#include "annotations/notesinstep/notesfolder.h"
+#include "annotations/notesinstep/slotmerge.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace platform {
+class BookFile;
+}
+
+namespace annotations {
+
+// The reader's nine bookmarks, as the notes folder carries them.
+using BookmarkSlots = std::array<BookmarkValue, 9>;
+
+// A note to store where the section still holds `seen`.
+struct SectionChange {
+    qint64 id = 0;
+    QVariant note; // null for NULL
+    QVariant seen;
+};
+// Stores the changes in one transaction against what the book holds then;
+// a change whose section holds something else is left and returned in
+// `refused`. False with `error` when nothing could be stored.
+using StoreChanges = std::function<bool(const std::vector<SectionChange>& changes,
+                                        std::vector<SectionChange>* refused, QString* error)>;
+
+// A note changed on two machines before either saw the other, as this book
+// has it: every text kept, the one shown last.
+struct NoteConflict {
+    qint64 sectionId = 0;
+    RecordSection section; // as a record names it, with its body when known
+    std::vector<std::optional<QString>> texts;
+    std::vector<QByteArray> versions;
+};
+struct BookmarkConflict {
+    int slot = 0;
+    std::vector<BookmarkValue> values; // the one shown last
+    std::vector<QByteArray> versions;
+};
+
+// What one sync did and found.
+struct SyncReport {
+    bool folderThere = false;
+    int recorded = 0; // changes of this machine taken into its journal
+    int applied = 0;  // notes stored in the book
+    int bookmarksApplied = 0;
+    int refused = 0; // notes another writer changed meanwhile: the next sync takes them
+    std::vector<qint64> changedSections;
+    std::vector<NoteConflict> conflicts;
+    std::vector<BookmarkConflict> bookmarkConflicts;
+    std::vector<OtherMachine> machines; // the other machines
+    std::vector<QString> problems;      // what could not be read
+    int notPlaced = 0;
+    QString notPlacedPath;
+
+    int conflictCount() const { return int(conflicts.size() + bookmarkConflicts.size()); }
+};
+
+// Keeps a book's notes and the reader's bookmarks in step with the other
+// machines' through the notes folder. Each sync reads every journal there,
+// takes into this machine's journal what changed in the book (or the
+// bookmarks) since the last one, by whatever means, as changes of this
+// machine, together with the other machines' changes it has not carried
+// yet, so that its journal alone keeps all it merged; then stores in the
+// book what the merge leads to, against what the book holds then.
+class NotesInStep {
+public:
+    // Milliseconds since the epoch; the logical clock never runs behind it.
+    using WallClock = std::function<qint64()>;
+
+    NotesInStep(QString folder, ThisMachine machine, QString backupsFolder, WallClock now = {});
+
+    const QString& folder() const { return m_folder; }
+    const ThisMachine& machine() const { return m_machine; }
+    QString journalPath() const;
+
+    // One sync of `book` (open writable) and, when given, the bookmarks.
+    // A folder that is not there (an unplugged stick) does nothing and
+    // reports so. False with `error` when the journal or the book could not
+    // be written or read; nothing merged is lost then.
+    bool sync(platform::BookFile& book, const StoreChanges& store, BookmarkSlots* bookmarks,
+              SyncReport* report, QString* error);
+
+    // The reader's choice for a conflict: `text` replaces every version
+    // kept, as a change of this machine, and is stored in the book where
+    // the section still holds what it held (else the next sync takes the
+    // newer note in as a change); the chosen bookmark goes into its slot.
+    bool settle(platform::BookFile& book, const StoreChanges& store, const NoteConflict& conflict,
+                const std::optional<QString>& text, QString* error);
+    bool settle(const BookmarkConflict& conflict, const BookmarkValue& value,
+                BookmarkSlots* bookmarks, QString* error);
+
+    // A note the reader typed was stored over one another writer had just
+    // stored: both are kept, as a conflict of this machine's, `stored` shown.
+    bool keepDisplaced(platform::BookFile& book, qint64 sectionId, const QString& displaced,
+                       const QString& stored, QString* error);
+
+    // The journal is written anew, whole, once it holds this many lines more
+    // than twice the notes and bookmarks it keeps.
+    static constexpr int CompactionSlack = 200;
+
+private:
+    struct Merge;
+    bool append(const std::vector<JournalRecord>& records, const FolderContents& folder,
+                QString* error);
+    bool compact(const FolderContents& folder, QString* error);
+    qint64 nextClock(qint64 latestRead);
+
+    QString m_folder;
+    ThisMachine m_machine;
+    QString m_backupsFolder;
+    WallClock m_now;
+    qint64 m_lastClock = 0;
+    // The keys of records not placed that a notes file already keeps.
+    std::set<QString> m_keptNotPlaced;
+};
+
+// The store of a book file itself, comparing each change against what the
+// book holds in the same transaction.
+StoreChanges storeInBookFile(platform::BookFile& book);
+
+} // namespace annotations
