@@ -4,7 +4,11 @@
 #include "app/jetbookoffer.h"
 
 #include "annotations/carriednotescommands/notesterminal.h"
+#include "annotations/notesinstep/syncterminal.h"
+#include "annotations/notesinstepwindows/syncedbookmarks.h"
+#include "core/usersettings.h"
 #include "platform/files/privatefiles.h"
+#include "platform/settings/inisettingsstore.h"
 
 #include "platform/jet/bookimport.h"
 #include "platform/jet/jetreader.h"
@@ -45,9 +49,20 @@ struct Options {
                        "without opening a window. Exits 3 when some could not be placed."),
         QStringLiteral("FILE")};
     QCommandLineOption book{QStringLiteral("book"),
-                            QStringLiteral("The book --export-notes and --import-notes work on "
-                                           "(by default the book Velmarin opens)."),
+                            QStringLiteral("The book --export-notes, --import-notes, --sync and "
+                                           "--notes-folder work on (by default the book Velmarin "
+                                           "opens)."),
                             QStringLiteral("BOOK")};
+    QCommandLineOption notesFolder{
+        QStringLiteral("notes-folder"),
+        QStringLiteral("Keeps the notes and bookmarks in step with your other machines through "
+                       "DIR, a folder a sync tool keeps the same on each; \"\" stops it."),
+        QStringLiteral("DIR")};
+    QCommandLineOption sync{QStringLiteral("sync"),
+                            QStringLiteral("Merges the book's notes and the bookmarks with the "
+                                           "notes folder once, without opening a window. Exits 3 "
+                                           "when notes changed on two machines are kept for you "
+                                           "to choose between.")};
 
     Options()
     {
@@ -59,6 +74,8 @@ struct Options {
         parser.addOption(exportNotes);
         parser.addOption(importNotes);
         parser.addOption(book);
+        parser.addOption(notesFolder);
+        parser.addOption(sync);
     }
 
     // False, printing why, when the arguments are not the program's.
@@ -79,14 +96,18 @@ struct Options {
             return false;
         }
         const int commands = int(parser.isSet(import)) + int(parser.isSet(exportNotes)) +
-                             int(parser.isSet(importNotes));
+                             int(parser.isSet(importNotes)) + int(parser.isSet(notesFolder)) +
+                             int(parser.isSet(sync));
         if (commands > 1) {
-            err << "velmarin: give one of --import, --export-notes and --import-notes\n"
+            err << "velmarin: give one of --import, --export-notes, --import-notes, "
+                   "--notes-folder and --sync\n"
                 << hint() << Qt::flush;
             return false;
         }
-        if (parser.isSet(book) && !parser.isSet(exportNotes) && !parser.isSet(importNotes)) {
-            err << "velmarin: --book is given with --export-notes or --import-notes only\n"
+        if (parser.isSet(book) && !parser.isSet(exportNotes) && !parser.isSet(importNotes) &&
+            !parser.isSet(notesFolder) && !parser.isSet(sync)) {
+            err << "velmarin: --book is given with --export-notes, --import-notes, "
+                   "--notes-folder or --sync only\n"
                 << hint() << Qt::flush;
             return false;
         }
@@ -130,6 +151,52 @@ int importBook(const QString& jetPath, const QString& bookPath, QTextStream& out
     return Done;
 }
 
+// --notes-folder: sets the folder once it is checked, or stops it ("").
+int setNotesFolder(const QString& folder, const QString& bookPath, QTextStream& out,
+                   QTextStream& err)
+{
+    const QString chosen = folder.isEmpty() ? QString() : QFileInfo(folder).absoluteFilePath();
+    if (!chosen.isEmpty()) {
+        if (const QString why = annotations::checkNotesFolder(chosen, bookPath); !why.isEmpty()) {
+            err << "velmarin: " << why << Qt::endl;
+            return ImportFailed;
+        }
+    }
+    platform::IniSettingsStore store(platform::IniSettingsStore::userConfigFolder());
+    if (!SaveNotesFolder(store, chosen)) {
+        err << "velmarin: the settings could not be written: " << store.syncError() << Qt::endl;
+        return ImportFailed;
+    }
+    if (chosen.isEmpty())
+        out << "The notes are no longer kept in step through a folder.\n";
+    else
+        out << "The notes and bookmarks are kept in step through " << native(chosen) << ".\n";
+    return Done;
+}
+
+// --sync: the notes of the book and the bookmarks of the settings, merged
+// with the notes folder the settings name.
+int syncOnce(const QString& bookPath, const platform::Locations& locations, QTextStream& out,
+             QTextStream& err)
+{
+    platform::IniSettingsStore store(platform::IniSettingsStore::userConfigFolder());
+    UserSettings settings;
+    LoadSettings(store, settings);
+    annotations::BookmarkSlots bookmarks = annotations::syncedBookmarks(settings.bookmarks);
+    const annotations::BookmarkSlots before = bookmarks;
+    const int status = annotations::syncInTerminal({settings.NotesFolder, bookPath, locations.userDataRoot},
+                                                   &bookmarks, out, err);
+    if (bookmarks != before) {
+        annotations::takeSyncedBookmarks(bookmarks, settings.bookmarks);
+        if (!writeSettings(store, settings)) {
+            err << "velmarin: the bookmarks could not be written to the settings: "
+                << store.syncError() << Qt::endl;
+            return ImportFailed;
+        }
+    }
+    return status;
+}
+
 } // namespace
 
 bool runsInTerminal(const QStringList& arguments)
@@ -139,7 +206,8 @@ bool runsInTerminal(const QStringList& arguments)
     if (options.parser.isSet(options.help) || options.parser.isSet(options.version) ||
         options.parser.isSet(options.import) || options.parser.isSet(options.to) ||
         options.parser.isSet(options.exportNotes) || options.parser.isSet(options.importNotes) ||
-        options.parser.isSet(options.book))
+        options.parser.isSet(options.book) || options.parser.isSet(options.notesFolder) ||
+        options.parser.isSet(options.sync))
         return true;
     // Qt's own window options take one dash ("-style"); a long option the
     // program does not know is answered in the terminal.
@@ -165,13 +233,21 @@ int runCommandLine(const QStringList& arguments, const platform::Locations& loca
         out << "Velmarin " << VELMARIN_VERSION << "\n";
         return Done;
     }
-    if (parser.isSet(options.exportNotes) || parser.isSet(options.importNotes)) {
+    if (parser.isSet(options.notesFolder)) {
+        const QString book =
+            parser.isSet(options.book) ? parser.value(options.book) : findBook(locations);
+        return setNotesFolder(parser.value(options.notesFolder), book, out, err);
+    }
+    if (parser.isSet(options.exportNotes) || parser.isSet(options.importNotes) ||
+        parser.isSet(options.sync)) {
         const QString book =
             parser.isSet(options.book) ? parser.value(options.book) : findBook(locations);
         if (book.isEmpty()) {
             err << "velmarin: no book was found; name one with --book BOOK" << Qt::endl;
             return ImportFailed;
         }
+        if (parser.isSet(options.sync))
+            return syncOnce(book, locations, out, err);
         if (parser.isSet(options.exportNotes))
             return annotations::exportNotesInTerminal(parser.value(options.exportNotes), book, out,
                                                       err);

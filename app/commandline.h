@@ -10,7 +10,8 @@ struct Locations;
 
 // The options a desktop program is expected to take:
 //   --help, --version, --import FILE [--to BOOK],
-//   --export-notes FILE [--book BOOK], --import-notes FILE [--book BOOK]
+//   --export-notes FILE [--book BOOK], --import-notes FILE [--book BOOK],
+//   --notes-folder DIR [--book BOOK], --sync [--book BOOK]
 // With none of them the program opens its window.
 
 // True when the arguments (the program name first) ask for the terminal
@@ -18,9 +19,11 @@ struct Locations;
 bool runsInTerminal(const QStringList& arguments);
 
 // Does in the terminal what the arguments ask for and returns the exit
-// status: 0 when done, 1 when an import failed, 2 for arguments the program
-// does not take, 3 when some notes of --import-notes could not be placed. An import prints a progress line and a summary; a Jet file
-// is imported to BOOK, by default the per-user book place.
+// status: 0 when done, 1 when an import or a sync failed, 2 for arguments
+// the program does not take, 3 when some notes of --import-notes could not
+// be placed or --sync kept notes changed on two machines. An import prints a
+// progress line and a summary; a Jet file is imported to BOOK, by default
+// the per-user book place.
 int runCommandLine(const QStringList& arguments, const platform::Locations& locations,
                    QTextStream& out, QTextStream& err);
 

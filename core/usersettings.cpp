@@ -96,6 +96,7 @@ private:
 };
 
 const QString CommunityNameKey = QStringLiteral("Communityname");
+const QString NotesFolderKey = QStringLiteral("NotesFolder");
 
 } // namespace
 
@@ -118,6 +119,7 @@ void LoadSettings(platform::SettingsStore& store, UserSettings& settings)
     display.ViewNote = read.boolean(QStringLiteral("ViewNote"), DefaultViewNote);
     // Read as "CommunityName", written as "Communityname".
     settings.CommunityName = read.text(QStringLiteral("CommunityName"), DefaultCommunityName);
+    settings.NotesFolder = read.text(NotesFolderKey, QString());
 
     Bookmarks& marks = settings.bookmarks;
     for (int slot = 0; slot < Bookmarks::SlotCount; ++slot) {
@@ -172,5 +174,11 @@ std::optional<platform::SettingsDamage> settingsDamage(platform::SettingsStore& 
 bool SaveCommunityName(platform::SettingsStore& store, const QString& communityName)
 {
     store.WriteSetting(Application, Section, CommunityNameKey, communityName);
+    return store.sync();
+}
+
+bool SaveNotesFolder(platform::SettingsStore& store, const QString& folder)
+{
+    store.WriteSetting(Application, Section, NotesFolderKey, folder);
     return store.sync();
 }

@@ -44,6 +44,9 @@ struct UserSettings {
     DisplaySettings display;
     Bookmarks bookmarks;
     QString CommunityName;
+    // The folder a sync tool keeps the same on the reader's machines, where
+    // the notes are kept in step; empty when none is set.
+    QString NotesFolder;
 
     friend bool operator==(const UserSettings&, const UserSettings&) = default;
 };
@@ -65,3 +68,9 @@ std::optional<platform::SettingsDamage> settingsDamage(platform::SettingsStore& 
 // Writes the community name alone to the store, under the key SaveSettings
 // uses, and syncs it. False when the store could not be written.
 bool SaveCommunityName(platform::SettingsStore& store, const QString& communityName);
+
+// Writes the notes folder alone to the store ("NotesFolder") and syncs it:
+// it is written when it is chosen, never at exit, so that nothing changes
+// in the store of a reader who never sets one. False when the store could
+// not be written.
+bool SaveNotesFolder(platform::SettingsStore& store, const QString& folder);

@@ -273,6 +273,9 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
         return false;
     const int ownLines = folder.ownRecordLines + int(fresh.size());
     for (std::size_t k = 0; k < std::size_t(done.recorded); ++k) {
+        // A change of this machine names a section of this very book.
+        if (fresh[k].kind == JournalRecord::Kind::Note)
+            merge.places.emplace(fresh[k].slotKey(), fresh[k].section.id);
         merge.records.push_back(fresh[k]);
         merge.own.push_back(true);
     }

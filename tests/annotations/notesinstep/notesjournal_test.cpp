@@ -1,7 +1,160 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// This machine's journal as files: who may read it, a record appended whole
+// or not at all, the machine's id made once, a folder that goes away and
+// comes back, and a note typed over another writer's kept as a conflict.
+
+#include "tests/support/bookfixture.h"
+#include "tests/support/testfiles.h"
+
+#include "annotations/notesinstep/notesinstep.h"
+#include "platform/book/bookfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+using namespace annotations;
+
 class NotesJournalTest : public QObject {
     Q_OBJECT
+private slots:
+    void init();
+    void journal_ownersAlone_machineMadeOnce();
+    void append_thatFails_leavesTheJournalAsItWas();
+    void folderAway_stopsNothing_catchesUpWhenBack();
+    void displacedNote_isKeptAsAConflict();
+
+private:
+    bool sync(NotesInStep& engine, SyncReport* report, QString* error = nullptr);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_book;
+    QString m_folder;
+    ThisMachine m_machine{QStringLiteral("0123456789abcdef"), QStringLiteral("desk")};
 };
+
+void NotesJournalTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_book = m_dir->filePath(QStringLiteral("morvak.mdb"));
+    m_folder = m_dir->filePath(QStringLiteral("notes"));
+    QDir().mkpath(m_folder);
+    testsupport::writeBook(m_book, testsupport::simpleRows(4));
+}
+
+bool NotesJournalTest::sync(NotesInStep& engine, SyncReport* report, QString* error)
+{
+    platform::BookFile book;
+    platform::BookOpenError openError;
+    if (!book.open(m_book, true, &openError))
+        return false;
+    QString reason;
+    const bool done = engine.sync(book, storeInBookFile(book), nullptr, report, &reason);
+    if (error)
+        *error = reason;
+    return done;
+}
+
+void NotesJournalTest::journal_ownersAlone_machineMadeOnce()
+{
+    const testsupport::Umask usual(022);
+    const QString data = m_dir->filePath(QStringLiteral("data"));
+    ThisMachine first;
+    ThisMachine again;
+    QString error;
+    QVERIFY2(thisMachine(data, &first, &error), qPrintable(error));
+    QVERIFY2(thisMachine(data, &again, &error), qPrintable(error));
+    QCOMPARE(again.id, first.id);
+    QCOMPARE(first.id.size(), 16);
+    QVERIFY(testsupport::isOwnersAlone(data + QStringLiteral("/morvak/notes-machine")));
+    QVERIFY(testsupport::isOwnersAlone(data + QStringLiteral("/morvak")));
+
+    testsupport::execSql(m_book, QStringLiteral("UPDATE tblMain SET note = 'mine' WHERE ID = 1"));
+    NotesInStep engine(m_folder, first, m_dir->filePath(QStringLiteral("backups")));
+    SyncReport report;
+    QVERIFY2(sync(engine, &report, &error), qPrintable(error));
+    QCOMPARE(report.recorded, 1);
+    QVERIFY(engine.journalPath().endsWith(first.journalName()));
+    QVERIFY(testsupport::isOwnersAlone(engine.journalPath()));
+    const QByteArray bytes = testsupport::fileBytes(engine.journalPath());
+    QVERIFY(bytes.endsWith('\n'));
+    QCOMPARE(bytes.count('\n'), 2); // the header and one record
+    // The folders open to all, so that only the file's own mode keeps it.
+    const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                      QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup;
+    QVERIFY(QFile::setPermissions(m_dir->path(), open) && QFile::setPermissions(m_folder, open));
+    QVERIFY(testsupport::asUnprivilegedUser([&] {
+        return QFileInfo::exists(engine.journalPath());
+    }));
+    QVERIFY(testsupport::asUnprivilegedUser([&] {
+        return !QFile(engine.journalPath()).open(QIODevice::ReadOnly);
+    }));
+}
+
+void NotesJournalTest::append_thatFails_leavesTheJournalAsItWas()
+{
+    NotesInStep engine(m_folder, m_machine, m_dir->filePath(QStringLiteral("backups")));
+    testsupport::execSql(m_book, QStringLiteral("UPDATE tblMain SET note = 'first' WHERE ID = 1"));
+    SyncReport report;
+    QVERIFY(sync(engine, &report));
+    const QByteArray before = testsupport::fileBytes(engine.journalPath());
+    testsupport::execSql(m_book,
+                         QStringLiteral("UPDATE tblMain SET note = '%1' WHERE ID = 2").arg(QString(4000, u'w')));
+    QString error;
+    {
+        const testsupport::FileSizeLimit limit(rlim_t(before.size() + 100));
+        QVERIFY(!sync(engine, &report, &error));
+    }
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(testsupport::fileBytes(engine.journalPath()), before);
+    // The note is still the book's, and the next sync takes it.
+    QVERIFY2(sync(engine, &report, &error), qPrintable(error));
+    QCOMPARE(report.recorded, 1);
+}
+
+void NotesJournalTest::folderAway_stopsNothing_catchesUpWhenBack()
+{
+    NotesInStep engine(m_folder, m_machine, m_dir->filePath(QStringLiteral("backups")));
+    testsupport::execSql(m_book, QStringLiteral("UPDATE tblMain SET note = 'before' WHERE ID = 1"));
+    SyncReport report;
+    QVERIFY(sync(engine, &report));
+    const QString away = m_dir->filePath(QStringLiteral("unplugged"));
+    QVERIFY(QDir().rename(m_folder, away));
+    testsupport::execSql(m_book, QStringLiteral("UPDATE tblMain SET note = 'while away' WHERE ID = 2"));
+    QVERIFY(sync(engine, &report));
+    QVERIFY(!report.folderThere);
+    QVERIFY(!QFileInfo::exists(m_folder)); // nothing made where the stick was
+    QCOMPARE(testsupport::storedNote(m_book, 2).toString(), QStringLiteral("while away"));
+    QVERIFY(QDir().rename(away, m_folder));
+    QVERIFY(sync(engine, &report));
+    QVERIFY(report.folderThere);
+    QCOMPARE(report.recorded, 1);
+    QVERIFY(testsupport::fileBytes(engine.journalPath()).contains("while away"));
+}
+
+void NotesJournalTest::displacedNote_isKeptAsAConflict()
+{
+    NotesInStep engine(m_folder, m_machine, m_dir->filePath(QStringLiteral("backups")));
+    testsupport::execSql(m_book, QStringLiteral("UPDATE tblMain SET note = 'seen' WHERE ID = 1"));
+    SyncReport report;
+    QVERIFY(sync(engine, &report));
+    // Another writer stored 'theirs'; the reader's 'typed' went over it.
+    testsupport::execSql(m_book, QStringLiteral("UPDATE tblMain SET note = 'typed' WHERE ID = 1"));
+    platform::BookFile book;
+    platform::BookOpenError openError;
+    QVERIFY(book.open(m_book, true, &openError));
+    QString error;
+    QVERIFY2(engine.keepDisplaced(book, 1, QStringLiteral("theirs"), QStringLiteral("typed"), &error),
+             qPrintable(error));
+    QVERIFY(sync(engine, &report));
+    QCOMPARE(report.conflictCount(), 1);
+    QCOMPARE(report.conflicts[0].sectionId, 1);
+    QCOMPARE(report.conflicts[0].texts.size(), std::size_t(2));
+    QCOMPARE(report.conflicts[0].texts.back(), std::optional<QString>(QStringLiteral("typed")));
+    QCOMPARE(testsupport::storedNote(m_book, 1).toString(), QStringLiteral("typed"));
+    QCOMPARE(report.recorded, 0);
+}
+
 QTEST_GUILESS_MAIN(NotesJournalTest)
 #include "notesjournal_test.moc"

@@ -115,8 +115,15 @@ void NotesMergeTest::run(const QString& step)
     static const QRegularExpression carry(QStringLiteral("^(\\w)>(\\w)( cut| damaged| as conflict copy)?$"));
     static const QRegularExpression settle(QStringLiteral("^(\\w) settle (\\d+)=(.*)$"));
     static const QRegularExpression clock(QStringLiteral("^(\\w) clock ([-+]\\d+)y$"));
+    static const QRegularExpression edits(QStringLiteral("^(\\w) (\\d+)=(.*) (\\d+) times$"));
     QRegularExpressionMatch m;
-    if ((m = markEdit.match(step)).hasMatch()) {
+    if ((m = edits.match(step)).hasMatch()) {
+        // Edit after edit, each synced: the journal is compacted on the way.
+        for (int n = 1; n <= m.captured(4).toInt() && !QTest::currentTestFailed(); ++n) {
+            run(QStringLiteral("%1 %2=%3%4").arg(m.captured(1), m.captured(2), m.captured(3)).arg(n));
+            run(m.captured(1) + QStringLiteral(" sync"));
+        }
+    } else if ((m = markEdit.match(step)).hasMatch()) {
         Machine& at = machine(m.captured(1));
         at.marks[std::size_t(m.captured(2).toInt())] = {m.captured(3), QStringLiteral("Part One"),
                                                         QStringLiteral("11"), QStringLiteral("1")};
@@ -186,7 +193,8 @@ void NotesMergeTest::check(const QString& expectation)
 {
     static const QRegularExpression note(QStringLiteral("^(\\w) (\\d+)=(.*)$"));
     static const QRegularExpression mark(QStringLiteral("^(\\w) mark (\\d)=(.*)$"));
-    static const QRegularExpression count(QStringLiteral("^(\\w) (conflicts|problems|not placed|texts of (\\d+)) (\\d+)$"));
+    static const QRegularExpression count(
+        QStringLiteral("^(\\w) (conflicts|problems|not placed|journal lines at most|texts of (\\d+)) (\\d+)$"));
     QRegularExpressionMatch m;
     if ((m = mark.match(expectation)).hasMatch()) {
         QCOMPARE(machine(m.captured(1)).marks[std::size_t(m.captured(2).toInt())].text, m.captured(3));
@@ -199,6 +207,8 @@ void NotesMergeTest::check(const QString& expectation)
             QCOMPARE(int(last.problems.size()), want);
         else if (m.captured(2) == QLatin1String("not placed"))
             QCOMPARE(last.notPlaced, want);
+        else if (m.captured(2) == QLatin1String("journal lines at most"))
+            QVERIFY(testsupport::fileBytes(machine(m.captured(1)).engine->journalPath()).count('\n') <= want);
         else {
             const qint64 id = m.captured(3).toLongLong();
             const auto conflict = std::find_if(last.conflicts.begin(), last.conflicts.end(),
@@ -223,7 +233,7 @@ void NotesMergeTest::merge_data()
 
     QTest::newRow("two machines: a note goes from one to the other")
         << QStringList{"A 1=x", "A sync", "A>B", "B sync"}
-        << QStringList{"B 1=x", "B conflicts 0", "A 2=", "B 2="};
+        << QStringList{"B 1=x", "B conflicts 0", "A 2=", "B 2=", "A not placed 0", "B not placed 0"};
     QTest::newRow("two machines: edits in turn each replace the last")
         << (xEverywhere + QStringList{"B 1=y", "B sync", "B>A", "A sync", "A 1=z", "A sync", "A>B", "B sync"})
         << QStringList{"A 1=z", "B 1=z", "A conflicts 0", "B conflicts 0"};
@@ -290,6 +300,9 @@ void NotesMergeTest::merge_data()
     QTest::newRow("another edition: its edits come back to the first")
         << QStringList{"C second edition", "A 2=y", "A sync", "A>C", "C sync", "C 102=y2", "C sync", "C>A", "A sync"}
         << QStringList{"A 2=y2", "A conflicts 0", "C conflicts 0"};
+    QTest::newRow("a compacted journal keeps where every note went, for a machine that saw only part")
+        << QStringList{"A 1=v 100 times", "A>B", "B sync", "A 1=w 300 times", "A 2=u", "A sync", "A>B", "B sync"}
+        << QStringList{"B 1=w300", "B 2=u", "B conflicts 0", "A journal lines at most 250"};
     QTest::newRow("bookmarks follow per slot")
         << QStringList{"A mark 0=Desk", "A sync", "A>B", "B sync", "B mark 1=Laptop", "B sync", "B>A", "A sync"}
         << QStringList{"B mark 0=Desk", "A mark 1=Laptop", "A mark 0=Desk"};
