@@ -228,7 +228,9 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
         const auto held = inBook.find(id);
         const std::optional<QString> now =
             held != inBook.end() ? std::optional<QString>(held->second.note) : std::nullopt;
-        if (versionOf(now) == base.shown().version)
+        const auto heldBack = m_heldBack.find(id);
+        const QByteArray baseVersion = heldBack != m_heldBack.end() ? heldBack->second : base.shown().version;
+        if (versionOf(now) == baseVersion)
             continue;
         JournalRecord change;
         change.machine = m_machine.id;
@@ -239,10 +241,11 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
         else if (change.section.body)
             ownKeysWithBody.insert(change.slotKey());
         change.note = now && !isEmptyNote(*now) ? now : std::nullopt;
-        if (!base.shown().version.isEmpty())
-            change.replaces.push_back(base.shown().version);
+        if (!baseVersion.isEmpty())
+            change.replaces.push_back(baseVersion);
         fresh.push_back(std::move(change));
     }
+    m_heldBack.clear();
     if (bookmarks) {
         for (int slot = 0; slot < int(bookmarks->size()); ++slot) {
             const auto group = merge.bookmarks.find(slot);
@@ -335,6 +338,14 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
                 done.changedSections.push_back(change.id);
         }
         done.applied = int(done.changedSections.size());
+        for (const SectionChange& change : changes) {
+            if (std::find(done.changedSections.begin(), done.changedSections.end(), change.id) ==
+                done.changedSections.end()) {
+                const auto held = inBook.find(change.id);
+                m_heldBack[change.id] = versionOf(
+                    held != inBook.end() ? std::optional<QString>(held->second.note) : std::nullopt);
+            }
+        }
     }
 
     if (bookmarks) {
@@ -510,20 +521,29 @@ bool NotesInStep::keepDisplaced(platform::BookFile& book, qint64 sectionId, cons
     return append(both, folder, error);
 }
 
+std::vector<SectionChange> changesStillDue(platform::BookFile& book,
+                                           const std::vector<SectionChange>& changes,
+                                           std::vector<SectionChange>* refused)
+{
+    std::vector<SectionChange> due;
+    for (const SectionChange& change : changes) {
+        QVariant holds;
+        book.scanRange(change.id, change.id, [&](const platform::BookRow& row) { holds = row.note; });
+        if (holds.isNull() == change.seen.isNull() && holds.toString() == change.seen.toString())
+            due.push_back(change);
+        else
+            refused->push_back({change.id, change.note, holds});
+    }
+    return due;
+}
+
 StoreChanges storeInBookFile(platform::BookFile& book)
 {
     return [&book](const std::vector<SectionChange>& changes, std::vector<SectionChange>* refused,
                    QString* error) {
         std::vector<platform::NoteById> notes;
-        for (const SectionChange& change : changes) {
-            QVariant holds;
-            book.scanRange(change.id, change.id,
-                           [&](const platform::BookRow& row) { holds = row.note; });
-            if (holds.isNull() == change.seen.isNull() && holds.toString() == change.seen.toString())
-                notes.emplace_back(change.id, change.note);
-            else
-                refused->push_back({change.id, change.note, holds});
-        }
+        for (const SectionChange& change : changesStillDue(book, changes, refused))
+            notes.emplace_back(change.id, change.note);
         return book.storeNotes(notes, error);
     };
 }

@@ -123,12 +123,22 @@ private:
     QString m_backupsFolder;
     WallClock m_now;
     qint64 m_lastClock = 0;
+    // Sections whose merged note the book refused (another writer, or the
+    // reader typing there): the version the book held then, which what it
+    // holds next replaces.
+    std::map<qint64, QByteArray> m_heldBack;
     // The keys of records not placed that a notes file already keeps.
     std::set<QString> m_keptNotPlaced;
 };
 
-// The store of a book file itself, comparing each change against what the
-// book holds in the same transaction.
+// Of `changes`, those whose section holds what they were read to hold; the
+// others go to `refused` with what the section holds now.
+std::vector<SectionChange> changesStillDue(platform::BookFile& book,
+                                           const std::vector<SectionChange>& changes,
+                                           std::vector<SectionChange>* refused);
+
+// The store of a book file itself: the changes still due, in one
+// transaction.
 StoreChanges storeInBookFile(platform::BookFile& book);
 
 } // namespace annotations

@@ -64,6 +64,8 @@ public:
     // An existing file the reader picks to read.
     virtual std::optional<QString> openFileName(QWidget* parent,
                                                 const OpenFileRequest& request) = 0;
+    // An existing folder the reader picks (the notes folder).
+    virtual std::optional<QString> chooseFolder(QWidget* parent, const OpenFileRequest& request) = 0;
     // Offers `copies` as the number of copies.
     virtual std::optional<PrintChoice> choosePrinter(QWidget* parent, int copies) = 0;
     // Opens on the face `initial.face` is drawn in; when the reader picks

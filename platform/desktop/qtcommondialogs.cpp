@@ -49,6 +49,17 @@ std::optional<QString> QtCommonDialogs::openFileName(QWidget* parent,
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> QtCommonDialogs::chooseFolder(QWidget* parent, const OpenFileRequest& request)
+{
+    QFileDialog dialog(parent, request.title, request.initialFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (runModal(dialog, parent) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
 std::optional<PrintChoice> QtCommonDialogs::choosePrinter(QWidget* parent, int copies)
 {
     QPrinter printer;

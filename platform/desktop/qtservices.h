@@ -21,6 +21,7 @@ class QtCommonDialogs final : public CommonDialogs {
 public:
     std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) override;
     std::optional<QString> openFileName(QWidget* parent, const OpenFileRequest& request) override;
+    std::optional<QString> chooseFolder(QWidget* parent, const OpenFileRequest& request) override;
     std::optional<PrintChoice> choosePrinter(QWidget* parent, int copies) override;
     std::optional<FontChoice> chooseFont(QWidget* parent, const FontChoice& initial) override;
     std::optional<qint32> chooseColor(QWidget* parent, qint32 initial) override;

@@ -28,6 +28,12 @@ std::optional<QString> TestDialogs::openFileName(QWidget*, const OpenFileRequest
     return takeNext(m_openAnswers);
 }
 
+std::optional<QString> TestDialogs::chooseFolder(QWidget*, const OpenFileRequest& request)
+{
+    m_folderRequests.append(request);
+    return takeNext(m_folderAnswers);
+}
+
 std::optional<PrintChoice> TestDialogs::choosePrinter(QWidget*, int copies)
 {
     m_printRequests.append(copies);

@@ -71,6 +71,8 @@ struct Machine {
     std::unique_ptr<NotesInStep> engine;
     BookmarkSlots marks;
     SyncReport last;
+    // A section the reader is typing in: the next sync's store leaves it.
+    std::optional<qint64> typing;
 };
 
 } // namespace
@@ -168,8 +170,19 @@ void NotesMergeTest::run(const QString& step)
         platform::BookFile book;
         platform::BookOpenError openError;
         QVERIFY2(book.open(at.book, true, &openError), qPrintable(openError.reason));
+        const StoreChanges inFile = storeInBookFile(book);
+        const StoreChanges store = [&](const std::vector<SectionChange>& changes,
+                                       std::vector<SectionChange>* refused, QString* why) {
+            std::vector<SectionChange> due;
+            for (const SectionChange& change : changes)
+                (change.id == at.typing ? *refused : due).push_back(change);
+            return inFile(due, refused, why);
+        };
         QString error;
-        QVERIFY2(at.engine->sync(book, storeInBookFile(book), &at.marks, &at.last, &error), qPrintable(error));
+        QVERIFY2(at.engine->sync(book, store, &at.marks, &at.last, &error), qPrintable(error));
+        at.typing.reset();
+    } else if (step.contains(QLatin1String(" typing in "))) {
+        machine(step.left(1)).typing = step.section(u' ', -1).toLongLong();
     } else if (step.endsWith(QLatin1String(" second edition"))) {
         testsupport::writeBook(machine(step.left(1)).book, secondEdition());
     } else if (step.endsWith(QLatin1String(" later version"))) {
@@ -255,6 +268,9 @@ void NotesMergeTest::merge_data()
     QTest::newRow("a deletion against an edit is a conflict keeping the edit")
         << (xEverywhere + QStringList{"A 1=", "B 1=y", "A sync", "B sync", "A>B", "B>A", "A sync", "B sync"})
         << QStringList{"A 1=y", "B 1=y", "A conflicts 1", "B conflicts 1"};
+    QTest::newRow("a note typed while another machine's arrived stands beside it")
+        << QStringList{"A 1=x", "A sync", "A>B", "B typing in 1", "B sync", "B 1=typed", "B sync", "B>A", "A sync"}
+        << QStringList{"B 1=typed", "A 1=typed", "B conflicts 1", "A conflicts 1"};
     QTest::newRow("the reader's choice settles a conflict everywhere")
         << QStringList{"A 1=x", "B 1=y", "A sync", "B sync", "A>B", "B>A", "A sync", "B sync",
                        "A settle 1=x and y", "A sync", "A>B", "B sync"}
