@@ -67,6 +67,7 @@ MainMenu::MainMenu(QMenuBar* bar)
               // Added after the first five, so those keep their numbers.
               {5, "Export All &Notes..."},
               {6, "&Import Notes..."},
+              {7, "Notes &Folder..."},
               {3, "-"},
               {4, "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X)}});
 

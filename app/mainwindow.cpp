@@ -15,6 +15,9 @@
 #include "annotations/sectionnotes/notebox.h"
 #include "annotations/carriednotescommands/notescommands.h"
 #include "annotations/carriednotescommands/noteskeeper.h"
+#include "annotations/notesinstepwindows/notesfolderwindow.h"
+#include "annotations/notesinstepwindows/notesinstepkeeper.h"
+#include "annotations/notesinstepwindows/twomachineswindow.h"
 #include "annotations/sectionnotes/notesearchdialog.h"
 #include "annotations/sectionnotes/unsavednote.h"
 #include "options/optionsdialog.h"
@@ -148,6 +151,11 @@ MainWindow::MainWindow(Session& session)
     m_output = std::make_unique<output::OutputCommands>(context, *m_txtMain, *m_txtNote);
     m_notes = std::make_unique<annotations::NotesCommands>(context, *m_noteBox);
     m_notesKeeper = std::make_unique<annotations::NotesKeeper>(context, *m_notes);
+    m_notesInStep = std::make_unique<annotations::NotesInStepKeeper>(
+        context, m_session.settings, *m_noteBox, [this] { CreateMenu(); });
+    connect(m_notesInStep.get(), &annotations::NotesInStepKeeper::conflictsArrived, this, [this] {
+        annotations::TwoMachinesWindow::showFor(m_session.platform, *m_notesInStep, *this);
+    });
     output::keepEditingShortcuts(*m_txtNote);
     output::keepEditingShortcuts(*m_txtFind);
     platform::setUpDesignedWindow(this);
@@ -342,6 +350,7 @@ bool MainWindow::openBook()
     tellOfDamageOnceRead();
     // Off the start-up path: the backup waits until the whole book is read.
     m_notesKeeper->startAfterReading();
+    m_notesInStep->start();
     return true;
 }
 
@@ -553,6 +562,7 @@ void MainWindow::mnuFile_Click(int index)
     case 4: close(); break;
     case 5: m_notes->exportAllNotes(); break;
     case 6: m_notes->importNotes(); break;
+    case 7: annotations::NotesFolderWindow::showFor(m_session.platform, *m_notesInStep, *this); break;
     default: break;
     }
 }
@@ -653,6 +663,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
                 return;
             }
         }
+        // The last note typed goes into the notes folder's journal too.
+        m_notesInStep->syncNow(false);
         checkpointBook();
         saveSettings();
         m_notesKeeper->backUpAtEnd(true);

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "annotations/notesinstep/notesinstep.h"
+#include "reading/readingcontext.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <set>
+
+namespace platform {
+class FolderWatcher;
+}
+
+namespace annotations {
+
+class NoteBox;
+
+// Keeps the open book's notes and the bookmarks in step with the notes
+// folder while the window is open: it merges at start, whenever the folder
+// says a file changed (and every 30 s besides, for folders that never say),
+// and once more as the window closes. A change from another machine shows at
+// once, on the page the reader is on; a note the reader is typing is never
+// replaced (it is taken in against what they saw). A folder that is not
+// there stops nothing: the journal catches up when it is back.
+class NotesInStepKeeper : public QObject {
+    Q_OBJECT
+public:
+    NotesInStepKeeper(reading::ReadingContext context, UserSettings& settings, NoteBox& noteBox,
+                      std::function<void()> bookmarksChanged, QObject* parent = nullptr);
+    ~NotesInStepKeeper() override;
+
+    // The folder of the settings, once the book is open.
+    void start();
+    // Sets the folder after checking it against the book, and merges at
+    // once; "" stops. False with `why` when the folder is refused.
+    bool setFolder(const QString& folder, QString* why);
+    const QString& folder() const { return m_settings.NotesFolder; }
+
+    // One merge now; when `tell`, the reader hears of what could not be
+    // read (once each) and sees notes changed on two machines.
+    void syncNow(bool tell = true);
+    const SyncReport& lastReport() const { return m_report; }
+    bool hasSynced() const { return m_synced; }
+
+    // The reader's choice in "Notes Changed on Two Machines".
+    bool settle(const NoteConflict& conflict, const std::optional<QString>& text, QString* error);
+    bool settle(const BookmarkConflict& conflict, const BookmarkValue& value, QString* error);
+
+    // A note the reader typed went over one another writer stored: both
+    // are kept until the reader chooses.
+    void keepDisplaced(qint64 sectionId, const QString& displaced, const QString& stored);
+
+    static constexpr int RescanMs = 30000;
+    // How long after a change notice the folder is read: a sync tool
+    // writes a file in several steps.
+    static constexpr int SettleMs = 300;
+
+signals:
+    // A merge has run (or the folder changed): windows showing its state
+    // show it again.
+    void synced();
+    // New notes changed on two machines are waiting for the reader.
+    void conflictsArrived();
+
+private:
+    bool makeEngine(QString* why);
+    StoreChanges storeInWindow(platform::BookFile& file);
+    void tellProblems();
+    bool openFile(platform::BookFile* file, QString* why) const;
+
+    reading::ReadingContext m_context;
+    UserSettings& m_settings;
+    NoteBox& m_noteBox;
+    std::function<void()> m_bookmarksChanged;
+    std::unique_ptr<NotesInStep> m_engine;
+    std::unique_ptr<platform::FolderWatcher> m_watcher;
+    QTimer m_soon;
+    SyncReport m_report;
+    bool m_synced = false;
+    bool m_syncing = false;
+    std::set<QString> m_told;
+    std::set<QByteArray> m_conflictsSeen;
+};
+
+} // namespace annotations
