@@ -119,7 +119,6 @@ void LoadSettings(platform::SettingsStore& store, UserSettings& settings)
     display.ViewNote = read.boolean(QStringLiteral("ViewNote"), DefaultViewNote);
     // Read as "CommunityName", written as "Communityname".
     settings.CommunityName = read.text(QStringLiteral("CommunityName"), DefaultCommunityName);
-    settings.NotesFolder = read.text(NotesFolderKey, QString());
 
     Bookmarks& marks = settings.bookmarks;
     for (int slot = 0; slot < Bookmarks::SlotCount; ++slot) {
@@ -128,6 +127,8 @@ void LoadSettings(platform::SettingsStore& store, UserSettings& settings)
         marks.BookMarkPage[slot] = read.text(slotKey("BookMarkPage", slot), QString());
         marks.BookMarkID[slot] = read.text(slotKey("BookMarkID", slot), QString());
     }
+    // Read after the others, which keep their order.
+    settings.NotesFolder = read.text(NotesFolderKey, QString());
 }
 
 bool writeSettings(platform::SettingsStore& store, const UserSettings& settings)

@@ -139,11 +139,8 @@ FolderContents readNotesFolder(const QString& folder, const QString& ownFileName
         if (journal.damagedLines > 0)
             contents.problems.push_back(
                 QStringLiteral("%1: %2 damaged line(s) could not be read.").arg(name).arg(journal.damagedLines));
-        if (own) {
-            contents.ownJournalThere = true;
-            contents.ownJournalEndsCut = journal.endsCut;
+        if (own)
             contents.ownRecordLines = int(journal.records.size());
-        }
         OtherMachine& writer = machines[journal.machine];
         writer.id = journal.machine;
         if (!journal.name.isEmpty())

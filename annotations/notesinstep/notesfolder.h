@@ -40,8 +40,6 @@ struct FolderContents {
     // Whether each record is in this machine's own journal.
     std::vector<bool> inOwnJournal;
     int ownRecordLines = 0;
-    bool ownJournalThere = false;
-    bool ownJournalEndsCut = false;
     qint64 latestClock = 0;
     std::vector<OtherMachine> machines;
     // What could not be read, one sentence each, naming the file.

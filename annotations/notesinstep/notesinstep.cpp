@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -101,16 +102,19 @@ qint64 NotesInStep::nextClock(qint64 latestRead)
     return m_lastClock;
 }
 
-bool NotesInStep::append(const std::vector<JournalRecord>& records, const FolderContents& folder,
-                         QString* error)
+bool NotesInStep::append(const std::vector<JournalRecord>& records, QString* error)
 {
     if (records.empty())
         return true;
     QByteArray bytes;
-    if (!folder.ownJournalThere)
+    QFile journal(journalPath());
+    if (!journal.exists()) {
         bytes = journalHeader(m_machine.id, m_machine.name);
-    else if (folder.ownJournalEndsCut)
+    } else if (journal.open(QIODevice::ReadOnly) && journal.size() > 0 && journal.seek(journal.size() - 1) &&
+               journal.read(1) != "\n") {
         bytes = "\n"; // a write that never finished: it stays a damaged line of its own
+    }
+    journal.close();
     for (const JournalRecord& record : records)
         bytes += recordLine(record);
     QString reason;
@@ -272,7 +276,7 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
         if (!merge.own[k])
             fresh.push_back(merge.records[k]);
     }
-    if (!append(fresh, folder, error))
+    if (!append(fresh, error))
         return false;
     const int ownLines = folder.ownRecordLines + int(fresh.size());
     for (std::size_t k = 0; k < std::size_t(done.recorded); ++k) {
@@ -408,6 +412,18 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
         }
     }
 
+    m_own.clear();
+    for (const auto& [id, group] : merge.notes) {
+        const SlotState state = mergeOf(merge.records, group.all);
+        const bool carried = std::any_of(group.all.begin(), group.all.end(), [&](std::size_t k) {
+            return ownKeysWithBody.count(merge.records[k].slotKey()) > 0;
+        });
+        const auto refused = m_heldBack.find(id);
+        m_own[id] = {refused != m_heldBack.end() ? refused->second : state.shown().version, carried};
+    }
+    m_ownKnown = true;
+    m_latestRead = latest;
+
     // Compacted once it has grown well past what it keeps; the merged
     // records are all in it by now.
     const std::size_t keptSlots = merge.notes.size() + merge.notPlaced.size() + merge.bookmarks.size();
@@ -437,7 +453,7 @@ bool NotesInStep::settle(platform::BookFile& book, const StoreChanges& store, co
     choice.section = conflict.section;
     choice.note = text && !isEmptyNote(*text) ? text : std::nullopt;
     choice.replaces = conflict.versions;
-    if (!append({choice}, folder, error))
+    if (!append({choice}, error))
         return false;
     QVariant holds;
     book.scanRange(conflict.sectionId, conflict.sectionId,
@@ -462,9 +478,34 @@ bool NotesInStep::settle(const BookmarkConflict& conflict, const BookmarkValue& 
     choice.slot = conflict.slot;
     choice.bookmark = value;
     choice.replaces = conflict.versions;
-    if (!append({choice}, folder, error))
+    if (!append({choice}, error))
         return false;
     (*bookmarks)[std::size_t(conflict.slot)] = value;
+    return true;
+}
+
+bool NotesInStep::recordStore(const RecordSection& section, const std::optional<QString>& note,
+                              QString* error)
+{
+    if (!m_ownKnown || !QFileInfo(m_folder).isDir())
+        return true;
+    OwnNote& own = m_own[section.id];
+    const QByteArray version = versionOf(note);
+    if (version == own.version)
+        return true;
+    JournalRecord change;
+    change.machine = m_machine.id;
+    change.clock = m_latestRead = nextClock(m_latestRead);
+    change.section = section;
+    if (own.bodyCarried)
+        change.section.body.reset();
+    change.note = version.isEmpty() ? std::nullopt : note;
+    if (!own.version.isEmpty())
+        change.replaces.push_back(own.version);
+    if (!append({change}, error))
+        return false;
+    own = {version, own.bodyCarried || change.section.body.has_value()};
+    m_heldBack.erase(section.id);
     return true;
 }
 
@@ -518,7 +559,7 @@ bool NotesInStep::keepDisplaced(platform::BookFile& book, qint64 sectionId, cons
                                      [](const JournalRecord* record) { return record->section.body.has_value(); });
     for (std::size_t k = carried ? 0 : 1; k < both.size(); ++k)
         both[k].section.body.reset();
-    return append(both, folder, error);
+    return append(both, error);
 }
 
 std::vector<SectionChange> changesStillDue(platform::BookFile& book,

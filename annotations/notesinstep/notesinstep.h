@@ -102,6 +102,12 @@ public:
     bool settle(const BookmarkConflict& conflict, const BookmarkValue& value,
                 BookmarkSlots* bookmarks, QString* error);
 
+    // A note just stored in the book (the window's note box), taken into
+    // the journal at once, synced to disk, as where the last sync left that
+    // section goes on from: one line appended, no folder read. Before the
+    // first sync, or with the folder away, it is left to the next sync.
+    bool recordStore(const RecordSection& section, const std::optional<QString>& note, QString* error);
+
     // A note the reader typed was stored over one another writer had just
     // stored: both are kept, as a conflict of this machine's, `stored` shown.
     bool keepDisplaced(platform::BookFile& book, qint64 sectionId, const QString& displaced,
@@ -113,8 +119,8 @@ public:
 
 private:
     struct Merge;
-    bool append(const std::vector<JournalRecord>& records, const FolderContents& folder,
-                QString* error);
+    // Appends whole lines synced to disk, after the header of a new journal.
+    bool append(const std::vector<JournalRecord>& records, QString* error);
     bool compact(const FolderContents& folder, QString* error);
     qint64 nextClock(qint64 latestRead);
 
@@ -123,6 +129,15 @@ private:
     QString m_backupsFolder;
     WallClock m_now;
     qint64 m_lastClock = 0;
+    // Where this machine's journal leaves each section of the book, as the
+    // last sync found it and the stores since moved it on.
+    struct OwnNote {
+        QByteArray version;
+        bool bodyCarried = false;
+    };
+    std::map<qint64, OwnNote> m_own;
+    bool m_ownKnown = false;
+    qint64 m_latestRead = 0;
     // Sections whose merged note the book refused (another writer, or the
     // reader typing there): the version the book held then, which what it
     // holds next replaces.

@@ -30,6 +30,32 @@ NotesInStepKeeper::NotesInStepKeeper(reading::ReadingContext context, UserSettin
     m_soon.setSingleShot(true);
     m_soon.setInterval(SettleMs);
     connect(&m_soon, &QTimer::timeout, this, [this] { syncNow(); });
+    connect(&m_noteBox, &NoteBox::noteStoredIn, this, &NotesInStepKeeper::recordStore);
+}
+
+void NotesInStepKeeper::recordStore(qint64 sectionId, const QString& note)
+{
+    const platform::RecordSet* records = m_context.datMain.Recordset();
+    if (!m_engine || !records || !records->hasCurrent() || records->id() != sectionId)
+        return;
+    RecordSection section;
+    section.id = sectionId;
+    section.page = records->page();
+    section.part = records->field(u"roman");
+    if (!records->field(u"body").isNull()) {
+        section.body = records->body();
+        section.bodySha256 = bodySha256(*section.body);
+    }
+    QString error;
+    // A journal that cannot be written now loses nothing: the book holds
+    // the note, and the next sync takes it in.
+    // Told after the move the store belongs to.
+    if (!m_engine->recordStore(section, note, &error) && m_told.insert(error).second)
+        QTimer::singleShot(0, this, [this, error] {
+            showMessage(m_context.platform.messageBox(), &m_context.window,
+                        QStringLiteral("Your note is stored in the book, but not yet in the notes "
+                                       "folder; it goes there at the next merge.\r\n\r\n") + error);
+        });
 }
 
 NotesInStepKeeper::~NotesInStepKeeper() = default;

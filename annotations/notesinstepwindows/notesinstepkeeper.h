@@ -68,6 +68,8 @@ signals:
     void conflictsArrived();
 
 private:
+    // The note box stored an edit: into the journal at once.
+    void recordStore(qint64 sectionId, const QString& note);
     bool makeEngine(QString* why);
     StoreChanges storeInWindow(platform::BookFile& file);
     void tellProblems();

@@ -103,6 +103,9 @@ QString NoteBox::editedNote() const
 
 void NoteBox::noteStored()
 {
+    // Still on the record the edit was stored in: the move comes after.
+    if (const platform::RecordSet* records = boundRecords(); records && records->hasCurrent())
+        emit noteStoredIn(records->id(), editedNote());
     if (!m_widgetsGone)
         m_txtNote.clearEdited();
     m_reportedEdit.reset();

@@ -81,6 +81,10 @@ public:
     QString editedNote() const override;
     void noteStored() override;
 
+signals:
+    // An edit has been stored in the section with that ID.
+    void noteStoredIn(qint64 sectionId, const QString& note);
+
 private:
     void applyBlankRule();
     void holdEdit();

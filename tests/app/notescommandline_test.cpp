@@ -159,13 +159,15 @@ void NotesCommandLineTest::optionsNotTaken_exit2_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
     QTest::newRow("--book alone") << QStringList{"--book", "x.mdb"}
-                                  << "velmarin: --book is given with --export-notes or --import-notes only\n"
+                                  << "velmarin: --book is given with --export-notes, --import-notes, --notes-folder or "
+                                     "--sync only\n"
                                      "Try 'velmarin --help'.\n";
     QTest::newRow("--export-notes without a file") << QStringList{"--export-notes"}
                                                    << "velmarin: Missing value after '--export-notes'.\n"
                                                       "Try 'velmarin --help'.\n";
     QTest::newRow("two commands") << QStringList{"--export-notes", "a.json", "--import-notes", "b.json"}
-                                  << "velmarin: give one of --import, --export-notes and --import-notes\n"
+                                  << "velmarin: give one of --import, --export-notes, --import-notes, --notes-folder and "
+                                     "--sync\n"
                                      "Try 'velmarin --help'.\n";
 }
 

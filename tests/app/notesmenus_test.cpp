@@ -49,7 +49,7 @@ private slots:
     void init();
     void cleanup();
 
-    void fileMenu_holdsTheTwoItemsBeforeTheSeparatorAboveExit();
+    void fileMenu_holdsTheNotesItemsBeforeTheSeparatorAboveExit();
     void export_writesEveryNote_includingTheOneBeingTyped();
     void export_cancelled_writesAndShowsNothing();
     void import_placesTheNotes_showsThemAtOnce_andReports();
@@ -95,7 +95,7 @@ void NotesMenusTest::trigger(MainWindow& window, int index)
     window.menu().item(MainMenu::Array::File, index)->trigger();
 }
 
-void NotesMenusTest::fileMenu_holdsTheTwoItemsBeforeTheSeparatorAboveExit()
+void NotesMenusTest::fileMenu_holdsTheNotesItemsBeforeTheSeparatorAboveExit()
 {
     MainWindow window(*m_session);
     auto* file = window.menuBar()->findChild<QMenu*>(QStringLiteral("mnuFileMenu"));
@@ -106,7 +106,7 @@ void NotesMenusTest::fileMenu_holdsTheTwoItemsBeforeTheSeparatorAboveExit()
             QVERIFY(action->shortcut().isEmpty());
     }
     QCOMPARE(captions, (QStringList{"&Print", "-", "&Export to Text File", "Export All &Notes...",
-                                    "&Import Notes...", "-", "E&xit"}));
+                                    "&Import Notes...", "Notes &Folder...", "-", "E&xit"}));
 }
 
 void NotesMenusTest::export_writesEveryNote_includingTheOneBeingTyped()

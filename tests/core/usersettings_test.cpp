@@ -135,6 +135,7 @@ void UserSettingsTest::load_emptyStore_givesEveryDefaultInReadOrder()
     for (int slot = 0; slot < Bookmarks::SlotCount; ++slot)
         for (const char* prefix : {"BookMarkText", "BookMarkSection", "BookMarkPage", "BookMarkID"})
             expectedReads << QStringLiteral("%1%2=").arg(QLatin1String(prefix)).arg(slot);
+    expectedReads << QStringLiteral("NotesFolder=");
     QCOMPARE(keysAndValues(store.reads()), expectedReads);
     QVERIFY(settings == firstRunSettings());
 }
