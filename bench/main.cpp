@@ -13,6 +13,7 @@
 #include "launchbench.h"
 #include "notebench.h"
 #include "notesbench.h"
+#include "notesinstepbench.h"
 #include "outputbench.h"
 #include "ratiosummary.h"
 #include "settingsbench.h"
@@ -107,6 +108,10 @@ int main(int argc, char** argv)
     registerFeastBenchmarks(QStringLiteral("scaled"), scaled);
     notes.registerBenchmarks(QStringLiteral("scaled"));
     registerNoteBenchmarks();
+    NotesInStepBench inStep(sample, scaled, folder.path());
+    if (!inStep.ready())
+        return 1;
+    inStep.registerBenchmarks();
 
     RatioSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
@@ -127,6 +132,7 @@ int main(int argc, char** argv)
     const Spread textBytes = summary.counter("grep_count/scaled", "text_bytes");
     printLaunchRatios(summary, textBytes.median);
     NotesBench::printRatios(summary, QStringLiteral("scaled"));
+    NotesInStepBench::printRatios(summary);
     benchmark::Shutdown();
     return 0;
 }

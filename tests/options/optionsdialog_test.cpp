@@ -42,6 +42,10 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<QString> chooseFolder(QWidget*, const platform::OpenFileRequest&) override
+    {
+        return std::nullopt;
+    }
     std::optional<platform::PrintChoice> choosePrinter(QWidget*, int) override
     {
         return std::nullopt;
