@@ -7,6 +7,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cctype>
+#include <cstring>
+
 namespace annotations {
 namespace {
 
@@ -19,20 +22,10 @@ QJsonValue jsonOf(const QVariant& value)
     return QJsonValue(value.toLongLong());
 }
 
-QVariant pageOf(const QJsonValue& value)
+// Lowercase hex of at most 64 digits (empty for the empty version).
+bool isVersion(const QString& text)
 {
-    return value.isDouble() ? QVariant(qint64(value.toDouble())) : QVariant();
-}
-
-QVariant partOf(const QJsonValue& value)
-{
-    return value.isString() ? QVariant(value.toString()) : QVariant();
-}
-
-bool isVersion(const QJsonValue& value)
-{
-    const QString text = value.toString();
-    if (!value.isString() || text.size() > 64)
+    if (text.size() > 64)
         return false;
     for (const QChar c : text) {
         if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
@@ -68,16 +61,20 @@ QByteArray bodySha256(QByteArrayView utf8)
     return sha256Hex(utf8);
 }
 
-QString JournalRecord::slotKey() const
+const QString& JournalRecord::slotKey() const
 {
-    if (kind == Kind::Bookmark)
-        return QStringLiteral("b:%1").arg(slot);
-    return QStringLiteral("n:%1:%2").arg(section.id).arg(QString::fromLatin1(section.bodySha256));
+    if (m_slotKey.isEmpty())
+        m_slotKey = kind == Kind::Bookmark
+                        ? QStringLiteral("b:%1").arg(slot)
+                        : QStringLiteral("n:%1:%2").arg(section.id).arg(QString::fromLatin1(section.bodySha256));
+    return m_slotKey;
 }
 
-QByteArray JournalRecord::version() const
+const QByteArray& JournalRecord::version() const
 {
-    return kind == Kind::Bookmark ? versionOf(bookmark) : versionOf(note);
+    if (!m_version)
+        m_version = kind == Kind::Bookmark ? versionOf(bookmark) : versionOf(note);
+    return *m_version;
 }
 
 QByteArray recordLine(const JournalRecord& record)
@@ -110,57 +107,316 @@ QByteArray recordLine(const JournalRecord& record)
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
+namespace {
+
+// Reads one JSON text a value at a time, without building a document: a
+// journal is read whole at every start, and most of it is notes and bodies
+// to copy as they are.
+class JsonCursor {
+public:
+    explicit JsonCursor(QByteArrayView text)
+        : m_at(text.data())
+        , m_end(text.data() + text.size())
+    {
+    }
+
+    bool atEnd()
+    {
+        skipBlanks();
+        return m_at == m_end;
+    }
+    bool take(char c)
+    {
+        skipBlanks();
+        if (m_at == m_end || *m_at != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+    bool peek(char c)
+    {
+        skipBlanks();
+        return m_at != m_end && *m_at == c;
+    }
+    bool takeNull()
+    {
+        skipBlanks();
+        if (m_end - m_at < 4 || std::memcmp(m_at, "null", 4) != 0)
+            return false;
+        m_at += 4;
+        return true;
+    }
+
+    // A string value; false when there is none here or it is malformed.
+    bool string(QString* value)
+    {
+        if (!take('"'))
+            return false;
+        const char* start = m_at;
+        while (m_at != m_end && *m_at != '"' && *m_at != '\\' && uchar(*m_at) >= 0x20)
+            ++m_at;
+        if (m_at != m_end && *m_at == '"') {
+            *value = QString::fromUtf8(start, m_at - start);
+            ++m_at;
+            return true;
+        }
+        // Escapes: the rest of the string piece by piece.
+        QByteArray utf8(start, m_at - start);
+        QString text;
+        while (m_at != m_end && *m_at != '"') {
+            if (uchar(*m_at) < 0x20)
+                return false;
+            if (*m_at != '\\') {
+                utf8 += *m_at++;
+                continue;
+            }
+            if (++m_at == m_end)
+                return false;
+            const char escape = *m_at++;
+            switch (escape) {
+            case '"': utf8 += '"'; break;
+            case '\\': utf8 += '\\'; break;
+            case '/': utf8 += '/'; break;
+            case 'b': utf8 += '\b'; break;
+            case 'f': utf8 += '\f'; break;
+            case 'n': utf8 += '\n'; break;
+            case 'r': utf8 += '\r'; break;
+            case 't': utf8 += '\t'; break;
+            case 'u': {
+                char16_t units[2];
+                int count = 0;
+                if (!hex4(&units[0]))
+                    return false;
+                count = 1;
+                if (QChar::isHighSurrogate(units[0]) && m_end - m_at >= 6 && m_at[0] == '\\' && m_at[1] == 'u') {
+                    m_at += 2;
+                    if (!hex4(&units[1]))
+                        return false;
+                    count = 2;
+                }
+                utf8 += QString(reinterpret_cast<const QChar*>(units), count).toUtf8();
+                break;
+            }
+            default: return false;
+            }
+        }
+        if (m_at == m_end)
+            return false;
+        ++m_at;
+        *value = QString::fromUtf8(utf8);
+        return true;
+    }
+
+    // A number's text (the value checked by whoever reads it).
+    bool number(QByteArrayView* text)
+    {
+        skipBlanks();
+        const char* start = m_at;
+        while (m_at != m_end && (std::isdigit(uchar(*m_at)) || *m_at == '-' || *m_at == '+' || *m_at == '.' ||
+                                 *m_at == 'e' || *m_at == 'E'))
+            ++m_at;
+        *text = QByteArrayView(start, m_at - start);
+        return m_at != start;
+    }
+
+    // Any value, passed over.
+    bool skipValue()
+    {
+        skipBlanks();
+        if (m_at == m_end)
+            return false;
+        QString ignored;
+        QByteArrayView digits;
+        switch (*m_at) {
+        case '"': return string(&ignored);
+        case '{':
+        case '[': {
+            const char close = *m_at == '{' ? '}' : ']';
+            const bool object = close == '}';
+            ++m_at;
+            if (take(close))
+                return true;
+            do {
+                if (object && !(string(&ignored) && take(':')))
+                    return false;
+                if (!skipValue())
+                    return false;
+            } while (take(','));
+            return take(close);
+        }
+        case 't': return word("true");
+        case 'f': return word("false");
+        case 'n': return takeNull();
+        default: return number(&digits);
+        }
+    }
+
+private:
+    void skipBlanks()
+    {
+        while (m_at != m_end && (*m_at == ' ' || *m_at == '\t' || *m_at == '\r' || *m_at == '\n'))
+            ++m_at;
+    }
+    bool word(const char* text)
+    {
+        const std::size_t size = std::strlen(text);
+        if (std::size_t(m_end - m_at) < size || std::memcmp(m_at, text, size) != 0)
+            return false;
+        m_at += size;
+        return true;
+    }
+    bool hex4(char16_t* unit)
+    {
+        if (m_end - m_at < 4)
+            return false;
+        bool ok = false;
+        *unit = char16_t(QByteArrayView(m_at, 4).toUShort(&ok, 16));
+        m_at += 4;
+        return ok;
+    }
+
+    const char* m_at;
+    const char* m_end;
+};
+
+// The members of an object, each handed to `member` with the cursor at its
+// value, which `member` reads (or passes over) and answers true for.
+template <typename Member>
+bool readObject(JsonCursor& json, Member member)
+{
+    if (!json.take('{'))
+        return false;
+    if (json.take('}'))
+        return true;
+    do {
+        QString key;
+        if (!json.string(&key) || !json.take(':') || !member(key))
+            return false;
+    } while (json.take(','));
+    return json.take('}');
+}
+
+bool wholeNumber(JsonCursor& json, qint64* value)
+{
+    QString text;
+    QByteArrayView digits;
+    bool ok = false;
+    if (json.peek('"')) {
+        if (!json.string(&text))
+            return false;
+        *value = text.toLongLong(&ok);
+    } else if (json.number(&digits)) {
+        *value = digits.toLongLong(&ok);
+    }
+    return ok;
+}
+
+} // namespace
+
 bool parseRecordLine(QByteArrayView line, JournalRecord* record)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    const QJsonObject object = document.object();
+    JsonCursor json(line);
     JournalRecord read;
-    read.machine = object.value(QStringLiteral("machine")).toString();
-    bool clockRead = false;
-    read.clock = object.value(QStringLiteral("clock")).toString().toLongLong(&clockRead);
-    if (read.machine.isEmpty() || !clockRead || read.clock <= 0)
+    bool hasClock = false;
+    bool hasReplaces = false;
+    bool hasSection = false;
+    bool hasNote = false;
+    bool hasBookmark = false;
+    const bool parsed = readObject(json, [&](const QString& key) {
+        if (key == QLatin1String("machine"))
+            return json.string(&read.machine);
+        if (key == QLatin1String("clock"))
+            return hasClock = wholeNumber(json, &read.clock);
+        if (key == QLatin1String("replaces")) {
+            hasReplaces = true;
+            if (!json.take('['))
+                return false;
+            if (json.take(']'))
+                return true;
+            do {
+                QString version;
+                if (!json.string(&version) || !isVersion(version))
+                    return false;
+                read.replaces.push_back(version.toLatin1());
+            } while (json.take(','));
+            return json.take(']');
+        }
+        if (key == QLatin1String("note")) {
+            hasNote = true;
+            if (json.takeNull())
+                return true;
+            QString note;
+            if (!json.string(&note))
+                return false;
+            read.note = std::move(note);
+            return true;
+        }
+        if (key == QLatin1String("section")) {
+            bool hasId = false;
+            bool hasSha = false;
+            hasSection = readObject(json, [&](const QString& field) {
+                if (field == QLatin1String("id"))
+                    return hasId = wholeNumber(json, &read.section.id);
+                if (field == QLatin1String("body_sha256")) {
+                    QString sha;
+                    hasSha = json.string(&sha) && isVersion(sha);
+                    read.section.bodySha256 = sha.toLatin1();
+                    return hasSha;
+                }
+                if (field == QLatin1String("page")) {
+                    if (json.takeNull())
+                        return true;
+                    qint64 page = 0;
+                    if (!wholeNumber(json, &page))
+                        return false;
+                    read.section.page = page;
+                    return true;
+                }
+                if (field == QLatin1String("part")) {
+                    if (json.takeNull())
+                        return true;
+                    QString part;
+                    if (!json.string(&part))
+                        return false;
+                    read.section.part = part;
+                    return true;
+                }
+                if (field == QLatin1String("body")) {
+                    QString body;
+                    if (!json.string(&body))
+                        return false;
+                    read.section.body = std::move(body);
+                    return true;
+                }
+                return json.skipValue();
+            });
+            return hasSection && hasId && hasSha;
+        }
+        if (key == QLatin1String("bookmark")) {
+            read.kind = JournalRecord::Kind::Bookmark;
+            hasBookmark = readObject(json, [&](const QString& field) {
+                if (field == QLatin1String("slot")) {
+                    qint64 slot = -1;
+                    if (!wholeNumber(json, &slot) || slot < 0 || slot > 8)
+                        return false;
+                    read.slot = int(slot);
+                    return true;
+                }
+                QString* value = field == QLatin1String("text")      ? &read.bookmark.text
+                                 : field == QLatin1String("section") ? &read.bookmark.section
+                                 : field == QLatin1String("page")    ? &read.bookmark.page
+                                 : field == QLatin1String("id")      ? &read.bookmark.id
+                                                                     : nullptr;
+                return value ? json.string(value) : json.skipValue();
+            });
+            return hasBookmark && read.slot >= 0;
+        }
+        return json.skipValue();
+    });
+    if (!parsed || !json.atEnd() || read.machine.isEmpty() || !hasClock || read.clock <= 0 || !hasReplaces)
         return false;
-    const QJsonValue replaces = object.value(QStringLiteral("replaces"));
-    if (!replaces.isArray())
+    if (!hasBookmark && !(hasSection && hasNote))
         return false;
-    for (const QJsonValue& version : replaces.toArray()) {
-        if (!isVersion(version))
-            return false;
-        read.replaces.push_back(version.toString().toLatin1());
-    }
-    if (object.contains(QStringLiteral("bookmark"))) {
-        const QJsonObject bookmark = object.value(QStringLiteral("bookmark")).toObject();
-        read.kind = JournalRecord::Kind::Bookmark;
-        read.slot = bookmark.value(QStringLiteral("slot")).toInt(-1);
-        if (read.slot < 0 || read.slot > 8)
-            return false;
-        read.bookmark = {bookmark.value(QStringLiteral("text")).toString(),
-                         bookmark.value(QStringLiteral("section")).toString(),
-                         bookmark.value(QStringLiteral("page")).toString(),
-                         bookmark.value(QStringLiteral("id")).toString()};
-    } else {
-        const QJsonValue sectionValue = object.value(QStringLiteral("section"));
-        const QJsonValue note = object.value(QStringLiteral("note"));
-        if (!sectionValue.isObject() || !(note.isString() || note.isNull()))
-            return false;
-        const QJsonObject section = sectionValue.toObject();
-        bool idRead = false;
-        read.section.id = section.value(QStringLiteral("id")).toString().toLongLong(&idRead);
-        const QJsonValue sha = section.value(QStringLiteral("body_sha256"));
-        if (!idRead || !isVersion(sha))
-            return false;
-        read.section.bodySha256 = sha.toString().toLatin1();
-        read.section.page = pageOf(section.value(QStringLiteral("page")));
-        read.section.part = partOf(section.value(QStringLiteral("part")));
-        const QJsonValue body = section.value(QStringLiteral("body"));
-        if (body.isString())
-            read.section.body = body.toString();
-        if (note.isString())
-            read.note = note.toString();
-    }
     *record = std::move(read);
     return true;
 }

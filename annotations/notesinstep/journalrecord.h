@@ -47,9 +47,16 @@ struct JournalRecord {
     // settles a conflict or a compacted journal folds a run of changes.
     std::vector<QByteArray> replaces;
 
-    // Which note or bookmark it changes: one slot of the merge.
-    QString slotKey() const;
-    QByteArray version() const;
+    // Which note or bookmark it changes: one slot of the merge; and the
+    // version it leads to. Each is worked out once, on first use: a merge
+    // asks for them many times, and a record's note and section are not
+    // changed once it is made.
+    const QString& slotKey() const;
+    const QByteArray& version() const;
+
+private:
+    mutable QString m_slotKey;
+    mutable std::optional<QByteArray> m_version;
 };
 
 // The version of a note: the empty version for none (NULL, "", or the

@@ -271,11 +271,27 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
         }
     }
     done.recorded = int(fresh.size());
-    // The other machines' changes this journal does not carry yet.
-    for (std::size_t k = 0; k < merge.records.size(); ++k) {
-        if (!merge.own[k])
-            fresh.push_back(merge.records[k]);
-    }
+    // The other machines' changes this journal knows nothing of yet: a
+    // change whose version it names (reached, or replaced in a compacted
+    // line) is carried already.
+    const auto carry = [&](const Group& group) {
+        std::vector<QByteArray> known;
+        for (const std::size_t k : group.own) {
+            known.push_back(merge.records[k].version());
+            known.insert(known.end(), merge.records[k].replaces.begin(), merge.records[k].replaces.end());
+        }
+        for (const std::size_t k : group.all) {
+            const JournalRecord& record = merge.records[k];
+            if (!merge.own[k] && std::find(known.begin(), known.end(), record.version()) == known.end())
+                fresh.push_back(record);
+        }
+    };
+    for (const auto& [id, group] : merge.notes)
+        carry(group);
+    for (const auto& [slot, group] : merge.bookmarks)
+        carry(group);
+    for (const auto& [key, group] : merge.notPlaced)
+        carry(group);
     if (!append(fresh, error))
         return false;
     const int ownLines = folder.ownRecordLines + int(fresh.size());

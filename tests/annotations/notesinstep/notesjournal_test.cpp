@@ -19,6 +19,10 @@ using namespace annotations;
 class NotesJournalTest : public QObject {
     Q_OBJECT
 private slots:
+    void recordLine_readsBackWhatItWrote_data();
+    void recordLine_readsBackWhatItWrote();
+    void damagedLine_isRefused_data();
+    void damagedLine_isRefused();
     void init();
     void journal_ownersAlone_machineMadeOnce();
     void append_thatFails_leavesTheJournalAsItWas();
@@ -41,6 +45,75 @@ void NotesJournalTest::init()
     m_folder = m_dir->filePath(QStringLiteral("notes"));
     QDir().mkpath(m_folder);
     testsupport::writeBook(m_book, testsupport::simpleRows(4));
+}
+
+void NotesJournalTest::recordLine_readsBackWhatItWrote_data()
+{
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QVariant>("page");
+    QTest::newRow("plain words") << QStringLiteral("a note") << QVariant(qint64(12));
+    QTest::newRow("quotes, backslashes, line breaks and tabs")
+        << QStringLiteral("\"quoted\" \\ back\r\nnext\tline /") << QVariant();
+    QTest::newRow("control characters") << QString::fromUtf8("bell\x07 nul\x01 esc\x1b") << QVariant(qint64(3));
+    QTest::newRow("accents, Greek and a face beyond the first plane")
+        << QString::fromUtf8("\u00e9t\u00e9 \u03bb\u03cc\u03b3\u03bf\u03c2 \U0001F600") << QVariant(qint64(-1));
+    QTest::newRow("the program's empty note") << QStringLiteral(" ") << QVariant();
+}
+
+void NotesJournalTest::recordLine_readsBackWhatItWrote()
+{
+    QFETCH(QString, note);
+    QFETCH(QVariant, page);
+    JournalRecord written;
+    written.machine = m_machine.id;
+    written.clock = 1'800'000'000'123;
+    written.section = {42, page, QStringLiteral("Part \"Two\""), bodySha256(note + note), note + QStringLiteral(" body")};
+    written.note = note;
+    written.replaces = {QByteArray(32, 'a'), QByteArray()};
+    const QByteArray line = recordLine(written);
+    QVERIFY(line.endsWith('\n'));
+    QCOMPARE(line.count('\n'), 1); // one record, one line
+    JournalRecord read;
+    QVERIFY(parseRecordLine(QByteArrayView(line).chopped(1), &read));
+    QCOMPARE(read.machine, written.machine);
+    QCOMPARE(read.clock, written.clock);
+    QCOMPARE(read.section.id, 42);
+    QCOMPARE(read.section.page.isNull(), page.isNull());
+    QCOMPARE(read.section.page.toLongLong(), page.toLongLong());
+    QCOMPARE(read.section.part.toString(), written.section.part.toString());
+    QCOMPARE(read.section.body, written.section.body);
+    QCOMPARE(read.section.bodySha256, written.section.bodySha256);
+    QCOMPARE(read.note, written.note);
+    QCOMPARE(read.replaces, written.replaces);
+    QCOMPARE(read.version(), written.version());
+}
+
+void NotesJournalTest::damagedLine_isRefused_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    const QByteArray good = R"({"clock":"5","machine":"m","note":"x","replaces":[],"section":{"body_sha256":"ab","id":"1"}})";
+    QTest::newRow("a good line, for comparison") << QByteArray();
+    QTest::newRow("cut short") << good.left(good.size() - 9);
+    QTest::newRow("no machine") << QByteArray(good).replace(R"("machine":"m",)", "");
+    QTest::newRow("a clock that is no number") << QByteArray(good).replace(R"("5")", R"("soon")");
+    QTest::newRow("a version that is no hash") << QByteArray(good).replace("[]", R"(["XYZ"])");
+    QTest::newRow("a string never closed") << QByteArray(good).replace(R"("x")", R"("x)");
+    QTest::newRow("something after the record") << good + " {}";
+    QTest::newRow("a bookmark of a tenth slot")
+        << QByteArray(R"({"bookmark":{"slot":9,"text":"t"},"clock":"5","machine":"m","replaces":[]})");
+    QTest::newRow("not JSON") << QByteArray("\x00\xff\xfe garbage");
+}
+
+void NotesJournalTest::damagedLine_isRefused()
+{
+    QFETCH(QByteArray, line);
+    JournalRecord read;
+    if (line.isEmpty()) {
+        QVERIFY(parseRecordLine(R"({"clock":"5","machine":"m","note":"x","replaces":[],"section":{"body_sha256":"ab","id":"1"},"later":[1,{"a":null}]})", &read));
+        QCOMPARE(read.note, std::optional<QString>(QStringLiteral("x")));
+        return;
+    }
+    QVERIFY(!parseRecordLine(line, &read));
 }
 
 bool NotesJournalTest::sync(NotesInStep& engine, SyncReport* report, QString* error)
