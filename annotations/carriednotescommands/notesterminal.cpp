@@ -67,10 +67,7 @@ int importNotesInTerminal(const QString& file, const QString& bookPath,
     }
     ImportReport report;
     QString error;
-    const auto store = [&book](const std::vector<platform::NoteById>& notes, QString* why) {
-        return book.storeNotes(notes, why);
-    };
-    if (!importNotes(file, book, backupsFolder, store, &report, &error)) {
+    if (!importNotes(file, book, backupsFolder, storeInto(book), &report, &error)) {
         err << "velmarin: " << error << Qt::endl;
         return Failed;
     }

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -35,6 +36,12 @@ std::function<void(bool)>& waitNotice()
 {
     static std::function<void(bool)> notice;
     return notice;
+}
+
+std::function<void(const NoteChange&)>& replacedNoteKeeper()
+{
+    static std::function<void(const NoteChange&)> keeper;
+    return keeper;
 }
 
 // "p.12 (ID 40)" for the section with that ID, as far as the index knows it.
@@ -102,6 +109,9 @@ struct BookDatabase::Impl {
     // without an error, but not from the count.
     std::vector<UnreadPart> unread;
     std::atomic<qint64> rowsInFile{-1};
+    // SQLite's count of the changes other connections committed, as last
+    // seen: a new value means the notes may have changed underneath.
+    std::optional<qint64> dataVersion;
 
     ~Impl();
 
@@ -127,7 +137,72 @@ struct BookDatabase::Impl {
     void startWorker();
     void takeOverWorkersIndex();
     void awaitWholeBook();
+    std::optional<qint64> readDataVersion();
+    // Sets every note of the index to what the file holds; the indexes of
+    // those that changed.
+    std::vector<std::size_t> reloadNotes();
+    // The notes stored: into the index, and into the worker's once taken.
+    void noteStored(std::size_t index, const QVariant& note);
 };
+
+std::optional<qint64> BookDatabase::Impl::readDataVersion()
+{
+    SqliteStatement version(db, "PRAGMA data_version");
+    if (!version.next())
+        return std::nullopt;
+    return version.integer(0);
+}
+
+std::vector<std::size_t> BookDatabase::Impl::reloadNotes()
+{
+    std::vector<std::pair<std::size_t, QVariant>> held;
+    SqliteStatement notes(db, "SELECT ID, note FROM tblMain WHERE note IS NOT NULL ORDER BY ID");
+    while (notes.next()) {
+        if (const std::optional<std::size_t> at = index.indexOfId(notes.integer(0)))
+            held.emplace_back(*at, notes.value(1));
+    }
+    // A file that cannot be read to its end leaves the notes as they were:
+    // a note missing from a short read is not a note removed.
+    if (notes.failed())
+        return {};
+    std::vector<std::size_t> changed;
+    const std::vector<std::pair<std::size_t, QVariant>> before = index.notes();
+    auto was = before.begin();
+    auto now = held.begin();
+    while (was != before.end() || now != held.end()) {
+        if (now == held.end() || (was != before.end() && was->first < now->first)) {
+            changed.push_back(was->first);
+            index.setNote(was->first, {});
+            ++was;
+        } else if (was == before.end() || now->first < was->first) {
+            changed.push_back(now->first);
+            index.setNote(now->first, now->second);
+            ++now;
+        } else {
+            if (!sameNote(was->second, now->second)) {
+                changed.push_back(now->first);
+                index.setNote(now->first, now->second);
+            }
+            ++was;
+            ++now;
+        }
+    }
+    if (sections) {
+        for (const std::size_t at : changed)
+            (*sections)[at].note = index.note(at);
+    }
+    return changed;
+}
+
+void BookDatabase::Impl::noteStored(std::size_t at, const QVariant& note)
+{
+    const QVariant value = note.isNull() ? QVariant() : QVariant(note.toString());
+    index.setNote(at, value);
+    if (reading())
+        notesWhileReading.emplace_back(at, value);
+    if (sections)
+        (*sections)[at].note = value;
+}
 
 BookDatabase::Impl::~Impl()
 {
@@ -315,6 +390,7 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
     // is left as the file has it.
     if (!impl->readOnly)
         impl->db.exec("PRAGMA synchronous = FULL");
+    impl->dataVersion = impl->readDataVersion();
 
     return std::shared_ptr<BookDatabase>(new BookDatabase(std::move(impl)));
 }
@@ -470,40 +546,90 @@ const FoldedBodies& BookDatabase::foldedBodies() const
     return index().foldedBodies();
 }
 
-bool BookDatabase::writeNote(std::size_t index, const QVariant& note, QString* error)
+void BookDatabase::setReplacedNoteKeeper(std::function<void(const NoteChange& replaced)> keeper)
 {
-    return writeNotes({{index, note}}, error);
+    replacedNoteKeeper() = std::move(keeper);
 }
 
-bool BookDatabase::writeNotes(const std::vector<NoteWrite>& notes, QString* error)
+bool BookDatabase::writeNote(std::size_t index, const QVariant& note, const QVariant& seen,
+                             QString* error)
 {
     auto fail = [&](const QString& reason) {
         if (error)
             *error = reason;
         return false;
     };
-    for (const auto& [index, note] : notes) {
-        if (!hasSection(index))
-            return fail(
-                QStringLiteral("The note could not be stored: the section is not in the book."));
-    }
+    if (!hasSection(index))
+        return fail(QStringLiteral("The note could not be stored: the section is not in the book."));
     if (d->readOnly)
         return fail(QStringLiteral("The note could not be stored: the book is open read-only."));
-    std::vector<NoteById> byId;
-    byId.reserve(notes.size());
-    for (const auto& [index, note] : notes)
-        byId.emplace_back(d->index.id(index), note);
-    if (!storeNotes(d->db, d->fileName, byId, error))
+    const std::vector<NoteChange> change{{d->index.id(index), note, seen}};
+    // Without a keeper for another writer's note the reader's must not
+    // replace it.
+    const std::function<void(const NoteChange&)> keeper = replacedNoteKeeper();
+    std::vector<NoteChange> heldOther;
+    if (!storeNoteChanges(d->db, d->fileName, change,
+                          keeper ? WhenHeldOther::Replace : WhenHeldOther::Keep, &heldOther, error))
         return false;
-    for (const auto& [index, note] : notes) {
-        const QVariant value = note.isNull() ? QVariant() : QVariant(note.toString());
-        d->index.setNote(index, value);
-        if (d->reading())
-            d->notesWhileReading.emplace_back(index, value);
-        if (d->sections)
-            (*d->sections)[index].note = value;
+    const auto replacesWords = [](const NoteChange& c) { return !sameNote(c.seen, c.note); };
+    if (!keeper && std::any_of(heldOther.begin(), heldOther.end(), replacesWords))
+        return fail(QStringLiteral("The note could not be stored: another program changed it "
+                                   "while you typed."));
+    d->noteStored(index, note);
+    for (const NoteChange& replaced : heldOther) {
+        if (replacesWords(replaced))
+            keeper(replaced);
     }
     return true;
+}
+
+bool BookDatabase::writeNoteChanges(const std::vector<NoteChange>& changes,
+                                    std::vector<NoteChange>* heldOther, QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    std::vector<std::size_t> places;
+    places.reserve(changes.size());
+    for (const NoteChange& change : changes) {
+        const std::optional<std::size_t> at = indexOfId(change.id);
+        if (!at)
+            return fail(
+                QStringLiteral("The note could not be stored: the section is not in the book."));
+        places.push_back(*at);
+    }
+    if (d->readOnly && !changes.empty())
+        return fail(QStringLiteral("The note could not be stored: the book is open read-only."));
+    std::vector<NoteChange> others;
+    if (!storeNoteChanges(d->db, d->fileName, changes, WhenHeldOther::Keep, &others, error))
+        return false;
+    // What another writer holds is the index's now too; the rest is stored.
+    std::size_t other = 0;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        if (other < others.size() && others[other].id == changes[k].id) {
+            d->noteStored(places[k], others[other].seen);
+            ++other;
+        } else {
+            d->noteStored(places[k], changes[k].note);
+        }
+    }
+    if (heldOther)
+        *heldOther = std::move(others);
+    return true;
+}
+
+std::vector<std::size_t> BookDatabase::takeNotesChangedElsewhere()
+{
+    const std::optional<qint64> version = d->readDataVersion();
+    if (!version || version == d->dataVersion)
+        return {};
+    d->dataVersion = version;
+    // The worker may have read a section before the other writer changed
+    // it: the notes are read again over the whole book.
+    d->awaitWholeBook();
+    return d->reloadNotes();
 }
 
 } // namespace platform

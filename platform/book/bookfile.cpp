@@ -93,47 +93,85 @@ QString checkBookSchema(SqliteConnection& db)
     return {};
 }
 
-bool storeNotes(SqliteConnection& db, const QString& path, const std::vector<NoteById>& notes,
-                QString* error)
+bool sameNote(const QVariant& a, const QVariant& b)
+{
+    return a.toString() == b.toString();
+}
+
+bool isEmptyNote(const QVariant& note)
+{
+    const QString text = note.toString();
+    return text.isEmpty() || text == QLatin1String(" ");
+}
+
+bool storeNoteChanges(SqliteConnection& db, const QString& path,
+                      const std::vector<NoteChange>& changes, WhenHeldOther whenHeldOther,
+                      std::vector<NoteChange>* heldOther, QString* error)
 {
     auto fail = [&](const QString& reason) {
         if (error)
             *error = reason;
         return false;
     };
-    if (notes.empty())
+    if (heldOther)
+        heldOther->clear();
+    if (changes.empty())
         return true;
+    // The write lock is taken before the notes are read, so that what they
+    // are compared with is what the book holds until the commit.
     if (!db.exec("BEGIN IMMEDIATE"))
         return fail(writeFailureReason(db, path));
+    const auto rollBack = [&](const QString& reason) {
+        db.exec("ROLLBACK");
+        if (heldOther)
+            heldOther->clear();
+        return fail(reason);
+    };
     {
+        SqliteStatement held(db, "SELECT note FROM tblMain WHERE ID = ?");
         SqliteStatement update(db, "UPDATE tblMain SET note = ? WHERE ID = ?");
-        for (const auto& [id, note] : notes) {
+        for (const NoteChange& change : changes) {
+            held.reset();
+            if (!held.bind(1, change.id))
+                return rollBack(writeFailureReason(db, path));
+            if (!held.next()) {
+                const QString reason = held.failed()
+                                           ? writeFailureReason(db, path)
+                                           : QStringLiteral("The note could not be stored: the "
+                                                            "section is no longer in the book.");
+                held.reset();
+                return rollBack(reason);
+            }
+            const QVariant now = held.value(0);
+            held.reset();
+            // A note that holds nothing of anyone's is free to every writer.
+            if (!sameNote(now, change.seen) && !isEmptyNote(now)) {
+                if (heldOther)
+                    heldOther->push_back({change.id, change.note, now});
+                if (sameNote(now, change.note) || whenHeldOther == WhenHeldOther::Keep)
+                    continue;
+            } else if (sameNote(now, change.note)) {
+                continue;
+            }
             update.reset();
-            const QVariant stored = note.isNull() ? QVariant() : QVariant(note.toString());
-            const bool updated = update.bind(1, stored) && update.bind(2, id) && update.run();
+            const QVariant stored = change.note.isNull() ? QVariant() : QVariant(change.note.toString());
+            const bool updated = update.bind(1, stored) && update.bind(2, change.id) && update.run();
             // One row, or none: a book changed meanwhile by another program
             // to hold the ID twice must not have the note written into
             // another section.
             if (!updated || db.changes() != 1) {
                 const QString reason =
                     !updated ? writeFailureReason(db, path)
-                    : db.changes() == 0
-                        ? QStringLiteral("The note could not be stored: the section is no "
-                                         "longer in the book.")
-                        : QStringLiteral("The note could not be stored: more than one section "
-                                         "of the book has the ID %1.")
-                              .arg(id);
+                             : QStringLiteral("The note could not be stored: more than one section "
+                                              "of the book has the ID %1.")
+                                   .arg(change.id);
                 update.reset();
-                db.exec("ROLLBACK");
-                return fail(reason);
+                return rollBack(reason);
             }
         }
     }
-    if (!db.exec("COMMIT")) {
-        const QString reason = writeFailureReason(db, path);
-        db.exec("ROLLBACK");
-        return fail(reason);
-    }
+    if (!db.exec("COMMIT"))
+        return rollBack(writeFailureReason(db, path));
     return true;
 }
 
@@ -369,14 +407,15 @@ void BookFile::endReading()
     m_reading = false;
 }
 
-bool BookFile::storeNotes(const std::vector<NoteById>& notes, QString* error)
+bool BookFile::storeNoteChanges(const std::vector<NoteChange>& changes, WhenHeldOther whenHeldOther,
+                                std::vector<NoteChange>* heldOther, QString* error)
 {
     endReading();
     // Room for every page a store of many notes changes, so that none is
     // written out before the commit and then again (SQLite's default holds
     // 2 MB); the pages read before are let go.
     m_db.exec("PRAGMA cache_size = -262144");
-    const bool stored = platform::storeNotes(m_db, m_path, notes, error);
+    const bool stored = platform::storeNoteChanges(m_db, m_path, changes, whenHeldOther, heldOther, error);
     m_db.exec("PRAGMA cache_size = -2000");
     return stored;
 }

@@ -83,9 +83,7 @@ bool importInto(const QString& source, const QString& book, const QString& backu
     }
     return annotations::importNotes(
         source, target, backups,
-        [&target](const std::vector<platform::NoteById>& notes, QString* why) {
-            return target.storeNotes(notes, why);
-        },
+        annotations::storeInto(target),
         report, error);
 }
 

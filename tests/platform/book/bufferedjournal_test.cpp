@@ -63,11 +63,12 @@ QList<testsupport::Row> rows()
     return list;
 }
 
-std::vector<platform::NoteById> notes()
+// Notes on sections that hold none yet.
+std::vector<platform::NoteChange> notes()
 {
-    std::vector<platform::NoteById> list;
+    std::vector<platform::NoteChange> list;
     for (qint64 id = 1; id <= 3000; id += 10)
-        list.emplace_back(id, QStringLiteral("note on %1").arg(id));
+        list.push_back({id, QStringLiteral("note on %1").arg(id), {}});
     return list;
 }
 
@@ -141,7 +142,7 @@ void BufferedJournalTest::cutOffWhileTheBookIsWritten_rollsBackWhole()
     Disk::cutCopy = cut;
     Disk::bookWritesBeforeCut = 20;
     QString error;
-    QVERIFY2(platform::storeNotes(db, m_book, notes(), &error), qPrintable(error));
+    QVERIFY2(platform::storeNoteChanges(db, m_book, notes(), platform::WhenHeldOther::Keep, nullptr, &error), qPrintable(error));
     QVERIFY(Disk::cutCopy.isEmpty()); // the cut was taken
     // The journal reached the disk in large writes, not one per page.
     QVERIFY(Disk::largestJournalWrite > 4 * 4096);
@@ -161,7 +162,7 @@ void BufferedJournalTest::journalWriteFailing_failsTheStore_withTheBookUnchanged
         // Room for the journal's first gathered writes, not for all of them.
         Disk::journalRoom = 200 << 10;
         QString error;
-        QVERIFY(!book.storeNotes(notes(), &error));
+        QVERIFY(!book.storeNoteChanges(notes(), platform::WhenHeldOther::Keep, nullptr, &error));
         QCOMPARE(error, QStringLiteral("The note could not be stored: the disk is full."));
         Disk::journalRoom = -1;
     }
