@@ -15,6 +15,7 @@
 #include "annotations/sectionnotes/notebox.h"
 #include "annotations/carriednotescommands/notescommands.h"
 #include "annotations/carriednotescommands/noteskeeper.h"
+#include "annotations/carriednotescommands/replacednotes.h"
 #include "annotations/sectionnotes/notesearchdialog.h"
 #include "annotations/sectionnotes/unsavednote.h"
 #include "options/optionsdialog.h"
@@ -148,6 +149,7 @@ MainWindow::MainWindow(Session& session)
     m_output = std::make_unique<output::OutputCommands>(context, *m_txtMain, *m_txtNote);
     m_notes = std::make_unique<annotations::NotesCommands>(context, *m_noteBox);
     m_notesKeeper = std::make_unique<annotations::NotesKeeper>(context, *m_notes);
+    m_replacedNotes = std::make_unique<annotations::ReplacedNotesKeeper>(context);
     output::keepEditingShortcuts(*m_txtNote);
     output::keepEditingShortcuts(*m_txtFind);
     platform::setUpDesignedWindow(this);

@@ -34,6 +34,7 @@ namespace annotations {
 class NoteBox;
 class NotesCommands;
 class NotesKeeper;
+class ReplacedNotesKeeper;
 struct BookmarkContext;
 } // namespace annotations
 
@@ -159,6 +160,7 @@ private:
     std::unique_ptr<output::OutputCommands> m_output;
     std::unique_ptr<annotations::NotesCommands> m_notes;
     std::unique_ptr<annotations::NotesKeeper> m_notesKeeper;
+    std::unique_ptr<annotations::ReplacedNotesKeeper> m_replacedNotes;
 
     ReaderBook m_readerBook;
     int m_hsbValueAtPress = 0;

@@ -23,7 +23,7 @@ StoreNotes storeInto(platform::BookFile& book)
 {
     return [&book](const std::vector<platform::NoteChange>& notes,
                    std::vector<platform::NoteChange>* heldOther, QString* why) {
-        return book.storeNoteChanges(notes, platform::WhenHeldOther::Keep, heldOther, why);
+        return book.storeNoteChanges(notes, heldOther, why);
     };
 }
 

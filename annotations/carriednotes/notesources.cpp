@@ -125,22 +125,27 @@ bool readBookNotes(const QString& bookPath, NotesFile* notes, QString* error)
     return true;
 }
 
-NotesFile openBookNotes(const platform::BookDatabase& book,
+NotesFile openBookNotes(platform::BookDatabase& book,
                         const std::optional<BookIdentity>& identity)
 {
+    book.readNotesChangedElsewhere();
     NotesFile notes;
     notes.book = identity;
     notes.written = QDateTime::currentDateTimeUtc();
     const platform::BookIndex& index = book.index();
-    for (std::size_t i = 0; i < index.size(); ++i) {
-        if (!holdsNote(index.note(i)))
-            continue;
-        const QVariant body = book.body(i);
-        notes.notes.push_back(entryFor(index.id(i), index.page(i), index.roman(i),
-                                       body.isNull() ? std::nullopt : std::optional(body.toString()),
-                                       index.note(i).toString()));
+    for (const auto& [at, note] : index.notes()) {
+        if (holdsNote(note))
+            notes.notes.push_back(openBookEntry(book, at, note.toString()));
     }
     return notes;
+}
+
+NoteEntry openBookEntry(const platform::BookDatabase& book, std::size_t index, const QString& note)
+{
+    const platform::BookIndex& sections = book.readIndex();
+    const QVariant body = book.body(index);
+    return entryFor(sections.id(index), sections.page(index), sections.roman(index),
+                    body.isNull() ? std::nullopt : std::optional(body.toString()), note);
 }
 
 namespace {

@@ -38,9 +38,9 @@ std::function<void(bool)>& waitNotice()
     return notice;
 }
 
-std::function<void(const NoteChange&)>& replacedNoteKeeper()
+KeepReplacedNote& replacedNoteKeeper()
 {
-    static std::function<void(const NoteChange&)> keeper;
+    static KeepReplacedNote keeper;
     return keeper;
 }
 
@@ -138,9 +138,9 @@ struct BookDatabase::Impl {
     void takeOverWorkersIndex();
     void awaitWholeBook();
     std::optional<qint64> readDataVersion();
-    // Sets every note of the index to what the file holds; the indexes of
-    // those that changed.
-    std::vector<std::size_t> reloadNotes();
+    // Sets every note of the index to what the file holds; whether one
+    // changed.
+    bool reloadNotes();
     // The notes stored: into the index, and into the worker's once taken.
     void noteStored(std::size_t index, const QVariant& note);
 };
@@ -153,7 +153,7 @@ std::optional<qint64> BookDatabase::Impl::readDataVersion()
     return version.integer(0);
 }
 
-std::vector<std::size_t> BookDatabase::Impl::reloadNotes()
+bool BookDatabase::Impl::reloadNotes()
 {
     std::vector<std::pair<std::size_t, QVariant>> held;
     SqliteStatement notes(db, "SELECT ID, note FROM tblMain WHERE note IS NOT NULL ORDER BY ID");
@@ -164,7 +164,7 @@ std::vector<std::size_t> BookDatabase::Impl::reloadNotes()
     // A file that cannot be read to its end leaves the notes as they were:
     // a note missing from a short read is not a note removed.
     if (notes.failed())
-        return {};
+        return false;
     std::vector<std::size_t> changed;
     const std::vector<std::pair<std::size_t, QVariant>> before = index.notes();
     auto was = before.begin();
@@ -191,7 +191,7 @@ std::vector<std::size_t> BookDatabase::Impl::reloadNotes()
         for (const std::size_t at : changed)
             (*sections)[at].note = index.note(at);
     }
-    return changed;
+    return !changed.empty();
 }
 
 void BookDatabase::Impl::noteStored(std::size_t at, const QVariant& note)
@@ -546,7 +546,7 @@ const FoldedBodies& BookDatabase::foldedBodies() const
     return index().foldedBodies();
 }
 
-void BookDatabase::setReplacedNoteKeeper(std::function<void(const NoteChange& replaced)> keeper)
+void BookDatabase::setReplacedNoteKeeper(KeepReplacedNote keeper)
 {
     replacedNoteKeeper() = std::move(keeper);
 }
@@ -564,22 +564,16 @@ bool BookDatabase::writeNote(std::size_t index, const QVariant& note, const QVar
     if (d->readOnly)
         return fail(QStringLiteral("The note could not be stored: the book is open read-only."));
     const std::vector<NoteChange> change{{d->index.id(index), note, seen}};
-    // Without a keeper for another writer's note the reader's must not
-    // replace it.
-    const std::function<void(const NoteChange&)> keeper = replacedNoteKeeper();
     std::vector<NoteChange> heldOther;
-    if (!storeNoteChanges(d->db, d->fileName, change,
-                          keeper ? WhenHeldOther::Replace : WhenHeldOther::Keep, &heldOther, error))
+    if (!storeNoteChanges(d->db, d->fileName, change, replacedNoteKeeper(), &heldOther, error))
         return false;
-    const auto replacesWords = [](const NoteChange& c) { return !sameNote(c.seen, c.note); };
-    if (!keeper && std::any_of(heldOther.begin(), heldOther.end(), replacesWords))
+    // Without a keeper another writer's note stays where it is.
+    if (!heldOther.empty() && !sameNote(heldOther.front().seen, note) && !replacedNoteKeeper()) {
+        d->noteStored(index, heldOther.front().seen);
         return fail(QStringLiteral("The note could not be stored: another program changed it "
                                    "while you typed."));
-    d->noteStored(index, note);
-    for (const NoteChange& replaced : heldOther) {
-        if (replacesWords(replaced))
-            keeper(replaced);
     }
+    d->noteStored(index, note);
     return true;
 }
 
@@ -603,7 +597,7 @@ bool BookDatabase::writeNoteChanges(const std::vector<NoteChange>& changes,
     if (d->readOnly && !changes.empty())
         return fail(QStringLiteral("The note could not be stored: the book is open read-only."));
     std::vector<NoteChange> others;
-    if (!storeNoteChanges(d->db, d->fileName, changes, WhenHeldOther::Keep, &others, error))
+    if (!storeNoteChanges(d->db, d->fileName, changes, {}, &others, error))
         return false;
     // What another writer holds is the index's now too; the rest is stored.
     std::size_t other = 0;
@@ -620,11 +614,11 @@ bool BookDatabase::writeNoteChanges(const std::vector<NoteChange>& changes,
     return true;
 }
 
-std::vector<std::size_t> BookDatabase::takeNotesChangedElsewhere()
+bool BookDatabase::readNotesChangedElsewhere()
 {
     const std::optional<qint64> version = d->readDataVersion();
     if (!version || version == d->dataVersion)
-        return {};
+        return false;
     d->dataVersion = version;
     // The worker may have read a section before the other writer changed
     // it: the notes are read again over the whole book.

@@ -147,17 +147,18 @@ public:
     bool writeNoteChanges(const std::vector<NoteChange>& changes, std::vector<NoteChange>* heldOther,
                           QString* error);
 
-    // Receives each note that the reader's own note replaced: `seen` holds
-    // the other writer's note, `note` the reader's. Without a keeper such a
+    // Keeps aside, before the reader's own note replaces it, a note another
+    // writer stored meanwhile. Without a keeper, or when it fails, such a
     // note is not replaced: the store fails and the reader's note stays in
     // the note box.
-    static void setReplacedNoteKeeper(std::function<void(const NoteChange& replaced)> keeper);
+    static void setReplacedNoteKeeper(KeepReplacedNote keeper);
 
-    // Whether another connection (another program, an import, a merge)
-    // stored notes in the book since the last look: the indexes of the
-    // sections whose note the book's index then holds anew, read again from
-    // the file. Costs a look at the file's header when nothing changed.
-    std::vector<std::size_t> takeNotesChangedElsewhere();
+    // When another connection (another program, an import, a merge)
+    // changed the book since the last look, reads every note of the index
+    // again from the file, so that it holds what the file holds. Costs a
+    // look at the file's header when nothing changed. Whether a note
+    // changed.
+    bool readNotesChangedElsewhere();
 
     // For a book in WAL mode: copies what the write-ahead log holds into the
     // book file and empties the log, so that the book file alone holds every

@@ -105,7 +105,7 @@ bool isEmptyNote(const QVariant& note)
 }
 
 bool storeNoteChanges(SqliteConnection& db, const QString& path,
-                      const std::vector<NoteChange>& changes, WhenHeldOther whenHeldOther,
+                      const std::vector<NoteChange>& changes, const KeepReplacedNote& keepReplaced,
                       std::vector<NoteChange>* heldOther, QString* error)
 {
     auto fail = [&](const QString& reason) {
@@ -148,8 +148,11 @@ bool storeNoteChanges(SqliteConnection& db, const QString& path,
             if (!sameNote(now, change.seen) && !isEmptyNote(now)) {
                 if (heldOther)
                     heldOther->push_back({change.id, change.note, now});
-                if (sameNote(now, change.note) || whenHeldOther == WhenHeldOther::Keep)
+                if (sameNote(now, change.note) || !keepReplaced)
                     continue;
+                QString reason;
+                if (!keepReplaced({change.id, change.note, now}, &reason))
+                    return rollBack(reason);
             } else if (sameNote(now, change.note)) {
                 continue;
             }
@@ -407,7 +410,7 @@ void BookFile::endReading()
     m_reading = false;
 }
 
-bool BookFile::storeNoteChanges(const std::vector<NoteChange>& changes, WhenHeldOther whenHeldOther,
+bool BookFile::storeNoteChanges(const std::vector<NoteChange>& changes,
                                 std::vector<NoteChange>* heldOther, QString* error)
 {
     endReading();
@@ -415,7 +418,7 @@ bool BookFile::storeNoteChanges(const std::vector<NoteChange>& changes, WhenHeld
     // written out before the commit and then again (SQLite's default holds
     // 2 MB); the pages read before are let go.
     m_db.exec("PRAGMA cache_size = -262144");
-    const bool stored = platform::storeNoteChanges(m_db, m_path, changes, whenHeldOther, heldOther, error);
+    const bool stored = platform::storeNoteChanges(m_db, m_path, changes, {}, heldOther, error);
     m_db.exec("PRAGMA cache_size = -2000");
     return stored;
 }

@@ -29,12 +29,14 @@ QString checkBookSchema(SqliteConnection& db);
 // is stored. One whose section holds anything else was met by another
 // writer: it is listed in `heldOther` (when given) with `seen` set to what
 // the section holds, and is left as it is when that is its own note
-// already, or otherwise kept or replaced as `whenHeldOther` says. All of
-// them or, on any failure (a full disk, a locked or read-only book, a
-// section not in the table, an ID that more than one section holds), none,
-// with `error` set when given; `path` is the book's, for the reason.
+// already; otherwise the other writer's note stays, unless `keepReplaced`
+// is given and keeps it aside first (the reader's own typing). All of them
+// or, on any failure (a full disk, a locked or read-only book, a section
+// not in the table, an ID that more than one section holds, a note that
+// could not be kept aside), none, with `error` set when given; `path` is
+// the book's, for the reason.
 bool storeNoteChanges(SqliteConnection& db, const QString& path,
-                      const std::vector<NoteChange>& changes, WhenHeldOther whenHeldOther,
+                      const std::vector<NoteChange>& changes, const KeepReplacedNote& keepReplaced,
                       std::vector<NoteChange>* heldOther, QString* error);
 
 // One row of tblMain as a scan reads it. The body is the text as SQLite
@@ -94,8 +96,9 @@ public:
     void beginReading();
     void endReading();
 
-    bool storeNoteChanges(const std::vector<NoteChange>& changes, WhenHeldOther whenHeldOther,
-                          std::vector<NoteChange>* heldOther, QString* error);
+    // Stores changes from no reader's typing: another writer's note stays.
+    bool storeNoteChanges(const std::vector<NoteChange>& changes, std::vector<NoteChange>* heldOther,
+                          QString* error);
 
     const QString& fileName() const { return m_path; }
 

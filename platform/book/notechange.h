@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QVariant>
+
+#include <functional>
 
 namespace platform {
 
@@ -23,12 +26,9 @@ bool sameNote(const QVariant& a, const QVariant& b);
 // it is left empty).
 bool isEmptyNote(const QVariant& note);
 
-// What a store does with a change whose section holds, by the time of the
-// store, neither the note its writer saw nor the note itself: another
-// writer changed it meanwhile.
-enum class WhenHeldOther {
-    Keep,   // leave the other writer's note (an import, a merge)
-    Replace // store this one all the same (the reader's own typing)
-};
+// Keeps aside another writer's note (`replaced.seen`) that the reader's own
+// (`replaced.note`) is about to replace; false, with `error`, when it could
+// not be kept, and the note is then not replaced.
+using KeepReplacedNote = std::function<bool(const NoteChange& replaced, QString* error)>;
 
 } // namespace platform

@@ -144,7 +144,7 @@ void RecordSet::Impl::showCurrentNote()
     }
     // A move is where the reader looks again: a note another writer stored
     // meanwhile is shown, not the one read before.
-    db->takeNotesChangedElsewhere();
+    db->readNotesChangedElsewhere();
     const auto section = current();
     noteShown = section ? book().note(*section) : QVariant();
     noteEditor->showNote(noteShown.toString());
@@ -426,10 +426,10 @@ bool RecordSet::storePendingNote()
 
 void RecordSet::noticeOtherWriters()
 {
-    const std::vector<std::size_t> changed = d->db->takeNotesChangedElsewhere();
+    d->db->readNotesChangedElsewhere();
     const auto section = d->current();
     if (!d->noteEditor || d->noteEditor->isNoteEdited() || !section ||
-        std::find(changed.begin(), changed.end(), *section) == changed.end())
+        sameNote(d->book().note(*section), d->noteShown))
         return;
     d->showCurrentNote();
 }

@@ -142,7 +142,7 @@ void BufferedJournalTest::cutOffWhileTheBookIsWritten_rollsBackWhole()
     Disk::cutCopy = cut;
     Disk::bookWritesBeforeCut = 20;
     QString error;
-    QVERIFY2(platform::storeNoteChanges(db, m_book, notes(), platform::WhenHeldOther::Keep, nullptr, &error), qPrintable(error));
+    QVERIFY2(platform::storeNoteChanges(db, m_book, notes(), {}, nullptr, &error), qPrintable(error));
     QVERIFY(Disk::cutCopy.isEmpty()); // the cut was taken
     // The journal reached the disk in large writes, not one per page.
     QVERIFY(Disk::largestJournalWrite > 4 * 4096);
@@ -162,7 +162,7 @@ void BufferedJournalTest::journalWriteFailing_failsTheStore_withTheBookUnchanged
         // Room for the journal's first gathered writes, not for all of them.
         Disk::journalRoom = 200 << 10;
         QString error;
-        QVERIFY(!book.storeNoteChanges(notes(), platform::WhenHeldOther::Keep, nullptr, &error));
+        QVERIFY(!book.storeNoteChanges(notes(), nullptr, &error));
         QCOMPARE(error, QStringLiteral("The note could not be stored: the disk is full."));
         Disk::journalRoom = -1;
     }
