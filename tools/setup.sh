@@ -41,7 +41,7 @@ package_packages=(
   librsvg2-bin
   lintian desktop-file-utils appstream
   groff-base man-db
-  xvfb xauth xdotool
+  xvfb xdotool
 )
 
 job=${1:-tests}
