@@ -10,7 +10,8 @@
 set -euo pipefail
 
 # What building the program and running it need (debian/control's
-# Build-Depends are these, less build-essential, with librsvg2-bin).
+# Build-Depends are these less build-essential and the faces, which only
+# running needs, with librsvg2-bin).
 program_packages=(
   build-essential cmake pkg-config
   qt6-base-dev libsqlite3-dev mdbtools-dev libxcb1-dev

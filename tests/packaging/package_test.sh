@@ -18,6 +18,18 @@ debian_version=$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)
   fail "debian/changelog gives $debian_version, the project $version"
 arch=$(dpkg --print-architecture)
 
+# What building the package needs is what tools/setup.sh installs for it, so
+# that tools/package.sh works on a bare system.
+setup_lists=$(sed -n '/^program_packages=(/,/^)/p;/^package_packages=(/,/^)/p' "$top/tools/setup.sh" |
+  grep -v '^ *#')
+build_depends=$(awk '/^Build-Depends:/ {on = 1; sub(/^Build-Depends:/, "")} on && /^[A-Z]/ && !/^Build-Depends/ {on = 0} on' \
+  "$top/debian/control" | tr ',' '\n' | sed 's/([^)]*)//; s/[[:space:]]//g' | grep -v '^$')
+for package in $build_depends; do
+  [ "$package" = debhelper-compat ] && package=debhelper
+  grep -Eq "(^|[[:space:](])$package([[:space:])]|$)" <<<"$setup_lists" ||
+    fail "debian/control builds with $package, which tools/setup.sh does not install"
+done
+
 DEBFULLNAME="Velmarin test" DEBEMAIL="test@velmarin.invalid" \
   "$top/tools/package.sh" "$work/out" >"$work/package.log" 2>&1 ||
   { cat "$work/package.log" >&2; fail "tools/package.sh failed"; }
