@@ -172,6 +172,11 @@ void CommandLineTest::window_withoutADisplay_saysSoAndEndsWithOne()
     // Ended by itself with 1, not aborted by Qt.
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    // It names every option that works without one.
+    QVERIFY2(run.err.contains(QLatin1String("velmarin: the window needs one; --help, --version, "
+                                            "--import, --export-notes and --import-notes work "
+                                            "without.\n")),
+             qPrintable(run.err));
     QVERIFY(!run.err.contains(QLatin1String("Reinstalling")));
 }
 
