@@ -34,13 +34,16 @@ arch=$(dpkg --print-architecture)
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -S Timestamp)
 export SOURCE_DATE_EPOCH
 
-# The tree is built from a copy, without the build trees; the upstream tarball is that copy less debian/.
+# The tree is built from a copy, without the build trees (nor the folder the
+# packages go to); the upstream tarball is that copy less debian/, its
+# members as a fresh checkout gives them whatever the umask.
 source="$work/src/$package-$upstream"
 mkdir -p "$source"
-tar -C "$top" --exclude=./.git --exclude='./build*' --exclude='*.user' -cf - . |
-  tar -C "$source" -xf -
+exclude=(--exclude=./.git --exclude='./build*' --exclude='*.user')
+case "$out/" in "$top"/*) exclude+=(--exclude="./${out#"$top"/}") ;; esac
+tar -C "$top" "${exclude[@]}" -cf - . | tar -C "$source" -xf -
 tar -C "$work/src" --exclude="$package-$upstream/debian" --sort=name \
-  --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+  --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --mode=go-w \
   -cJf "$work/src/${package}_$upstream.orig.tar.xz" "$package-$upstream"
 
 if [ -n "${DEBEMAIL:-}" ]; then
