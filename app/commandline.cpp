@@ -19,10 +19,14 @@ namespace {
 
 enum Status { Done = 0, ImportFailed = 1, BadArguments = 2 };
 
-// The parser with every option the program takes.
+// The parser with every option the program takes. Help is the program's
+// own option rather than Qt's, which would add a --help-all promising Qt's
+// window options (-style and the like): those are taken by the window
+// alone, never with an option here.
 struct Options {
     QCommandLineParser parser;
-    QCommandLineOption help = parser.addHelpOption();
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Displays these options and exits.")};
     QCommandLineOption version = parser.addVersionOption();
     QCommandLineOption import{QStringLiteral("import"),
                               QStringLiteral("Imports a book kept as a Microsoft Jet database "
@@ -54,6 +58,9 @@ struct Options {
         parser.setApplicationDescription(
             QStringLiteral("Velmarin: a study tool for reading one book of scripture. "
                            "Run without options, it opens the book in its window."));
+        // "-style" reads as one option, not as -s -t -y -l -e.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.addOption(help);
         parser.addOption(import);
         parser.addOption(to);
         parser.addOption(exportNotes);
@@ -157,7 +164,7 @@ int runCommandLine(const QStringList& arguments, const platform::Locations& loca
     if (!options.parse(arguments, err))
         return BadArguments;
     QCommandLineParser& parser = options.parser;
-    if (parser.isSet(options.help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(options.help)) {
         out << parser.helpText();
         return Done;
     }

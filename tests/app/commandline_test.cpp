@@ -60,8 +60,8 @@ void CommandLineTest::helpAndVersion_needNoDisplay_data()
                             << "--import <FILE>";
     QTest::newRow("-h") << "-h"
                         << "--to <BOOK>";
-    QTest::newRow("--help-all") << "--help-all"
-                                << "--import <FILE>";
+    QTest::newRow("-v") << "-v"
+                        << "Velmarin 1.0\n";
     QTest::newRow("--version") << "--version"
                                << "Velmarin 1.0\n";
 }
@@ -115,6 +115,14 @@ void CommandLineTest::failures_sayWhatIsWrongWithAStatus_data()
     QTest::newRow("an unknown option") << QStringList{"--bogus"} << 2
                                        << "velmarin: Unknown option 'bogus'.\n"
                                           "Try 'velmarin --help'.\n";
+    QTest::newRow("Qt's help, which would promise its window options")
+        << QStringList{"--help-all"} << 2
+        << "velmarin: Unknown option 'help-all'.\n"
+           "Try 'velmarin --help'.\n";
+    QTest::newRow("a window option of Qt's, read as one word")
+        << QStringList{"-style", "fusion", "--version"} << 2
+        << "velmarin: Unknown option 'style'.\n"
+           "Try 'velmarin --help'.\n";
     QTest::newRow("--to alone") << QStringList{"--to", "x.mdb"} << 2
                                 << "velmarin: --to is given with --import only\n"
                                    "Try 'velmarin --help'.\n";
@@ -164,6 +172,11 @@ void CommandLineTest::window_withoutADisplay_saysSoAndEndsWithOne()
     // Ended by itself with 1, not aborted by Qt.
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    // It names every option that works without one.
+    QVERIFY2(run.err.contains(QLatin1String("velmarin: the window needs one; --help, --version, "
+                                            "--import, --export-notes and --import-notes work "
+                                            "without.\n")),
+             qPrintable(run.err));
     QVERIFY(!run.err.contains(QLatin1String("Reinstalling")));
 }
 
