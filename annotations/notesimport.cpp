@@ -4,6 +4,8 @@
 #include "annotations/notesources.h"
 #include "annotations/privatefiles.h"
 
+#include "platform/files/filekind.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -20,6 +22,12 @@ QString missedReason(bool conflict)
 bool importNotes(const QString& sourcePath, platform::BookFile& book, const QString& backupsFolder,
                  const StoreNotes& store, ImportReport* report, QString* error)
 {
+    // A named pipe would keep the reads below waiting for a writer.
+    if (const QString special = platform::specialFileReason(sourcePath); !special.isEmpty()) {
+        if (error)
+            *error = QDir::toNativeSeparators(sourcePath) + QStringLiteral(": ") + special;
+        return false;
+    }
     // The notes are read from their source while the book is read, each
     // file on a connection of its own: the two reads are most of the wait.
     IncomingNotes incoming;

@@ -8,7 +8,9 @@
 
 #include "platform/jet/bookimport.h"
 #include "platform/jet/jetreader.h"
+#include "platform/files/keptfiles.h"
 #include "platform/files/locations.h"
+#include "platform/settings/inisettingsstore.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -165,6 +167,12 @@ int runCommandLine(const QStringList& arguments, const platform::Locations& loca
         out << "Velmarin " << VELMARIN_VERSION << "\n";
         return Done;
     }
+    // No export writes over the files the program keeps.
+    const platform::KeptFile ownFolder = platform::keepOwnFolder(locations.userDataRoot);
+    const platform::KeptFile settingsFile(
+        platform::IniSettingsStore(platform::IniSettingsStore::userConfigFolder())
+            .filePath(QStringLiteral("morvak")),
+        platform::KeptFile::Kind::File, QStringLiteral("the settings file"));
     if (parser.isSet(options.exportNotes) || parser.isSet(options.importNotes)) {
         const QString book =
             parser.isSet(options.book) ? parser.value(options.book) : findBook(locations);

@@ -11,6 +11,7 @@
 #include "platform/desktop/lastchanceexit.h"
 #include "platform/desktop/platform.h"
 #include "platform/desktop/terminationsignals.h"
+#include "platform/files/keptfiles.h"
 
 #include <QApplication>
 #include <QFont>
@@ -67,6 +68,8 @@ int runVelmarin(platform::Platform& platform)
     // Started before anything else, to run while the splash is built and
     // shown.
     const platform::FontDatabaseWarmUp fontDatabase;
+    // No export or save writes over the program's own files.
+    const platform::KeptFile ownFolder = platform::keepOwnFolder(platform.locations().userDataRoot);
     Session session(platform);
     InitTables(session.tables, session.flags);
     LoadSettings(platform.settings(), session.settings);

@@ -5,6 +5,8 @@
 #include "sqlite.h"
 #include "textmatch.h"
 
+#include "platform/files/keptfiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -102,6 +104,9 @@ struct BookDatabase::Impl {
     // without an error, but not from the count.
     std::vector<UnreadPart> unread;
     std::atomic<qint64> rowsInFile{-1};
+    // No export or save writes over the book, nor over SQLite's files
+    // beside it, while it is open.
+    std::unique_ptr<KeptFile> kept;
 
     ~Impl();
 
@@ -315,6 +320,7 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
     // is left as the file has it.
     if (!impl->readOnly)
         impl->db.exec("PRAGMA synchronous = FULL");
+    impl->kept = std::make_unique<KeptFile>(path, KeptFile::Kind::Book, QStringLiteral("the book"));
 
     return std::shared_ptr<BookDatabase>(new BookDatabase(std::move(impl)));
 }

@@ -1,5 +1,7 @@
 #include "replacefile.h"
 
+#include "filekind.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -194,11 +196,34 @@ bool writeBesideAndRename(const QByteArray& target, mode_t mode,
 
 } // namespace
 
+QString keptWholeNotice()
+{
+    return QStringLiteral("A file that was there before is kept whole, as it was.");
+}
+
+QString linkedFile(const QString& path)
+{
+    QString file = path;
+    // As many links as the system itself follows before it gives up.
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(file);
+        if (!info.isSymLink())
+            return file;
+        file = info.symLinkTarget();
+    }
+    return file;
+}
+
 bool replaceFile(const QString& path, const QByteArray& bytes, QString* error, FileAccess access)
 {
-    const QFileInfo info(path);
-    const QString resolved =
-        info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : path;
+    // A device, a pipe or a folder is never replaced by a file, nor written
+    // to: a device may take bytes without end, and its node is the system's.
+    if (const QString special = specialFileReason(path); !special.isEmpty()) {
+        if (error)
+            *error = special;
+        return false;
+    }
+    const QString resolved = linkedFile(path);
     const QByteArray target = QFile::encodeName(resolved);
     const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
     const auto fail = [error](int reason) {

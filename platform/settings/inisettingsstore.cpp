@@ -318,8 +318,11 @@ IniSettingsStore::File& IniSettingsStore::file(const QString& application)
     QByteArray original;
     ReadResult read = readFile(path, &original);
     File& loaded = m_files
-                       .emplace(application, File{std::move(read.table), false, std::nullopt,
-                                                  std::move(read.cutHeaders), {}, {}})
+                       .emplace(application,
+                                File{std::move(read.table), false, std::nullopt,
+                                     std::move(read.cutHeaders), {}, {},
+                                     std::make_shared<KeptFile>(path, KeptFile::Kind::File,
+                                                                QStringLiteral("the settings file"))})
                        .first->second;
     if (read.damaged) {
         // The next sync replaces the file; the reader's copy of what it held
