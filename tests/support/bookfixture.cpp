@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace testsupport {
@@ -89,6 +91,20 @@ void writeBookDamagedInTheMiddle(const QString& path, const QVariant& firstNote)
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.seek(20 * 4096));
     QCOMPARE(file.write(QByteArray(4096, '\0')), 4096);
+}
+
+void misplacePage(const QString& path, int from, int to, bool copy)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    QVERIFY(bytes.size() >= qsizetype(std::max(from, to)) * 4096);
+    const QByteArray moved = bytes.mid(qsizetype(from - 1) * 4096, 4096);
+    if (!copy)
+        bytes.replace(qsizetype(from - 1) * 4096, 4096, bytes.mid(qsizetype(to - 1) * 4096, 4096));
+    bytes.replace(qsizetype(to - 1) * 4096, 4096, moved);
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 void execSql(const QString& path, const QString& sql)

@@ -30,6 +30,12 @@ QList<Row> simpleRows(int count);
 // whole table gets through.
 void writeBookDamagedInTheMiddle(const QString& path, const QVariant& firstNote = {});
 
+// Puts a 4 KB page of the book file (numbered from 1) out of place, as a
+// damaged disk or copy leaves it: swapped with page `to`, or with `copy`
+// written over it. The book still opens; reading it in key order goes astray
+// with no error from SQLite.
+void misplacePage(const QString& path, int from, int to, bool copy = false);
+
 // Runs one SQL statement on a book file (to break it, or read it back).
 void execSql(const QString& path, const QString& sql);
 // The note of the section with that ID as stored in the file.

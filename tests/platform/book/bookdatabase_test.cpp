@@ -50,7 +50,8 @@ private slots:
     void errorMessage_namesFileThenReason();
     void open_damagedPage_readsPastItAndSaysWhatIsMissing_data();
     void open_damagedPage_readsPastItAndSaysWhatIsMissing();
-    void open_swappedPages_shortBookIsToldNotTakenForWhole();
+    void open_pagesOutOfPlace_shortBookIsToldNotTakenForWhole_data();
+    void open_pagesOutOfPlace_shortBookIsToldNotTakenForWhole();
 
     void writeNote_storesDurablyWithoutWal();
     void writeNote_nullStoresNull();
@@ -99,17 +100,31 @@ void BookDatabaseTest::open_brokenFile_failsWithReason_data()
     QTest::newRow("no note") << "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, "
                                 "notes TEXT, page INTEGER, roman TEXT)"
                              << "The table tblMain has no field note.";
-    // A table made by another tool, not keyed by ID: a note stored by ID
-    // would go into every section of that ID.
-    QTest::newRow("repeated IDs")
+    // Tables made by another tool, not keyed by an integer ID: read in
+    // another order than the book's, and a note stored by ID would go into
+    // every section of that ID.
+    QTest::newRow("ID not the key, IDs repeated")
         << "CREATE TABLE tblMain (ID INTEGER, body TEXT, note TEXT, page INTEGER, roman TEXT);"
            "INSERT INTO tblMain VALUES (0, 'a', NULL, 3, ''), (0, 'b', NULL, 3, ''),"
            "(1, 'c', NULL, 4, ''), (0, 'd', NULL, 4, ''), (0, 'e', NULL, 5, '')"
-        << "Two sections of tblMain have the ID 0.";
-    QTest::newRow("a section without an ID")
+        << "The field ID of tblMain is not the table's integer key: it is declared \"ID "
+           "INTEGER\". A book's ID is declared INTEGER PRIMARY KEY.";
+    QTest::newRow("ID not the key, a section without an ID")
         << "CREATE TABLE tblMain (ID INTEGER, body TEXT, note TEXT, page INTEGER, roman TEXT);"
            "INSERT INTO tblMain VALUES (1, 'a', NULL, 3, ''), (NULL, 'b', NULL, 3, '')"
-        << "A section of tblMain has no ID.";
+        << "The field ID of tblMain is not the table's integer key: it is declared \"ID "
+           "INTEGER\". A book's ID is declared INTEGER PRIMARY KEY.";
+    QTest::newRow("ID a text key, read in text order")
+        << "CREATE TABLE tblMain (id TEXT PRIMARY KEY, body TEXT, note TEXT, page INTEGER, "
+           "roman TEXT); INSERT INTO tblMain VALUES (2, 'b', NULL, 3, ''), (10, 'c', NULL, 4, '')"
+        << "The field ID of tblMain is not the table's integer key: it is declared \"id TEXT "
+           "PRIMARY KEY\". A book's ID is declared INTEGER PRIMARY KEY.";
+    QTest::newRow("ID one of two key fields")
+        << "CREATE TABLE tblMain (ID INTEGER, body TEXT, note TEXT, page INTEGER, roman TEXT, "
+           "PRIMARY KEY (ID, page))"
+        << "The field ID of tblMain is not the table's integer key: it is declared \"ID INTEGER "
+           "PRIMARY KEY\", one of several key fields. A book's ID is declared INTEGER PRIMARY "
+           "KEY.";
 }
 
 void BookDatabaseTest::open_brokenFile_failsWithReason()
@@ -263,27 +278,41 @@ void BookDatabaseTest::writeLongBook(const QString& path)
     testsupport::writeBook(path, rows);
 }
 
-// Two pages of the table swapped: reading in key order then passes over
-// some sections with no error at all, and only SQLite's count of the rows
-// shows that the book read is short.
-void BookDatabaseTest::open_swappedPages_shortBookIsToldNotTakenForWhole()
+void BookDatabaseTest::open_pagesOutOfPlace_shortBookIsToldNotTakenForWhole_data()
 {
+    QTest::addColumn<int>("from"); // 4 KB pages of the file, 1-based
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("copy"); // else swapped
+    QTest::newRow("two pages far apart swapped") << 17 << 67 << false;
+    QTest::newRow("a page among the first swapped with one near the end") << 4 << 75 << false;
+    QTest::newRow("two pages side by side swapped") << 40 << 41 << false;
+    QTest::newRow("a page copied over the next") << 30 << 31 << true;
+}
+
+// Pages of the table out of place: reading in key order then passes over
+// some sections, or meets them out of order, with no error at all. The
+// book opens with the sections read in order, and says how many those are.
+void BookDatabaseTest::open_pagesOutOfPlace_shortBookIsToldNotTakenForWhole()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, copy);
     writeLongBook(bookPath());
-    QByteArray bytes = fileBytes(bookPath());
-    const QByteArray first = bytes.mid(17 * 4096, 4096);
-    bytes.replace(17 * 4096, 4096, bytes.mid(67 * 4096, 4096));
-    bytes.replace(67 * 4096, 4096, first);
-    writeFile(bookPath(), bytes);
+    testsupport::misplacePage(bookPath(), from, to, copy);
 
     const auto db = BookDatabase::open(bookPath(), nullptr);
     QVERIFY(db);
     const std::size_t count = db->sectionCount();
     QVERIFY2(count < 700, qPrintable(QString::number(count)));
-    QCOMPARE(db->damageReport(),
-             QStringLiteral("The book file is damaged. Velmarin could read %1 sections of it; it "
-                            "could not read the others: the file counts 700 sections. Only the "
-                            "sections read are shown, and finds search only those.")
-                 .arg(count));
+    const QString report = db->damageReport();
+    QVERIFY2(report.startsWith(QStringLiteral("The book file is damaged. Velmarin could read %1 "
+                                              "sections of it; it could not read ")
+                                   .arg(count)),
+             qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("the file counts ")), qPrintable(report));
+    const platform::BookIndex& index = db->index();
+    for (std::size_t i = 1; i < index.size(); ++i)
+        QVERIFY(index.id(i) > index.id(i - 1));
 }
 
 void BookDatabaseTest::open_damagedPage_readsPastItAndSaysWhatIsMissing_data()
@@ -397,13 +426,18 @@ void BookDatabaseTest::writeNote_deletedSection_failsAndKeepsSnapshot()
 void BookDatabaseTest::writeNote_idRepeatedMeanwhile_writesNoSection()
 {
     testsupport::execSql(bookPath(),
-                         "CREATE TABLE tblMain (ID INTEGER, body TEXT, note TEXT, page INTEGER, "
-                         "roman TEXT); INSERT INTO tblMain VALUES (1, 'a', NULL, 3, ''), "
-                         "(2, 'b', 'theirs', 3, '')");
+                         "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, note TEXT, "
+                         "page INTEGER, roman TEXT); INSERT INTO tblMain VALUES "
+                         "(1, 'a', NULL, 3, ''), (2, 'b', 'theirs', 3, '')");
     const auto db = BookDatabase::open(bookPath(), nullptr);
     QVERIFY(db);
-    // Another program gives a second section the ID 1.
-    testsupport::execSql(bookPath(), "UPDATE tblMain SET ID = 1 WHERE body = 'b'");
+    // Another program rebuilds the table without its key and gives a second
+    // section the ID 1.
+    testsupport::execSql(bookPath(),
+                         "ALTER TABLE tblMain RENAME TO old; CREATE TABLE tblMain (ID INTEGER, "
+                         "body TEXT, note TEXT, page INTEGER, roman TEXT); INSERT INTO tblMain "
+                         "SELECT * FROM old; DROP TABLE old; "
+                         "UPDATE tblMain SET ID = 1 WHERE body = 'b'");
 
     QString reason;
     QVERIFY(!db->writeNote(0, QStringLiteral("mine"), &reason));
