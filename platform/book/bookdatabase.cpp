@@ -287,8 +287,8 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
         return fail(readFailureReason(impl->db));
     // A stored note must survive a power cut; the journal mode of the file
     // is left as the file has it.
-    if (!impl->readOnly)
-        impl->db.exec("PRAGMA synchronous = FULL");
+    if (!impl->readOnly && !impl->db.syncEveryCommit())
+        return fail(writeFailureReason(impl->db, path));
     impl->kept = std::make_unique<KeptFile>(path, KeptFile::Kind::Book, QStringLiteral("the book"));
 
     return std::shared_ptr<BookDatabase>(new BookDatabase(std::move(impl)));

@@ -208,8 +208,9 @@ bool BookFile::open(const QString& path, bool writable, BookOpenError* error)
     const QString problem = checkBookSchema(m_db);
     if (!problem.isEmpty())
         return fail(problem);
-    if (writable)
-        m_db.exec("PRAGMA synchronous = FULL");
+    // A stored note must survive a power cut.
+    if (writable && !m_db.syncEveryCommit())
+        return fail(writeFailureReason(m_db, path));
     return true;
 }
 

@@ -60,6 +60,22 @@ bool SqliteConnection::exec(const char* sql)
     return check(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr));
 }
 
+bool SqliteConnection::syncEveryCommit()
+{
+    if (!exec("PRAGMA synchronous = FULL"))
+        return false;
+    sqlite3_stmt* setting = nullptr;
+    sqlite3_prepare_v2(m_db, "PRAGMA synchronous", -1, &setting, nullptr);
+    // 2 is FULL, 3 EXTRA (which syncs more).
+    const bool full = sqlite3_step(setting) == SQLITE_ROW && sqlite3_column_int(setting, 0) >= 2;
+    sqlite3_finalize(setting);
+    if (!full) {
+        m_code = SQLITE_IOERR;
+        m_message = QStringLiteral("SQLite would not sync the book's changes to disk");
+    }
+    return full;
+}
+
 int SqliteConnection::changes() const
 {
     return sqlite3_changes(m_db);

@@ -35,6 +35,9 @@ public:
 
     // Runs SQL text that takes no values (pragmas, BEGIN, COMMIT).
     bool exec(const char* sql);
+    // Has every commit synced to disk (synchronous FULL), and checks that
+    // the setting took: false, with the reason kept, when it did not.
+    bool syncEveryCommit();
 
     // Result code of the last failing call (SQLITE_OK when none failed), and
     // its primary code without the extended bits.

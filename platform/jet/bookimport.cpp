@@ -197,7 +197,7 @@ bool Importer::copyRows(const QString& temporary)
         return fail(bookPath, writeFailureReason(db));
     // The rollback journal stays in memory: a temporary book that fails is
     // deleted, never rolled back on disk. The commit is synced to disk.
-    if (!db.exec("PRAGMA journal_mode = MEMORY") || !db.exec("PRAGMA synchronous = FULL") ||
+    if (!db.exec("PRAGMA journal_mode = MEMORY") || !db.syncEveryCommit() ||
         !db.exec("BEGIN") ||
         !db.exec("CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, note TEXT, "
                  "page INTEGER, roman TEXT)"))
