@@ -88,7 +88,13 @@ QString readFailureReason(const SqliteConnection& db)
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_AUTH: return QStringLiteral("The file cannot be read.");
-    default: return QStringLiteral("The book cannot be read: %1").arg(db.lastMessage());
+    default:
+        if (db.lastCode() == SQLITE_READONLY_ROLLBACK)
+            return QStringLiteral("The book was left half-written by a program that stopped "
+                                  "while it wrote to it; its journal beside it holds what the "
+                                  "book was. Velmarin puts such a book back as it was, but may "
+                                  "not write this book or the folder that holds it.");
+        return QStringLiteral("The book cannot be read: %1").arg(db.lastMessage());
     }
 }
 

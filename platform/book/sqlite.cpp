@@ -10,6 +10,27 @@
 
 namespace platform {
 
+namespace {
+
+// Whether a journal lies beside the book that a writer left when it stopped
+// half-way through a change: one with a header. (SQLite also asks that no
+// writer holds the book, which an immutable open cannot ask.)
+bool journalLeftBeside(const QString& path)
+{
+    QFile journal(path + QStringLiteral("-journal"));
+    char first = 0;
+    return journal.open(QIODevice::ReadOnly) && journal.read(&first, 1) == 1 && first != 0;
+}
+
+// Whether a connection may write the book and the journal beside it.
+bool mayWrite(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+}
+
+} // namespace
+
 SqliteConnection::~SqliteConnection()
 {
     // Statements are finalised by their owners first; close_v2 also copes
@@ -47,7 +68,38 @@ bool SqliteConnection::open(const QString& path, Access access)
     // Another program reading the book briefly holds a lock; wait for it
     // rather than fail at once.
     sqlite3_busy_timeout(m_db, 2000);
-    return true;
+    return access == Access::ReadWrite || putBackHalfWrittenBook(path, access);
+}
+
+bool SqliteConnection::putBackHalfWrittenBook(const QString& path, Access access)
+{
+    const auto refuse = [this] {
+        m_code = SQLITE_READONLY_ROLLBACK;
+        m_message = QStringLiteral("the book was left half-written");
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return false;
+    };
+    // An immutable open does not look at a journal at all: it would read
+    // the half-written book as if it were whole.
+    if (access == Access::Immutable)
+        return journalLeftBeside(path) ? refuse() : true;
+    // A read-only connection cannot roll the book back, and SQLite refuses
+    // it; one that may write does so on its first read, as every writer of
+    // the book would, and the read-only connection then reads the book as
+    // it was.
+    if (exec("SELECT count(*) FROM sqlite_master"))
+        return true;
+    if (m_code != SQLITE_READONLY_ROLLBACK)
+        return true; // told at the next read, in the reader's words
+    if (!mayWrite(path))
+        return refuse();
+    SqliteConnection writer;
+    if (!writer.open(path, Access::ReadWrite) || !writer.exec("SELECT count(*) FROM sqlite_master"))
+        return refuse();
+    m_code = SQLITE_OK;
+    return exec("SELECT count(*) FROM sqlite_master") || m_code != SQLITE_READONLY_ROLLBACK ||
+           refuse();
 }
 
 bool SqliteConnection::isReadOnly() const

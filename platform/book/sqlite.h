@@ -49,6 +49,11 @@ public:
 private:
     friend class SqliteStatement;
     bool check(int code);
+    // A book that a writer left half-written, with its journal beside it,
+    // is put back as it was, as SQLite does for a connection that may write;
+    // false, with SQLITE_READONLY_ROLLBACK and the connection closed, when
+    // this connection may not, nor the program write the book or its folder.
+    bool putBackHalfWrittenBook(const QString& path, Access access);
     // Whether the file holds its text as UTF-8 (found out once).
     bool storesUtf8();
 

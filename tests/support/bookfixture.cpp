@@ -107,6 +107,23 @@ void misplacePage(const QString& path, int from, int to, bool copy)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+void writeHalfWrittenBook(const QString& path, const QList<Row>& rows, const QString& note)
+{
+    const QString source = path + QStringLiteral(".whole");
+    writeBook(source, rows);
+    Db db(source);
+    // A cache of two pages makes the change write pages of the book before
+    // its commit, each after its journaled copy.
+    db.exec("PRAGMA cache_size = 2");
+    db.exec("BEGIN");
+    db.exec(QStringLiteral("UPDATE tblMain SET note = '%1'").arg(note));
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+    QVERIFY(QFile::copy(source, path));
+    QVERIFY(QFile::copy(source + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+    db.exec("ROLLBACK");
+}
+
 void execSql(const QString& path, const QString& sql)
 {
     Db db(path);

@@ -36,6 +36,11 @@ void writeBookDamagedInTheMiddle(const QString& path, const QVariant& firstNote 
 // with no error from SQLite.
 void misplacePage(const QString& path, int from, int to, bool copy = false);
 
+// The book of `rows` as a writer leaves it when it stops half-way through
+// setting every note to `note`: some pages written, and the journal that
+// holds what they were beside it, at <path>-journal.
+void writeHalfWrittenBook(const QString& path, const QList<Row>& rows, const QString& note);
+
 // Runs one SQL statement on a book file (to break it, or read it back).
 void execSql(const QString& path, const QString& sql);
 // The note of the section with that ID as stored in the file.

@@ -1,4 +1,5 @@
 #include "platform/book/bookdatabase.h"
+#include "platform/book/bookfile.h"
 #include "platform/book/textmatch.h"
 #include "tests/support/bookfixture.h"
 #include "tests/support/testfiles.h"
@@ -50,6 +51,10 @@ private slots:
     void errorMessage_namesFileThenReason();
     void open_damagedPage_readsPastItAndSaysWhatIsMissing_data();
     void open_damagedPage_readsPastItAndSaysWhatIsMissing();
+    void open_halfWrittenBook_putBackAsItWasByEveryOpen_data();
+    void open_halfWrittenBook_putBackAsItWasByEveryOpen();
+    void open_halfWrittenBookNoOneMayWrite_refusedSayingWhy_data();
+    void open_halfWrittenBookNoOneMayWrite_refusedSayingWhy();
     void open_pagesOutOfPlace_shortBookIsToldNotTakenForWhole_data();
     void open_pagesOutOfPlace_shortBookIsToldNotTakenForWhole();
 
@@ -62,6 +67,7 @@ private slots:
     void foldedBodies_areFoldedBodies();
 
 private:
+    static QList<testsupport::Row> longRows();
     static void writeLongBook(const QString& path);
     QString bookPath() const { return m_dir->filePath(QStringLiteral("morvak.mdb")); }
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -269,13 +275,108 @@ void BookDatabaseTest::errorMessage_namesFileThenReason()
 }
 
 // 700 sections of about 400 characters, some nine to a 4 KB page of the file.
-void BookDatabaseTest::writeLongBook(const QString& path)
+QList<testsupport::Row> BookDatabaseTest::longRows()
 {
     QList<testsupport::Row> rows;
     for (int id = 1; id <= 700; ++id)
         rows.append({id, QStringLiteral("Section %1 ").arg(id).repeated(40), 3 + id * 266 / 700,
                      QStringLiteral("Part"), {}});
-    testsupport::writeBook(path, rows);
+    return rows;
+}
+
+void BookDatabaseTest::writeLongBook(const QString& path)
+{
+    testsupport::writeBook(path, longRows());
+}
+
+void BookDatabaseTest::open_halfWrittenBook_putBackAsItWasByEveryOpen_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::newRow("the window's open") << "window";
+    QTest::newRow("the window's read-only open") << "window read-only";
+    QTest::newRow("a read of the whole book (an export, a backup)") << "book file";
+    QTest::newRow("a writer of notes (an import)") << "book file writable";
+}
+
+// A writer stopped half-way left its journal: every open reads the book as
+// it was before that writer began, as SQLite puts it back.
+void BookDatabaseTest::open_halfWrittenBook_putBackAsItWasByEveryOpen()
+{
+    QFETCH(QString, open);
+    writeLongBook(bookPath());
+    testsupport::writeHalfWrittenBook(bookPath(), longRows(), QStringLiteral("half-written"));
+    QVERIFY(QFileInfo(bookPath() + "-journal").size() > 0);
+
+    int halfWritten = 0;
+    int sections = 0;
+    if (open.startsWith("window")) {
+        BookOpenError error;
+        const auto db = BookDatabase::open(bookPath(), &error,
+                                           open == "window" ? BookDatabase::OpenMode::Normal
+                                                            : BookDatabase::OpenMode::ReadOnly);
+        QVERIFY2(db, qPrintable(error.reason));
+        const platform::BookIndex& index = db->index();
+        sections = int(index.size());
+        for (std::size_t i = 0; i < index.size(); ++i)
+            halfWritten += index.note(i).toString() == "half-written";
+    } else {
+        platform::BookFile book;
+        BookOpenError error;
+        QVERIFY2(book.open(bookPath(), open == "book file writable", &error),
+                 qPrintable(error.reason));
+        QString reason;
+        QVERIFY2(book.scan(platform::BookFile::Rows::All,
+                           [&](const platform::BookRow& row) {
+                               ++sections;
+                               halfWritten += row.note.toString() == "half-written";
+                           },
+                           &reason),
+                 qPrintable(reason));
+    }
+    QCOMPARE(sections, 700);
+    QCOMPARE(halfWritten, 0);
+    QVERIFY(testsupport::storedNote(bookPath(), 1).isNull());
+}
+
+void BookDatabaseTest::open_halfWrittenBookNoOneMayWrite_refusedSayingWhy_data()
+{
+    QTest::addColumn<bool>("window");
+    QTest::newRow("the window's open") << true;
+    QTest::newRow("a read of the whole book") << false;
+}
+
+// In a folder no one may write, the book cannot be put back: every open
+// refuses it alike, saying why, and reads nothing of the half-written book.
+void BookDatabaseTest::open_halfWrittenBookNoOneMayWrite_refusedSayingWhy()
+{
+    QFETCH(bool, window);
+    const QString folder = m_dir->filePath(QStringLiteral("shelf"));
+    const QString path = folder + QStringLiteral("/morvak.mdb");
+    QVERIFY(QDir().mkpath(folder));
+    testsupport::writeHalfWrittenBook(path, longRows(), QStringLiteral("half-written"));
+    QFile::remove(path + QStringLiteral(".whole"));
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(path + "-journal", QFile::ReadOwner | QFile::ReadOther));
+    const QByteArray before = fileBytes(path);
+    const bool refused = testsupport::asUnprivilegedUser([&] {
+        BookOpenError error;
+        bool opened = false;
+        if (window) {
+            opened = bool(BookDatabase::open(path, &error));
+        } else {
+            platform::BookFile book;
+            opened = book.open(path, false, &error);
+        }
+        return !opened && error.reason.startsWith(QStringLiteral(
+                              "The book was left half-written by a program that stopped while "
+                              "it wrote to it;"));
+    });
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(refused);
+    QCOMPARE(fileBytes(path), before);
 }
 
 void BookDatabaseTest::open_pagesOutOfPlace_shortBookIsToldNotTakenForWhole_data()
