@@ -251,9 +251,13 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
                                                  OpenMode mode,
                                                  std::shared_future<void> startReading)
 {
+    std::unique_ptr<Impl> impl;
     auto fail = [&](const QString& reason) {
         if (error)
             *error = {QDir::toNativeSeparators(path), reason};
+        // A refused book and the files beside it are left as they were.
+        if (impl)
+            impl->db.closeRefused();
         return std::shared_ptr<BookDatabase>();
     };
 
@@ -267,7 +271,7 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
     if (file.size() == 0)
         return fail(QStringLiteral("This file is not a book database."));
 
-    auto impl = std::make_unique<Impl>();
+    impl = std::make_unique<Impl>();
     impl->fileName = path;
     const bool writable = mode == OpenMode::Normal && canWrite(path);
     // A book asked for read-only may be written by another connection
@@ -289,6 +293,8 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
     // is left as the file has it.
     if (!impl->readOnly && !impl->db.syncEveryCommit())
         return fail(writeFailureReason(impl->db, path));
+    if (!impl->readOnly)
+        impl->db.checkpointOnClose();
     impl->kept = std::make_unique<KeptFile>(path, KeptFile::Kind::Book, QStringLiteral("the book"));
 
     return std::shared_ptr<BookDatabase>(new BookDatabase(std::move(impl)));

@@ -200,6 +200,8 @@ bool BookFile::open(const QString& path, bool writable, BookOpenError* error)
     auto fail = [&](const QString& reason) {
         if (error)
             *error = {QDir::toNativeSeparators(path), reason};
+        // A refused book and the files beside it are left as they were.
+        m_db.closeRefused();
         return false;
     };
     m_path = path;
@@ -217,6 +219,8 @@ bool BookFile::open(const QString& path, bool writable, BookOpenError* error)
     // A stored note must survive a power cut.
     if (writable && !m_db.syncEveryCommit())
         return fail(writeFailureReason(m_db, path));
+    if (writable)
+        m_db.checkpointOnClose();
     return true;
 }
 

@@ -8,6 +8,12 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -20,6 +26,42 @@ bool journalLeftBeside(const QString& path)
     QFile journal(path + QStringLiteral("-journal"));
     char first = 0;
     return journal.open(QIODevice::ReadOnly) && journal.read(&first, 1) == 1 && first != 0;
+}
+
+// How many connections of this process have each file open, so that a
+// refused open removes a shared-memory file only when it was the last.
+std::mutex openCountLock;
+std::map<QString, int> openCounts;
+
+void countOpen(const QString& path, int change)
+{
+    const std::lock_guard<std::mutex> hold(openCountLock);
+    if ((openCounts[path] += change) <= 0)
+        openCounts.erase(path);
+}
+
+bool openHere(const QString& path)
+{
+    const std::lock_guard<std::mutex> hold(openCountLock);
+    return openCounts.count(path) > 0;
+}
+
+// Whether no other process uses the shared-memory file: SQLite holds a
+// read lock on its "dead man switch" byte (offset 128 + 8) in every
+// process that has the file mapped.
+bool sharedMemoryUnused(const QByteArray& shm)
+{
+    const int fd = ::open(shm.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 136;
+    lock.l_len = 1;
+    const bool unused = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
+    ::close(fd);
+    return unused;
 }
 
 // Whether a connection may write the book and the journal beside it.
@@ -36,6 +78,25 @@ SqliteConnection::~SqliteConnection()
     // Statements are finalised by their owners first; close_v2 also copes
     // with any still open.
     sqlite3_close_v2(m_db);
+    if (m_db)
+        countOpen(m_path, -1);
+}
+
+void SqliteConnection::checkpointOnClose()
+{
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+}
+
+void SqliteConnection::closeRefused()
+{
+    if (!m_db)
+        return;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    countOpen(m_path, -1);
+    const QByteArray shm = QFile::encodeName(m_path + QStringLiteral("-shm"));
+    if (!m_sharedMemoryWasThere && !openHere(m_path) && sharedMemoryUnused(shm))
+        ::unlink(shm.constData());
 }
 
 bool SqliteConnection::open(const QString& path, Access access)
@@ -55,6 +116,8 @@ bool SqliteConnection::open(const QString& path, Access access)
                "?immutable=1";
         flags |= SQLITE_OPEN_URI;
     }
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_sharedMemoryWasThere = QFileInfo::exists(path + QStringLiteral("-shm"));
     const int code = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
     if (code != SQLITE_OK) {
         m_code = code;
@@ -64,6 +127,8 @@ bool SqliteConnection::open(const QString& path, Access access)
         m_db = nullptr;
         return false;
     }
+    countOpen(m_path, 1);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_extended_result_codes(m_db, 1);
     // Another program reading the book briefly holds a lock; wait for it
     // rather than fail at once.
@@ -74,10 +139,9 @@ bool SqliteConnection::open(const QString& path, Access access)
 bool SqliteConnection::putBackHalfWrittenBook(const QString& path, Access access)
 {
     const auto refuse = [this] {
+        closeRefused();
         m_code = SQLITE_READONLY_ROLLBACK;
         m_message = QStringLiteral("the book was left half-written");
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
         return false;
     };
     // An immutable open does not look at a journal at all: it would read

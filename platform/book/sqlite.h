@@ -28,8 +28,18 @@ public:
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-    // Opens an existing database file; never creates one.
+    // Opens an existing database file; never creates one. Until
+    // checkpointOnClose() the connection's close moves nothing of a
+    // write-ahead log beside the file into it: the log may be another
+    // database's, and a book refused must be left as it is.
     bool open(const QString& path, Access access);
+    // Lets the close move a write-ahead log into the book as SQLite does,
+    // once the book is known to be whole.
+    void checkpointOnClose();
+    // Closes the connection to a book that is refused, leaving the files
+    // beside it as they were: a shared-memory file (-shm) that this open
+    // made is removed too when no connection uses it any more.
+    void closeRefused();
     bool isOpen() const { return m_db != nullptr; }
     bool isReadOnly() const;
 
@@ -58,6 +68,8 @@ private:
     bool storesUtf8();
 
     sqlite3* m_db = nullptr;
+    QString m_path;
+    bool m_sharedMemoryWasThere = true;
     int m_storesUtf8 = -1;
     int m_code = 0;
     QString m_message;

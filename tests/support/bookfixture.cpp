@@ -124,6 +124,23 @@ void writeHalfWrittenBook(const QString& path, const QList<Row>& rows, const QSt
     db.exec("ROLLBACK");
 }
 
+void writeForeignWriteAheadLog(const QString& bookPath)
+{
+    const QString other = bookPath + QStringLiteral(".other");
+    QFile::remove(other);
+    {
+        Db db(other);
+        db.exec("PRAGMA journal_mode = WAL");
+        db.exec("PRAGMA wal_autocheckpoint = 0");
+        db.exec("CREATE TABLE x (a TEXT)");
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                "INSERT INTO x SELECT printf('%.1000c', 'z') FROM n");
+        QFile::remove(bookPath + QStringLiteral("-wal"));
+        QVERIFY(QFile::copy(other + QStringLiteral("-wal"), bookPath + QStringLiteral("-wal")));
+    }
+    QFile::remove(other);
+}
+
 void execSql(const QString& path, const QString& sql)
 {
     Db db(path);

@@ -41,6 +41,10 @@ void misplacePage(const QString& path, int from, int to, bool copy = false);
 // holds what they were beside it, at <path>-journal.
 void writeHalfWrittenBook(const QString& path, const QList<Row>& rows, const QString& note);
 
+// Puts beside the book the write-ahead log (-wal) of another database, as a
+// copy or a sync tool can leave it.
+void writeForeignWriteAheadLog(const QString& bookPath);
+
 // Runs one SQL statement on a book file (to break it, or read it back).
 void execSql(const QString& path, const QString& sql);
 // The note of the section with that ID as stored in the file.

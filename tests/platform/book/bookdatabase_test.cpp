@@ -51,6 +51,8 @@ private slots:
     void errorMessage_namesFileThenReason();
     void open_damagedPage_readsPastItAndSaysWhatIsMissing_data();
     void open_damagedPage_readsPastItAndSaysWhatIsMissing();
+    void open_foreignWriteAheadLog_refusedWithEveryFileAsItWas_data();
+    void open_foreignWriteAheadLog_refusedWithEveryFileAsItWas();
     void open_halfWrittenBook_putBackAsItWasByEveryOpen_data();
     void open_halfWrittenBook_putBackAsItWasByEveryOpen();
     void open_halfWrittenBookNoOneMayWrite_refusedSayingWhy_data();
@@ -287,6 +289,40 @@ QList<testsupport::Row> BookDatabaseTest::longRows()
 void BookDatabaseTest::writeLongBook(const QString& path)
 {
     testsupport::writeBook(path, longRows());
+}
+
+void BookDatabaseTest::open_foreignWriteAheadLog_refusedWithEveryFileAsItWas_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::newRow("the window's open") << "window";
+    QTest::newRow("a writer of notes (an import)") << "book file writable";
+    QTest::newRow("a read of the whole book (an export)") << "book file";
+}
+
+// Another database's log beside the book makes it read as damaged: it is
+// refused, and neither the book nor the log is changed, nor anything made
+// beside them.
+void BookDatabaseTest::open_foreignWriteAheadLog_refusedWithEveryFileAsItWas()
+{
+    QFETCH(QString, open);
+    writeLongBook(bookPath());
+    testsupport::writeForeignWriteAheadLog(bookPath());
+    const QByteArray book = fileBytes(bookPath());
+    const QByteArray log = fileBytes(bookPath() + "-wal");
+    QVERIFY(!log.isEmpty());
+    const QStringList beside = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+
+    BookOpenError error;
+    if (open == "window") {
+        QVERIFY(!BookDatabase::open(bookPath(), &error));
+    } else {
+        platform::BookFile file;
+        QVERIFY(!file.open(bookPath(), open == "book file writable", &error));
+    }
+    QVERIFY(!error.reason.isEmpty());
+    QCOMPARE(fileBytes(bookPath()), book);
+    QCOMPARE(fileBytes(bookPath() + "-wal"), log);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), beside);
 }
 
 void BookDatabaseTest::open_halfWrittenBook_putBackAsItWasByEveryOpen_data()
