@@ -9,6 +9,7 @@
 #include "platform/jet/bookimport.h"
 #include "platform/jet/jetreader.h"
 #include "platform/files/keptfiles.h"
+#include "platform/files/leftoverwrites.h"
 #include "platform/files/locations.h"
 #include "platform/settings/inisettingsstore.h"
 
@@ -167,6 +168,10 @@ int runCommandLine(const QStringList& arguments, const platform::Locations& loca
         out << "Velmarin " << VELMARIN_VERSION << "\n";
         return Done;
     }
+    // What whole-file writes killed on the way left is removed, and the
+    // writes from now on are recorded so that it can be.
+    platform::recordWritesIn(platform::writesRecordFolder(locations.userDataRoot));
+    platform::removeLeftoverWrites();
     // No export writes over the files the program keeps.
     const platform::KeptFile ownFolder = platform::keepOwnFolder(locations.userDataRoot);
     const platform::KeptFile settingsFile(

@@ -12,6 +12,7 @@
 #include "platform/desktop/platform.h"
 #include "platform/desktop/terminationsignals.h"
 #include "platform/files/keptfiles.h"
+#include "platform/files/leftoverwrites.h"
 
 #include <QApplication>
 #include <QFont>
@@ -68,6 +69,10 @@ int runVelmarin(platform::Platform& platform)
     // Started before anything else, to run while the splash is built and
     // shown.
     const platform::FontDatabaseWarmUp fontDatabase;
+    // What whole-file writes killed on the way left is removed, and the
+    // writes from now on are recorded so that it can be.
+    platform::recordWritesIn(platform::writesRecordFolder(platform.locations().userDataRoot));
+    platform::removeLeftoverWrites();
     // No export or save writes over the program's own files.
     const platform::KeptFile ownFolder = platform::keepOwnFolder(platform.locations().userDataRoot);
     Session session(platform);

@@ -1,6 +1,7 @@
 #include "replacefile.h"
 
 #include "filekind.h"
+#include "leftoverwrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,16 +101,25 @@ void syncFolder(const QByteArray& folder)
 }
 
 // A new file beside `target` under a name no other file has, created with
-// `mode` (less the umask). Not open, with errno set, when the folder takes
-// no new file.
-Descriptor createBeside(const QByteArray& target, mode_t mode, QByteArray* name)
+// `mode` (less the umask), each name recorded in `record` before the file
+// is made. Not open, with errno set, when the folder takes no new file.
+Descriptor createBeside(const QByteArray& target, mode_t mode, WriteInProgress& record,
+                        QByteArray* name)
 {
     static constexpr char Letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // A folder that is not there takes no file, and no write is recorded.
+    struct stat folder {};
+    const QByteArray folderName = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
+    if (::stat(folderName.constData(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        errno = ENOENT;
+        return Descriptor();
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray candidate = target + '.';
         for (int i = 0; i < 6; ++i)
             candidate += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
+        record.names(candidate);
         const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             *name = candidate;
@@ -176,8 +186,11 @@ bool writeBesideAndRename(const QByteArray& target, mode_t mode,
                           const std::optional<mode_t>& keptMode, const QByteArray& bytes,
                           bool* made, int* error)
 {
+    // A write killed before the rename leaves its new file to the next
+    // start to remove.
+    WriteInProgress record;
     QByteArray name;
-    Descriptor file = createBeside(target, mode, &name);
+    Descriptor file = createBeside(target, mode, record, &name);
     *made = file.isOpen();
     if (!*made) {
         *error = errno;
