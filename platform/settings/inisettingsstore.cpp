@@ -4,6 +4,7 @@
 #include "platform/files/replacefile.h"
 
 #include <QDir>
+#include <QSet>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStandardPaths>
@@ -62,8 +63,13 @@ LineKind kindOf(const QByteArray& line)
     const QString decoded = utf8(text);
     if (utf8.hasError())
         return LineKind::Damaged;
-    if (text.startsWith('['))
+    if (text.startsWith('[')) {
+        // A '[' alone names no section: taken for a header, it would put
+        // every line after it in a section of no name.
+        if (text.sliced(1).trimmed().isEmpty())
+            return LineKind::Damaged;
         return text.endsWith(']') ? LineKind::Kept : LineKind::CutHeader;
+    }
     return text.contains('=') && endsWhole(text) ? LineKind::Kept : LineKind::Damaged;
 }
 
@@ -76,11 +82,29 @@ QByteArray trustedLines(const QByteArray& text, bool* damaged, QStringList* cutH
 {
     QByteArray kept;
     bool inSection = false;
-    for (const QByteArray& line : text.split('\n')) {
+    // Each key once in its section, names matched without regard to case:
+    // a key given twice keeps its later value, and the file is damaged.
+    QByteArray section;
+    QSet<QByteArray> keys;
+    const auto seeKey = [&](const QByteArray& line) {
+        const QByteArray text = line.trimmed();
+        if (text.startsWith('['))
+            section = text.sliced(1, text.size() - 2).trimmed().toLower();
+        else if (const qsizetype equals = text.indexOf('='); equals > 0) {
+            const QByteArray key = section + '\0' + text.first(equals).trimmed().toLower();
+            if (keys.contains(key))
+                *damaged = true;
+            keys.insert(key);
+        }
+    };
+    // A byte-order mark stands before the first line's header, if any.
+    const QByteArray lines = text.startsWith("\xef\xbb\xbf") ? text.sliced(3) : text;
+    for (const QByteArray& line : lines.split('\n')) {
         switch (kindOf(line)) {
         case LineKind::Kept:
             inSection = inSection || line.trimmed().startsWith('[');
             kept += line + '\n';
+            seeKey(line);
             break;
         case LineKind::Comment: break;
         case LineKind::CutHeader:
@@ -88,6 +112,7 @@ QByteArray trustedLines(const QByteArray& text, bool* damaged, QStringList* cutH
             if (!inSection) {
                 kept += line.trimmed() + "]\n";
                 cutHeaders->append(QString::fromUtf8(line.trimmed().sliced(1)).trimmed());
+                seeKey(line.trimmed() + ']');
             }
             inSection = true;
             break;
