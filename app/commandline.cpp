@@ -201,6 +201,26 @@ int runCommandLine(const QStringList& arguments, const platform::Locations& loca
     return importBook(parser.value(options.import), book, out, err);
 }
 
+bool checkArgumentBytes(int argc, char* argv[], QTextStream& err)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        if (QString::fromLocal8Bit(bytes).toLocal8Bit() == bytes)
+            continue;
+        QByteArray shown;
+        for (const char c : bytes)
+            shown += uchar(c) < 0x80 && uchar(c) >= 0x20
+                         ? QByteArray(1, c)
+                         : "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+        err << "velmarin: " << QString::fromLatin1(shown)
+            << ": this name is not UTF-8 text, and Velmarin names files only in UTF-8; "
+               "nothing was read or written. Rename the file, or give another name."
+            << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
 bool checkWindowArguments(const QStringList& arguments, QTextStream& err)
 {
     Options options;

@@ -15,7 +15,10 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 using testsupport::Row;
 using testsupport::Run;
@@ -77,6 +80,8 @@ private slots:
     void failures_exit1WithNothingWritten();
     void refusals_exit1WithEveryFileAsItWas_data();
     void refusals_exit1WithEveryFileAsItWas();
+    void nonUtf8Names_exit2WithNothingWritten_data();
+    void nonUtf8Names_exit2WithNothingWritten();
     void optionsNotTaken_exit2_data();
     void optionsNotTaken_exit2();
 
@@ -286,6 +291,57 @@ void NotesCommandLineTest::refusals_exit1WithEveryFileAsItWas()
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QCOMPARE(run.out, QString());
+    QCOMPARE(folderState(m_home), before);
+}
+
+void NotesCommandLineTest::nonUtf8Names_exit2WithNothingWritten_data()
+{
+    QTest::addColumn<QByteArray>("option");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("an export to a name of other bytes") << QByteArray("--export-notes")
+                                                        << QByteArray("out\xff.json");
+    QTest::newRow("a book of such a name") << QByteArray("--book") << QByteArray("b\xfe.mdb");
+}
+
+// A name whose bytes are not UTF-8 would reach the system as another name
+// (the bytes made U+FFFD): it is refused, saying so, and nothing is made.
+void NotesCommandLineTest::nonUtf8Names_exit2WithNothingWritten()
+{
+    QFETCH(QByteArray, option);
+    QFETCH(QByteArray, name);
+    testsupport::writeBook(path("old.mdb"), edition(0, true));
+    QVERIFY(QFile::copy(path("old.mdb"), path("copy")));
+    const QByteArray home = QFile::encodeName(m_home);
+    QVERIFY(::rename((home + "/copy").constData(), (home + '/' + "b\xfe.mdb").constData()) == 0);
+    const QMap<QString, QByteArray> before = folderState(m_home);
+    QList<QByteArray> arguments = {QByteArray(VELMARIN_PROGRAM), "--export-notes",
+                                   home + "/out.json", "--book", home + "/old.mdb"};
+    arguments[arguments.indexOf(option) + 1] = home + '/' + name;
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int err[2];
+    QVERIFY(::pipe(err) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::dup2(err[1], 2);
+        ::setenv("XDG_DATA_HOME", home.constData(), 1);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(err[1]);
+    QByteArray said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, n);
+    ::close(err[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 2);
+    QVERIFY2(said.contains(": this name is not UTF-8 text"), said.constData());
     QCOMPARE(folderState(m_home), before);
 }
 
