@@ -130,10 +130,15 @@ QString refusalToWrite(const QString& target, const QString& source)
         if (!asSource.isEmpty())
             return asSource;
     }
+    // A file is named before a folder that holds it.
     const std::lock_guard<std::mutex> hold(keptLock());
-    for (const auto& [key, kept] : keptFiles()) {
-        if (const QString refusal = refusalFor(target, kept); !refusal.isEmpty())
-            return refusal;
+    for (const bool folders : {false, true}) {
+        for (const auto& [key, kept] : keptFiles()) {
+            if ((kept.kind == KeptFile::Kind::Folder) != folders)
+                continue;
+            if (const QString refusal = refusalFor(target, kept); !refusal.isEmpty())
+                return refusal;
+        }
     }
     return {};
 }
