@@ -7,6 +7,7 @@
 #include "core/displaystyle.h"
 #include "core/messages.h"
 #include "app/session.h"
+#include "app/settingsnotsaved.h"
 #include "app/splitterbar.h"
 
 #include "annotations/addbookmarkdialog.h"
@@ -406,6 +407,7 @@ void MainWindow::saveSettings()
     if (m_closingForSignal) {
         std::fprintf(stderr, "velmarin: %s\n",
                      qPrintable(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
+        keepSettingsNotSavedNotice(m_session.platform.locations().userDataRoot, text);
         return;
     }
     showMessage(m_session.platform.messageBox(), this, text, platform::MessageIcon::Exclamation);

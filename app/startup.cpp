@@ -4,6 +4,7 @@
 #include "app/jetbookoffer.h"
 #include "app/mainwindow.h"
 #include "app/session.h"
+#include "app/settingsnotsaved.h"
 #include "app/splashwindow.h"
 
 #include "core/messages.h"
@@ -107,6 +108,13 @@ int runVelmarin(platform::Platform& platform)
     if (!window->openBook())
         return 1;
     reportSettingsDamage(platform, session.settings, window.get());
+    if (const std::optional<QString> notice =
+            takeSettingsNotSavedNotice(platform.locations().userDataRoot))
+        showMessage(platform.messageBox(), window.get(),
+                    QStringLiteral("When Velmarin was last ended by a signal, it could not save "
+                                   "your settings and bookmarks.\r\n\r\n") +
+                        *notice,
+                    platform::MessageIcon::Exclamation);
 
     // A signal ends the program as closing the window does; one that came
     // while the program started (the splash lets events run) does so once

@@ -481,6 +481,20 @@ void SessionEndTest::unwritableSettingsAtASignal_reportedOnStandardErrorWithoutW
              said.constData());
     QVERIFY2(said.contains("kept whole, as it was."), said.constData());
     QCOMPARE(testsupport::storedNote(bookPath(), 1).toString(), "kept through a signal");
+
+    // The next start tells the reader, once.
+    QVERIFY(QDir(settingsPath()).removeRecursively());
+    for (const bool first : {true, false}) {
+        QProcess next;
+        start(next, {}, {QStringLiteral("VELMARIN_CHILD_CLOSE=1")});
+        QVERIFY(next.waitForFinished(StartTimeoutMs));
+        const QByteArray shown = next.readAllStandardOutput();
+        QCOMPARE(shown.contains("message: When Velmarin was last ended by a signal, it could not "
+                                "save your settings and bookmarks.\\n\\nVelmarin could not save "
+                                "your settings and bookmarks:\\n\\n" +
+                                QFile::encodeName(settingsPath()) + ": "),
+                 first);
+    }
 }
 
 QTEST_MAIN(SessionEndTest)
