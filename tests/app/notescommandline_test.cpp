@@ -242,6 +242,9 @@ void NotesCommandLineTest::refusals_exit1WithEveryFileAsItWas_data()
     QTest::newRow("an export from a book with pages out of place")
         << QStringList{"--export-notes", "out.json", "--book", "misplaced.mdb"}
         << "The book file is damaged: its sections are not all in ID order. Velmarin read ";
+    QTest::newRow("an export from a book with a page copied over another")
+        << QStringList{"--export-notes", "out.json", "--book", "duplicated.mdb"}
+        << "The book file is damaged: its sections are not all in ID order. Velmarin read ";
     QTest::newRow("an export from a book keyed by text")
         << QStringList{"--export-notes", "out.json", "--book", "text-keyed.mdb"}
         << "The field ID of tblMain is not the table's integer key: it is declared \"ID TEXT "
@@ -262,6 +265,8 @@ void NotesCommandLineTest::refusals_exit1WithEveryFileAsItWas()
                      QStringLiteral("Part"), id % 3 ? QVariant() : QVariant(QStringLiteral("n"))});
     testsupport::writeBook(path("misplaced.mdb"), rows);
     testsupport::misplacePage(path("misplaced.mdb"), 4, 30);
+    testsupport::writeBook(path("duplicated.mdb"), rows);
+    testsupport::misplacePage(path("duplicated.mdb"), 12, 13, true);
     testsupport::execSql(path("text-keyed.mdb"),
                          "CREATE TABLE tblMain (ID TEXT PRIMARY KEY, body TEXT, note TEXT, "
                          "page INTEGER, roman TEXT); INSERT INTO tblMain VALUES "
@@ -277,7 +282,8 @@ void NotesCommandLineTest::refusals_exit1WithEveryFileAsItWas()
                  ::mknod(QFile::encodeName(path("zero")).constData(), S_IFCHR | 0666,
                          makedev(1, 5)) == 0,
              "device nodes are made as root");
-    {
+    // Made for its row alone: its checksum takes a while.
+    if (arguments.contains(QStringLiteral("huge.json"))) {
         QFile huge(path("huge.json"));
         QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(256'000'001));
     }

@@ -458,6 +458,8 @@ void SessionEndTest::unwritableSettings_areReportedAtExit()
     QVERIFY2(output.contains("message: Velmarin could not save your settings and bookmarks:\\n\\n" +
                              QFile::encodeName(settingsPath()) + ": "),
              output.constData());
+    QVERIFY2(output.contains("\\n\\nA file that was there before is kept whole, as it was."),
+             output.constData());
 }
 
 // A signal when the settings cannot be saved: the reason goes to standard
