@@ -11,6 +11,7 @@
 #include "platform/files/keptfiles.h"
 #include "platform/files/leftoverwrites.h"
 #include "platform/files/locations.h"
+#include "platform/files/replacefile.h"
 #include "platform/settings/inisettingsstore.h"
 
 #include <QCommandLineParser>
@@ -128,6 +129,9 @@ int importBook(const QString& jetPath, const QString& bookPath, QTextStream& out
         return ImportFailed;
     }
     out << "Imported " << sectionsAndNotes(result.count) << " into " << native(bookPath) << ".\n";
+    if (QFileInfo(bookPath).isSymLink())
+        out << "The book is at " << native(platform::linkedFile(bookPath))
+            << ", where the link leads.\n";
     if (!result.keptJetPath.isEmpty())
         out << "The Jet file is kept, unchanged, as " << native(result.keptJetPath) << ".\n";
     return Done;
