@@ -65,10 +65,7 @@ QString unreadPartText(const BookIndex& index, const UnreadPart& part)
 
 bool BookDatabase::canWrite(const QString& path)
 {
-    // SQLite writes its journal beside the file, so a book in a folder that
-    // cannot be written cannot be written either.
-    const QFileInfo file(path);
-    return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+    return SqliteConnection::canWrite(path);
 }
 
 QString BookOpenError::message() const

@@ -64,14 +64,15 @@ bool sharedMemoryUnused(const QByteArray& shm)
     return unused;
 }
 
-// Whether a connection may write the book and the journal beside it.
-bool mayWrite(const QString& path)
+} // namespace
+
+bool SqliteConnection::canWrite(const QString& path)
 {
+    // SQLite writes its journal beside the file, so a file in a folder that
+    // cannot be written cannot be written either.
     const QFileInfo file(path);
     return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
 }
-
-} // namespace
 
 SqliteConnection::~SqliteConnection()
 {
@@ -156,7 +157,7 @@ bool SqliteConnection::putBackHalfWrittenBook(const QString& path, Access access
         return true;
     if (m_code != SQLITE_READONLY_ROLLBACK)
         return true; // told at the next read, in the reader's words
-    if (!mayWrite(path))
+    if (!canWrite(path))
         return refuse();
     SqliteConnection writer;
     if (!writer.open(path, Access::ReadWrite) || !writer.exec("SELECT count(*) FROM sqlite_master"))

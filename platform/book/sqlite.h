@@ -23,6 +23,10 @@ public:
     // -shm file beside it, which a WAL book needs for any other open.
     enum class Access { ReadWrite, ReadOnly, Immutable };
 
+    // Whether a connection may write the file: the file and its folder,
+    // where SQLite writes its journal, can be written.
+    static bool canWrite(const QString& path);
+
     SqliteConnection() = default;
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
