@@ -1,6 +1,7 @@
 #include "inisettingsstore.h"
 
 #include "inireader.h"
+#include "platform/files/filekind.h"
 #include "platform/files/replacefile.h"
 
 #include <QDir>
@@ -134,6 +135,10 @@ struct ReadResult {
 // or time stamp changed, which a rewrite within the same moment may not do.
 ReadResult readFile(const QString& path, QByteArray* original)
 {
+    // A pipe or a device in the file's place would hold the start for ever,
+    // or without end; it reads as no file, and the save reports it.
+    if (!specialFileReason(path).isEmpty())
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 using platform::IniSettingsStore;
@@ -44,6 +46,7 @@ private slots:
     void load_noHeaderAndALoneBracket_givesTheDefaults();
     void sync_configPathIsFolder_failsWithReason();
     void load_unreadableFile_givesDefaults();
+    void load_pipeInTheFilesPlace_givesDefaultsAndTheSaveSaysWhy();
     void load_fileReplacedWithSameSizeAndTime_readsNewText();
     void applications_keepSeparateFiles();
     void sectionsAndKeys_unusualNames_roundTrip_data();
@@ -355,6 +358,23 @@ void IniSettingsStoreTest::load_unreadableFile_givesDefaults()
 
     QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("FontName"), QStringLiteral("Times")),
              QStringLiteral("Times"));
+}
+
+// A named pipe no one writes where the file should be: read at once as no
+// file, and the save refuses it, saying why, and leaves it a pipe.
+void IniSettingsStoreTest::load_pipeInTheFilesPlace_givesDefaultsAndTheSaveSaysWhy()
+{
+    IniSettingsStore store(m_dir->path());
+    const QString path = store.filePath(App);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("FontName"), QStringLiteral("Arial")),
+             "Arial");
+    store.WriteSetting(App, Section, QStringLiteral("FontName"), QStringLiteral("Times"));
+    QVERIFY(!store.sync());
+    QCOMPARE(store.syncError(), path + ": This is a named pipe, not a file.");
+    struct stat info {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
 }
 
 void IniSettingsStoreTest::load_fileReplacedWithSameSizeAndTime_readsNewText()
