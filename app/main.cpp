@@ -25,6 +25,8 @@ int main(int argc, char* argv[])
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (!checkArgumentBytes(argc, argv, err))
+        return 2;
     // Help, the version, an import and the notes commands need no window,
     // nor a display.
     if (runsInTerminal(argumentList(argc, argv))) {

@@ -7,6 +7,7 @@
 #include "core/displaystyle.h"
 #include "core/messages.h"
 #include "app/session.h"
+#include "app/settingsnotsaved.h"
 #include "app/splitterbar.h"
 
 #include "annotations/bookmarks/addbookmarkdialog.h"
@@ -30,6 +31,7 @@
 #include "platform/book/recordset.h"
 #include "platform/desktop/textbox.h"
 #include "platform/desktop/twips.h"
+#include "platform/files/replacefile.h"
 #include "reading/datacontrol.h"
 #include "reading/gotodialog.h"
 #include "reading/pagecomposer.h"
@@ -56,6 +58,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -396,10 +400,19 @@ void MainWindow::checkpointBook()
 void MainWindow::saveSettings()
 {
     platform::SettingsStore& store = m_session.platform.settings();
-    if (!SaveSettings(store, m_session.settings, m_session.platform.desktop()))
-        showMessage(m_session.platform.messageBox(), this,
-                    SettingsNotSavedMessage + QStringLiteral("\r\n\r\n") + store.syncError(),
-                    platform::MessageIcon::Exclamation);
+    if (SaveSettings(store, m_session.settings, m_session.platform.desktop()))
+        return;
+    const QString text = SettingsNotSavedMessage + QStringLiteral("\r\n\r\n") + store.syncError() +
+                         QStringLiteral("\r\n\r\n") + platform::keptWholeNotice();
+    // Ended by a signal, the program may have no one to answer a message: a
+    // logout or a service manager would wait on it for ever.
+    if (m_closingForSignal) {
+        std::fprintf(stderr, "velmarin: %s\n",
+                     qPrintable(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
+        keepSettingsNotSavedNotice(m_session.platform.locations().userDataRoot, text);
+        return;
+    }
+    showMessage(m_session.platform.messageBox(), this, text, platform::MessageIcon::Exclamation);
 }
 
 void MainWindow::ApplyDisplaySettings()

@@ -4,6 +4,8 @@
 #include "annotations/carriednotes/notesources.h"
 #include "platform/files/privatefiles.h"
 
+#include "platform/files/filekind.h"
+
 #include <QDir>
 #include <QHash>
 #include <QFile>
@@ -30,6 +32,12 @@ StoreNotes storeInto(platform::BookFile& book)
 bool importNotes(const QString& sourcePath, platform::BookFile& book, const QString& backupsFolder,
                  const StoreNotes& store, ImportReport* report, QString* error)
 {
+    // A named pipe would keep the reads below waiting for a writer.
+    if (const QString special = platform::specialFileReason(sourcePath); !special.isEmpty()) {
+        if (error)
+            *error = QDir::toNativeSeparators(sourcePath) + QStringLiteral(": ") + special;
+        return false;
+    }
     // The notes are read from their source while the book is read, each
     // file on a connection of its own: the two reads are most of the wait.
     IncomingNotes incoming;

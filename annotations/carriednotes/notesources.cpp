@@ -2,6 +2,7 @@
 
 #include "platform/book/bookdatabase.h"
 #include "platform/book/bookfile.h"
+#include "platform/files/filekind.h"
 #include "platform/jet/jetreader.h"
 
 #include <QDateTime>
@@ -159,6 +160,8 @@ bool isSqliteHead(const QByteArray& head)
 
 bool isBookSource(const QString& path)
 {
+    if (!platform::specialFileReason(path).isEmpty())
+        return false;
     if (platform::isJetFile(path))
         return true;
     QFile file(path);
@@ -167,6 +170,9 @@ bool isBookSource(const QString& path)
 
 bool readIncomingNotes(const QString& path, IncomingNotes* incoming, QString* error)
 {
+    // A device or a pipe may give bytes without end, or wait for ever.
+    if (const QString special = platform::specialFileReason(path); !special.isEmpty())
+        return fail(error, path, special);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(error, path, file.errorString());
@@ -183,11 +189,12 @@ bool readIncomingNotes(const QString& path, IncomingNotes* incoming, QString* er
         if (!readSqliteBook(path, &read, error))
             return false;
     } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return fail(error, path, file.errorString());
-        NotesFile notes;
+        file.close();
+        QByteArray bytes;
         QString reason;
+        if (!platform::readBoundedFile(path, MostNotesFileBytes, &bytes, &reason))
+            return fail(error, path, reason);
+        NotesFile notes;
         if (!parseNotesFile(bytes, &notes, &reason))
             return fail(error, path, reason);
         read.book = notes.book;

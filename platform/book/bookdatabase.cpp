@@ -5,6 +5,8 @@
 #include "sqlite.h"
 #include "textmatch.h"
 
+#include "platform/files/keptfiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -70,10 +72,7 @@ QString unreadPartText(const BookIndex& index, const UnreadPart& part)
 
 bool BookDatabase::canWrite(const QString& path)
 {
-    // SQLite writes its journal beside the file, so a book in a folder that
-    // cannot be written cannot be written either.
-    const QFileInfo file(path);
-    return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+    return SqliteConnection::canWrite(path);
 }
 
 QString BookOpenError::message() const
@@ -112,6 +111,9 @@ struct BookDatabase::Impl {
     // SQLite's count of the changes other connections committed, as last
     // seen: a new value means the notes may have changed underneath.
     std::optional<qint64> dataVersion;
+    // No export or save writes over the book, nor over SQLite's files
+    // beside it, while it is open.
+    std::unique_ptr<KeptFile> kept;
 
     ~Impl();
 
@@ -126,13 +128,7 @@ struct BookDatabase::Impl {
     // Empty when the book holds tblMain with all five fields; the reason
     // otherwise.
     QString checkSchema();
-    // Whether ID is the table's integer key, so that the book can be read
-    // in key order a part at a time.
-    bool isKeyed();
-    // Empty when every section has an ID of its own; the reason otherwise.
-    // Only a table not keyed by ID can fail it.
-    QString checkKeys();
-    bool readFirstSections(bool keyed, std::shared_future<void> startReading);
+    bool readFirstSections(std::shared_future<void> startReading);
     bool readPastDamage();
     void startWorker();
     void takeOverWorkersIndex();
@@ -216,44 +212,25 @@ QString BookDatabase::Impl::checkSchema()
     return checkBookSchema(db);
 }
 
-bool BookDatabase::Impl::isKeyed()
+bool BookDatabase::Impl::readFirstSections(std::shared_future<void> startReading)
 {
-    SqliteStatement key(db, "SELECT count(*) = 1 AND max(name = 'ID' COLLATE NOCASE "
-                            "AND upper(type) = 'INTEGER') FROM pragma_table_info('tblMain') "
-                            "WHERE pk > 0");
-    return key.next() && key.integer(0) == 1;
-}
-
-QString BookDatabase::Impl::checkKeys()
-{
-    // A note is stored by ID: two sections of one ID would both take it.
-    SqliteStatement repeated(db, "SELECT CAST(ID AS INTEGER) AS k FROM tblMain WHERE ID IS NOT NULL "
-                                 "GROUP BY k HAVING count(*) > 1 ORDER BY k LIMIT 1");
-    if (repeated.next())
-        return QStringLiteral("Two sections of tblMain have the ID %1.").arg(repeated.integer(0));
-    if (repeated.failed())
-        return readFailureReason(db);
-    SqliteStatement missing(db, "SELECT 1 FROM tblMain WHERE ID IS NULL LIMIT 1");
-    if (missing.next())
-        return QStringLiteral("A section of tblMain has no ID.");
-    if (missing.failed())
-        return readFailureReason(db);
-    return {};
-}
-
-bool BookDatabase::Impl::readFirstSections(bool keyed, std::shared_future<void> startReading)
-{
-    // A table keyed otherwise is read whole here, as it cannot be read on
-    // in key order.
     SqliteStatement rows(db, FirstSections);
-    if (!rows.bind(1, keyed ? FirstRead : -1))
+    if (!rows.bind(1, FirstRead))
         return false;
     int added = 0;
-    for (; rows.next(); ++added)
+    for (; rows.next(); ++added) {
+        // A row out of key order: the file's pages are out of place.
+        if (added > 0 && rows.integer(0) <= index.lastId()) {
+            unread.push_back({index.lastId(), std::nullopt});
+            index.finishPageIndex();
+            rowsInFile = countRows(db);
+            return true;
+        }
         index.append(rows.integer(0), rows.value(3), rows.value(4), rows.value(2), rows.utf8(1));
+    }
     if (rows.failed())
-        return keyed && readPastDamage();
-    if (!keyed || added < FirstRead) {
+        return readPastDamage();
+    if (added < FirstRead) {
         index.finishPageIndex();
         rowsInFile = countRows(db);
         return true;
@@ -280,7 +257,7 @@ bool BookDatabase::Impl::readFirstSections(bool keyed, std::shared_future<void> 
     return true;
 }
 
-// The first sections could not all be read: a book keyed by ID is read
+// The first sections could not all be read: the book is read
 // whole here, going on past each damaged part, so that what can be read is
 // shown and the reader is told what could not.
 bool BookDatabase::Impl::readPastDamage()
@@ -346,9 +323,13 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
                                                  OpenMode mode,
                                                  std::shared_future<void> startReading)
 {
+    std::unique_ptr<Impl> impl;
     auto fail = [&](const QString& reason) {
         if (error)
             *error = {QDir::toNativeSeparators(path), reason};
+        // A refused book and the files beside it are left as they were.
+        if (impl)
+            impl->db.closeRefused();
         return std::shared_ptr<BookDatabase>();
     };
 
@@ -362,7 +343,7 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
     if (file.size() == 0)
         return fail(QStringLiteral("This file is not a book database."));
 
-    auto impl = std::make_unique<Impl>();
+    impl = std::make_unique<Impl>();
     impl->fileName = path;
     const bool writable = mode == OpenMode::Normal && canWrite(path);
     // A book asked for read-only may be written by another connection
@@ -378,18 +359,15 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
     const QString schemaProblem = impl->checkSchema();
     if (!schemaProblem.isEmpty())
         return fail(schemaProblem);
-    const bool keyed = impl->isKeyed();
-    if (!keyed) {
-        const QString keyProblem = impl->checkKeys();
-        if (!keyProblem.isEmpty())
-            return fail(keyProblem);
-    }
-    if (!impl->readFirstSections(keyed, std::move(startReading)))
+    if (!impl->readFirstSections(std::move(startReading)))
         return fail(readFailureReason(impl->db));
     // A stored note must survive a power cut; the journal mode of the file
     // is left as the file has it.
+    if (!impl->readOnly && !impl->db.syncEveryCommit())
+        return fail(writeFailureReason(impl->db, path));
     if (!impl->readOnly)
-        impl->db.exec("PRAGMA synchronous = FULL");
+        impl->db.checkpointOnClose();
+    impl->kept = std::make_unique<KeptFile>(path, KeptFile::Kind::Book, QStringLiteral("the book"));
     impl->dataVersion = impl->readDataVersion();
 
     return std::shared_ptr<BookDatabase>(new BookDatabase(std::move(impl)));
@@ -430,8 +408,10 @@ QString BookDatabase::damageReport() const
     QStringList parts;
     for (const UnreadPart& part : d->unread)
         parts.append(unreadPartText(d->index, part));
-    if (parts.isEmpty())
-        parts.append(QStringLiteral("the others: the file counts %1 sections").arg(counted));
+    if (miscounted)
+        parts.append((parts.isEmpty() ? QStringLiteral("the others: the file counts %1 sections")
+                                      : QStringLiteral("the file counts %1 sections"))
+                         .arg(counted));
     return QStringLiteral("The book file is damaged. Velmarin could read %1 of it; it could not "
                           "read %2. Only the sections read are shown, and finds search only "
                           "those.")

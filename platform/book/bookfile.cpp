@@ -17,11 +17,64 @@ namespace {
 
 constexpr std::array<const char*, 5> RequiredFields = {"ID", "body", "note", "page", "roman"};
 
-bool readRows(SqliteStatement& rows, const std::function<void(const BookRow&)>& row)
+// Hands each row to `row` while the rows come in ID order. False when
+// reading fails, or when a row comes out of order: pages of the file swapped
+// or copied over one another lead a read astray without an error. `inOrder`
+// then tells how many rows came in order (nothing for a failed read).
+bool readRows(SqliteStatement& rows, const std::function<void(const BookRow&)>& row,
+              std::optional<qint64>* inOrder = nullptr)
 {
-    while (rows.next())
-        row({rows.integer(0), rows.utf8(1), rows.value(2), rows.value(3), rows.value(4)});
+    qint64 read = 0;
+    qint64 last = 0;
+    while (rows.next()) {
+        const qint64 id = rows.integer(0);
+        if (read > 0 && id <= last) {
+            if (inOrder)
+                *inOrder = read;
+            return false;
+        }
+        last = id;
+        ++read;
+        row({id, rows.utf8(1), rows.value(2), rows.value(3), rows.value(4)});
+    }
     return !rows.failed();
+}
+
+// Says how many rows came in order, of those the file holds as SQLite
+// counts them (walking its pages, not its keys).
+QString outOfOrderReason(SqliteConnection& db, qint64 inOrder)
+{
+    SqliteStatement count(db, "SELECT count(*) FROM tblMain");
+    const QString held =
+        count.next() ? QStringLiteral(" of the %1 the file holds").arg(count.integer(0)) : QString();
+    return QStringLiteral("The book file is damaged: its sections are not all in ID order. "
+                          "Velmarin read %1%2 in order before one out of place, and reads no "
+                          "further.")
+        .arg(inOrder == 1 ? QStringLiteral("1 section") : QStringLiteral("%1 sections").arg(inOrder),
+             held);
+}
+
+// Empty when ID is the table's integer key, the key its rows are kept in
+// order of: a book is read in ID order, and a note stored by ID goes into
+// one section. The reason, naming the field as declared, otherwise.
+QString checkIdIsTheKey(SqliteConnection& db)
+{
+    SqliteStatement id(db, "SELECT name, type, pk, (SELECT count(*) FROM pragma_table_info('tblMain') "
+                           "WHERE pk > 0) FROM pragma_table_info('tblMain') "
+                           "WHERE name = 'ID' COLLATE NOCASE");
+    if (!id.next())
+        return readFailureReason(db);
+    const QString type = id.value(1).toString().trimmed();
+    const bool key = id.integer(2) == 1 && id.integer(3) == 1;
+    if (key && type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+        return {};
+    const QString declared =
+        (id.value(0).toString() + QLatin1Char(' ') + type).trimmed() +
+        (id.integer(2) > 0 ? QStringLiteral(" PRIMARY KEY") : QString());
+    return QStringLiteral("The field ID of tblMain is not the table's integer key: it is "
+                          "declared \"%1\"%2. A book's ID is declared INTEGER PRIMARY KEY.")
+        .arg(declared, id.integer(3) > 1 ? QStringLiteral(", one of several key fields")
+                                         : QString());
 }
 
 } // namespace
@@ -36,7 +89,13 @@ QString readFailureReason(const SqliteConnection& db)
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_AUTH: return QStringLiteral("The file cannot be read.");
-    default: return QStringLiteral("The book cannot be read: %1").arg(db.lastMessage());
+    default:
+        if (db.lastCode() == SQLITE_READONLY_ROLLBACK)
+            return QStringLiteral("The book was left half-written by a program that stopped "
+                                  "while it wrote to it; its journal beside it holds what the "
+                                  "book was. Velmarin puts such a book back as it was, but may "
+                                  "not write this book or the folder that holds it.");
+        return QStringLiteral("The book cannot be read: %1").arg(db.lastMessage());
     }
 }
 
@@ -90,7 +149,7 @@ QString checkBookSchema(SqliteConnection& db)
         if (!names.contains(QLatin1String(field), Qt::CaseInsensitive))
             return QStringLiteral("The table tblMain has no field %1.").arg(QLatin1String(field));
     }
-    return {};
+    return checkIdIsTheKey(db);
 }
 
 bool sameNote(const QVariant& a, const QVariant& b)
@@ -183,6 +242,8 @@ bool BookFile::open(const QString& path, bool writable, BookOpenError* error)
     auto fail = [&](const QString& reason) {
         if (error)
             *error = {QDir::toNativeSeparators(path), reason};
+        // A refused book and the files beside it are left as they were.
+        m_db.closeRefused();
         return false;
     };
     m_path = path;
@@ -197,8 +258,11 @@ bool BookFile::open(const QString& path, bool writable, BookOpenError* error)
     const QString problem = checkBookSchema(m_db);
     if (!problem.isEmpty())
         return fail(problem);
+    // A stored note must survive a power cut.
+    if (writable && !m_db.syncEveryCommit())
+        return fail(writeFailureReason(m_db, path));
     if (writable)
-        m_db.exec("PRAGMA synchronous = FULL");
+        m_db.checkpointOnClose();
     return true;
 }
 
@@ -231,10 +295,11 @@ const char* scanSql(BookFile::Rows which, bool inRange)
 bool BookFile::scan(Rows which, const std::function<void(const BookRow&)>& row, QString* error)
 {
     SqliteStatement rows(m_db, scanSql(which, false));
-    if (rows.isValid() && readRows(rows, row))
+    std::optional<qint64> inOrder;
+    if (rows.isValid() && readRows(rows, row, &inOrder))
         return true;
     if (error)
-        *error = readFailureReason(m_db);
+        *error = inOrder ? outOfOrderReason(m_db, *inOrder) : readFailureReason(m_db);
     return false;
 }
 

@@ -33,6 +33,7 @@ private slots:
     void helpAndVersion_needNoDisplay_data();
     void helpAndVersion_needNoDisplay();
     void import_toTheNamedBook();
+    void import_toALinkToNothingYet_saysWhereTheBookIs();
     void import_byDefaultToThePerUserPlace_keepingAJetFileThere();
     void failures_sayWhatIsWrongWithAStatus_data();
     void failures_sayWhatIsWrongWithAStatus();
@@ -88,6 +89,24 @@ void CommandLineTest::import_toTheNamedBook()
     QVERIFY(QFileInfo(book).isFile());
     QCOMPARE(checksum(fixture("morvak-jet4.mdb")), before);
     QVERIFY(!QFileInfo::exists(m_home + "/morvak"));
+}
+
+// A link to nothing yet at the book's place: the book goes where it leads,
+// the link stays, and the summary says where the book is; no Jet file is
+// said to be kept.
+void CommandLineTest::import_toALinkToNothingYet_saysWhereTheBookIs()
+{
+    const QString real = m_home + "/shelf/mine.mdb";
+    const QString link = m_home + "/mine.mdb";
+    QVERIFY(QDir().mkpath(m_home + "/shelf"));
+    QVERIFY(QFile::link(real, link));
+    const Run run = velmarin({"--import", fixture("morvak-jet4.mdb"), "--to", link}, m_home);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QStringLiteral("Importing %1 into %2 ...\nImported 6 sections and 3 notes "
+                                     "into %2.\nThe book is at %3, where the link leads.\n")
+                          .arg(fixture("morvak-jet4.mdb"), link, real));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo(real).isFile());
 }
 
 void CommandLineTest::import_byDefaultToThePerUserPlace_keepingAJetFileThere()
