@@ -11,5 +11,5 @@ void nameTheApplication()
     // captions are the program's own. The display name reads the same
     // without it.
     QGuiApplication::setApplicationName(AppTitle);
-    QGuiApplication::setDesktopFileName(QStringLiteral("velmarin"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velmarin.velmarin"));
 }

@@ -12,7 +12,11 @@
 
 #include "platform/jet/bookimport.h"
 #include "platform/jet/jetreader.h"
+#include "platform/files/keptfiles.h"
+#include "platform/files/leftoverwrites.h"
 #include "platform/files/locations.h"
+#include "platform/files/replacefile.h"
+#include "platform/settings/inisettingsstore.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -23,10 +27,14 @@ namespace {
 
 enum Status { Done = 0, ImportFailed = 1, BadArguments = 2 };
 
-// The parser with every option the program takes.
+// The parser with every option the program takes. Help is the program's
+// own option rather than Qt's, which would add a --help-all promising Qt's
+// window options (-style and the like): those are taken by the window
+// alone, never with an option here.
 struct Options {
     QCommandLineParser parser;
-    QCommandLineOption help = parser.addHelpOption();
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Displays these options and exits.")};
     QCommandLineOption version = parser.addVersionOption();
     QCommandLineOption import{QStringLiteral("import"),
                               QStringLiteral("Imports a book kept as a Microsoft Jet database "
@@ -69,6 +77,9 @@ struct Options {
         parser.setApplicationDescription(
             QStringLiteral("Velmarin: a study tool for reading one book of scripture. "
                            "Run without options, it opens the book in its window."));
+        // "-style" reads as one option, not as -s -t -y -l -e.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.addOption(help);
         parser.addOption(import);
         parser.addOption(to);
         parser.addOption(exportNotes);
@@ -146,6 +157,9 @@ int importBook(const QString& jetPath, const QString& bookPath, QTextStream& out
         return ImportFailed;
     }
     out << "Imported " << sectionsAndNotes(result.count) << " into " << native(bookPath) << ".\n";
+    if (QFileInfo(bookPath).isSymLink())
+        out << "The book is at " << native(platform::linkedFile(bookPath))
+            << ", where the link leads.\n";
     if (!result.keptJetPath.isEmpty())
         out << "The Jet file is kept, unchanged, as " << native(result.keptJetPath) << ".\n";
     return Done;
@@ -225,7 +239,7 @@ int runCommandLine(const QStringList& arguments, const platform::Locations& loca
     if (!options.parse(arguments, err))
         return BadArguments;
     QCommandLineParser& parser = options.parser;
-    if (parser.isSet(options.help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(options.help)) {
         out << parser.helpText();
         return Done;
     }
@@ -233,6 +247,16 @@ int runCommandLine(const QStringList& arguments, const platform::Locations& loca
         out << "Velmarin " << VELMARIN_VERSION << "\n";
         return Done;
     }
+    // What whole-file writes killed on the way left is removed, and the
+    // writes from now on are recorded so that it can be.
+    platform::recordWritesIn(platform::writesRecordFolder(locations.userDataRoot));
+    platform::removeLeftoverWrites();
+    // No export writes over the files the program keeps.
+    const platform::KeptFile ownFolder = platform::keepOwnFolder(locations.userDataRoot);
+    const platform::KeptFile settingsFile(
+        platform::IniSettingsStore(platform::IniSettingsStore::userConfigFolder())
+            .filePath(QStringLiteral("morvak")),
+        platform::KeptFile::Kind::File, QStringLiteral("the settings file"));
     if (parser.isSet(options.notesFolder)) {
         const QString book =
             parser.isSet(options.book) ? parser.value(options.book) : findBook(locations);
@@ -262,6 +286,26 @@ int runCommandLine(const QStringList& arguments, const platform::Locations& loca
     const QString book =
         parser.isSet(options.to) ? parser.value(options.to) : bookPlaces(locations).constFirst();
     return importBook(parser.value(options.import), book, out, err);
+}
+
+bool checkArgumentBytes(int argc, char* argv[], QTextStream& err)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        if (QString::fromLocal8Bit(bytes).toLocal8Bit() == bytes)
+            continue;
+        QByteArray shown;
+        for (const char c : bytes)
+            shown += uchar(c) < 0x80 && uchar(c) >= 0x20
+                         ? QByteArray(1, c)
+                         : "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+        err << "velmarin: " << QString::fromLatin1(shown)
+            << ": this name is not UTF-8 text, and Velmarin names files only in UTF-8; "
+               "nothing was read or written. Rename the file, or give another name."
+            << Qt::endl;
+        return false;
+    }
+    return true;
 }
 
 bool checkWindowArguments(const QStringList& arguments, QTextStream& err)

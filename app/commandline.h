@@ -27,6 +27,11 @@ bool runsInTerminal(const QStringList& arguments);
 int runCommandLine(const QStringList& arguments, const platform::Locations& locations,
                    QTextStream& out, QTextStream& err);
 
+// False, saying why, when an argument (the program name aside) is not
+// UTF-8 text: Qt names files by text, and a path of other bytes would be
+// read as, or written to, a file of another name.
+bool checkArgumentBytes(int argc, char* argv[], QTextStream& err);
+
 // For the window: the arguments left once Qt has taken its own must be
 // none. Prints why to `err` and returns false otherwise.
 bool checkWindowArguments(const QStringList& arguments, QTextStream& err);

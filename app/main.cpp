@@ -25,7 +25,10 @@ int main(int argc, char* argv[])
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    // Help, the version and an import need no window, nor a display.
+    if (!checkArgumentBytes(argc, argv, err))
+        return 2;
+    // Help, the version, an import and the notes commands need no window,
+    // nor a display.
     if (runsInTerminal(argumentList(argc, argv))) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("morvak"));

@@ -7,6 +7,7 @@
 #include "core/displaystyle.h"
 #include "core/messages.h"
 #include "app/session.h"
+#include "app/settingsnotsaved.h"
 #include "app/splitterbar.h"
 
 #include "annotations/bookmarks/addbookmarkdialog.h"
@@ -18,6 +19,7 @@
 #include "annotations/notesinstepwindows/notesfolderwindow.h"
 #include "annotations/notesinstepwindows/notesinstepkeeper.h"
 #include "annotations/notesinstepwindows/twomachineswindow.h"
+#include "annotations/carriednotescommands/replacednotes.h"
 #include "annotations/sectionnotes/notesearchdialog.h"
 #include "annotations/sectionnotes/unsavednote.h"
 #include "options/optionsdialog.h"
@@ -32,6 +34,7 @@
 #include "platform/book/recordset.h"
 #include "platform/desktop/textbox.h"
 #include "platform/desktop/twips.h"
+#include "platform/files/replacefile.h"
 #include "reading/datacontrol.h"
 #include "reading/gotodialog.h"
 #include "reading/pagecomposer.h"
@@ -58,6 +61,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -151,8 +156,9 @@ MainWindow::MainWindow(Session& session)
     m_output = std::make_unique<output::OutputCommands>(context, *m_txtMain, *m_txtNote);
     m_notes = std::make_unique<annotations::NotesCommands>(context, *m_noteBox);
     m_notesKeeper = std::make_unique<annotations::NotesKeeper>(context, *m_notes);
+    m_replacedNotes = std::make_unique<annotations::ReplacedNotesKeeper>(context);
     m_notesInStep = std::make_unique<annotations::NotesInStepKeeper>(
-        context, m_session.settings, *m_noteBox, [this] { CreateMenu(); });
+        context, m_session.settings, *m_noteBox, m_replacedNotes->keeper(), [this] { CreateMenu(); });
     connect(m_notesInStep.get(), &annotations::NotesInStepKeeper::conflictsArrived, this, [this] {
         annotations::TwoMachinesWindow::showFor(m_session.platform, *m_notesInStep, *this);
     });
@@ -403,10 +409,19 @@ void MainWindow::checkpointBook()
 void MainWindow::saveSettings()
 {
     platform::SettingsStore& store = m_session.platform.settings();
-    if (!SaveSettings(store, m_session.settings, m_session.platform.desktop()))
-        showMessage(m_session.platform.messageBox(), this,
-                    SettingsNotSavedMessage + QStringLiteral("\r\n\r\n") + store.syncError(),
-                    platform::MessageIcon::Exclamation);
+    if (SaveSettings(store, m_session.settings, m_session.platform.desktop()))
+        return;
+    const QString text = SettingsNotSavedMessage + QStringLiteral("\r\n\r\n") + store.syncError() +
+                         QStringLiteral("\r\n\r\n") + platform::keptWholeNotice();
+    // Ended by a signal, the program may have no one to answer a message: a
+    // logout or a service manager would wait on it for ever.
+    if (m_closingForSignal) {
+        std::fprintf(stderr, "velmarin: %s\n",
+                     qPrintable(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
+        keepSettingsNotSavedNotice(m_session.platform.locations().userDataRoot, text);
+        return;
+    }
+    showMessage(m_session.platform.messageBox(), this, text, platform::MessageIcon::Exclamation);
 }
 
 void MainWindow::ApplyDisplaySettings()

@@ -35,6 +35,7 @@ class NoteBox;
 class NotesCommands;
 class NotesKeeper;
 class NotesInStepKeeper;
+class ReplacedNotesKeeper;
 struct BookmarkContext;
 } // namespace annotations
 
@@ -160,6 +161,8 @@ private:
     std::unique_ptr<output::OutputCommands> m_output;
     std::unique_ptr<annotations::NotesCommands> m_notes;
     std::unique_ptr<annotations::NotesKeeper> m_notesKeeper;
+    std::unique_ptr<annotations::ReplacedNotesKeeper> m_replacedNotes;
+    // After the keeper of replaced notes, which it asks when the folder is away.
     std::unique_ptr<annotations::NotesInStepKeeper> m_notesInStep;
 
     ReaderBook m_readerBook;

@@ -4,6 +4,7 @@
 #include "app/jetbookoffer.h"
 #include "app/mainwindow.h"
 #include "app/session.h"
+#include "app/settingsnotsaved.h"
 #include "app/splashwindow.h"
 
 #include "core/messages.h"
@@ -11,6 +12,8 @@
 #include "platform/desktop/lastchanceexit.h"
 #include "platform/desktop/platform.h"
 #include "platform/desktop/terminationsignals.h"
+#include "platform/files/keptfiles.h"
+#include "platform/files/leftoverwrites.h"
 
 #include <QApplication>
 #include <QFont>
@@ -67,6 +70,12 @@ int runVelmarin(platform::Platform& platform)
     // Started before anything else, to run while the splash is built and
     // shown.
     const platform::FontDatabaseWarmUp fontDatabase;
+    // What whole-file writes killed on the way left is removed, and the
+    // writes from now on are recorded so that it can be.
+    platform::recordWritesIn(platform::writesRecordFolder(platform.locations().userDataRoot));
+    platform::removeLeftoverWrites();
+    // No export or save writes over the program's own files.
+    const platform::KeptFile ownFolder = platform::keepOwnFolder(platform.locations().userDataRoot);
     Session session(platform);
     InitTables(session.tables, session.flags);
     LoadSettings(platform.settings(), session.settings);
@@ -99,6 +108,13 @@ int runVelmarin(platform::Platform& platform)
     if (!window->openBook())
         return 1;
     reportSettingsDamage(platform, session.settings, window.get());
+    if (const std::optional<QString> notice =
+            takeSettingsNotSavedNotice(platform.locations().userDataRoot))
+        showMessage(platform.messageBox(), window.get(),
+                    QStringLiteral("When Velmarin was last ended by a signal, it could not save "
+                                   "your settings and bookmarks.\r\n\r\n") +
+                        *notice,
+                    platform::MessageIcon::Exclamation);
 
     // A signal ends the program as closing the window does; one that came
     // while the program started (the splash lets events run) does so once

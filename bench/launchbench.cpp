@@ -69,9 +69,14 @@ struct ChildReport {
     qint64 exited = 0;
 };
 
-// Runs `velmarin_bench --child <mode> <now>` with the extra environment.
+// The bench as built with every symbol bound at load (-z now, as the Debian
+// package links the program), beside this one, bound lazily.
+const std::string BindNowProgram = VELMARIN_BENCH_BINDNOW;
+
+// Runs `<program> --child <mode> <now>` with the extra environment; the
+// program is this bench unless named.
 bool launch(const char* mode, const std::vector<std::string>& extraEnvironment,
-            ChildReport& report)
+            ChildReport& report, const std::string& program = {})
 {
     std::vector<std::string> environment(extraEnvironment);
     for (char** e = environ; *e; ++e)
@@ -88,7 +93,8 @@ bool launch(const char* mode, const std::vector<std::string>& extraEnvironment,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const std::string self =
+        program.empty() ? QCoreApplication::applicationFilePath().toStdString() : program;
     const qint64 start = nowNs();
     const std::string startText = std::to_string(start);
     const char* args[] = {self.c_str(), "--child", mode, startText.c_str(), nullptr};
@@ -115,11 +121,11 @@ bool launch(const char* mode, const std::vector<std::string>& extraEnvironment,
 }
 
 void launchBenchmark(benchmark::State& state, const char* mode,
-                     const std::vector<std::string>& environment)
+                     const std::vector<std::string>& environment, const std::string& program)
 {
     ChildReport report;
     for (auto _ : state) {
-        if (!launch(mode, environment, report)) {
+        if (!launch(mode, environment, report, program)) {
             state.SkipWithError("the launch failed");
             break;
         }
@@ -281,8 +287,9 @@ void registerLaunchBenchmarks(const std::vector<LaunchBook>& books, const QStrin
                               int rounds)
 {
     const auto add = [](const std::string& name, const char* mode,
-                        const std::vector<std::string>& environment) {
-        benchmark::RegisterBenchmark(name.c_str(), launchBenchmark, mode, environment)
+                        const std::vector<std::string>& environment,
+                        const std::string& program = {}) {
+        benchmark::RegisterBenchmark(name.c_str(), launchBenchmark, mode, environment, program)
             ->UseManualTime()
             ->Iterations(1)
             ->Repetitions(1)
@@ -307,6 +314,8 @@ void registerLaunchBenchmarks(const std::vector<LaunchBook>& books, const QStrin
             if (books[i].besideReader)
                 add(name("launch/reader", books[i].label), "reader", environments[i]);
             add(name("launch", books[i].label), "app", environments[i]);
+            if (books[i].label == QLatin1String("sample"))
+                add("launch/sample/bindnow", "app", environments[i], BindNowProgram);
         }
     }
 }
@@ -318,6 +327,8 @@ void printLaunchRatios(const RatioSummary& summary, double scaledTextBytes)
                        "launch/reader/sample", 1.15);
     summary.printRatio("the same, scaled book / minimal Qt reader on it", "launch/scaled",
                        "launch/reader/scaled", 1.15);
+    summary.printRatio("  sample book, bound at load (-z now) / bound lazily",
+                       "launch/sample/bindnow", "launch/sample", 1.02);
     summary.printRatio("  sample book / bare Qt window", "launch/sample", "launch/bare");
     summary.printRatio("  sample book / bare Qt window showing a line of text",
                        "launch/sample", "launch/text");

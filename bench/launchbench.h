@@ -16,7 +16,9 @@ struct LaunchBook {
 
 // Launches in a fresh process each: a bare Qt window (also one showing a
 // line of text), and on each book a minimal Qt reader showing the first
-// page and the program, to its first painted page.
+// page and the program, to its first painted page; on the sample book, the
+// program also as linked with -z now (velmarin_bench_bindnow), against this
+// lazily bound bench.
 // A launch of the program then finds AbsentText (on the late-hit book, a
 // copy of the scaled one, only 99 % of the way in), notes
 // its peak memory and closes, so the first find of a run, the memory and

@@ -157,9 +157,9 @@ void carryNotes(benchmark::State& state, const std::shared_ptr<Editions>& editio
         if (!book.open(editions->fresh, true, nullptr) ||
             !annotations::importNotes(
                 editions->source, book, backups,
-                [&book, store](const std::vector<platform::NoteById>& notes, QString* why) {
-                    return !store || book.storeNotes(notes, why);
-                },
+                store ? annotations::storeInto(book)
+                      : [](const std::vector<platform::NoteChange>&, std::vector<platform::NoteChange>*,
+                           QString*) { return true; },
                 &report, &error)) {
             state.SkipWithError(qPrintable(error));
             return;

@@ -4,7 +4,9 @@
 
 #include "core/messages.h"
 
+#include "platform/files/keptfiles.h"
 #include "platform/files/locations.h"
+#include "platform/files/replacefile.h"
 #include "platform/desktop/platform.h"
 
 namespace output {
@@ -29,16 +31,21 @@ std::optional<QString> saveFileWith(platform::Platform& platform, QWidget* paren
     const std::optional<QString> path = platform.dialogs().saveFileName(parent, request);
     if (!path)
         return std::nullopt;
-    if (platform::FileExists(*path) &&
-        !askYesNo(platform.messageBox(), parent, QStringLiteral("File Exists. Overwrite it?")))
-        return std::nullopt;
-    QString reason;
-    if (!write(*path, &reason)) {
+    const auto refuse = [&](const QString& reason) {
         showMessage(platform.messageBox(), parent,
                     QStringLiteral("The file %1 could not be saved.\r\n\r\n%2").arg(*path, reason),
                     platform::MessageIcon::None);
         return std::nullopt;
-    }
+    };
+    if (const QString refusal = platform::refusalToWrite(*path); !refusal.isEmpty())
+        return refuse(refusal);
+    if (platform::FileExists(*path) &&
+        !askYesNo(platform.messageBox(), parent, QStringLiteral("File Exists. Overwrite it?")))
+        return std::nullopt;
+    QString reason;
+    // The whole-file replace leaves a file that was there whole.
+    if (!write(*path, &reason))
+        return refuse(reason + QStringLiteral("\r\n\r\n") + platform::keptWholeNotice());
     return path;
 }
 

@@ -4,11 +4,14 @@
 # commands:
 #   tools/setup.sh program   (./run.sh)           the program and its sample book
 #   tools/setup.sh tests     (./test.sh)          everything: tests, bench, package
-#   tools/setup.sh package   (tools/package.sh)   the program and what it installs
+#   tools/setup.sh package   (tools/package.sh)   the packages only: the Debian
+#                                                 packages are built by dpkg-buildpackage
 # Without a job it does what ./test.sh needs.
 set -euo pipefail
 
-# What building the program and running it need.
+# What building the program and running it need (debian/control's
+# Build-Depends are these less build-essential and the faces, which only
+# running needs, with librsvg2-bin).
 program_packages=(
   build-essential cmake pkg-config
   qt6-base-dev libsqlite3-dev mdbtools-dev libxcb1-dev
@@ -32,15 +35,16 @@ test_packages=(
   syncthing
 )
 
-# What making the Debian package and checking it need: the icon's rendering,
-# dpkg-shlibdeps (and file, which CPack uses to find the binaries for it),
-# and the checkers of the package, its desktop entry, its AppStream data and
-# its manual page.
+# What making the Debian package and checking it need: dpkg-buildpackage and
+# debhelper, the icon's rendering, the checkers of the package, its desktop
+# entry, its AppStream data and its manual page, and what the autopkgtest
+# checks (debian/tests/control) run the window under.
 package_packages=(
-  dpkg-dev file
+  dpkg-dev debhelper
   librsvg2-bin
   lintian desktop-file-utils appstream
   groff-base man-db
+  xvfb xdotool
 )
 
 job=${1:-tests}
@@ -53,7 +57,7 @@ case "$job" in
     targets=() ;;
   package)
     packages=("${program_packages[@]}" "${package_packages[@]}")
-    targets=(--target velmarin velmarin_installed_files) ;;
+    targets=() ;;
   *)
     echo "usage: tools/setup.sh program|tests|package" >&2
     exit 2 ;;
@@ -82,6 +86,7 @@ if ((${#missing[@]})); then
   "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+[ "$job" = package ] && exit 0
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$top/build" --parallel "$(nproc)" "${targets[@]}"

@@ -260,8 +260,7 @@ quint64 keyOfDigest(const std::uint8_t* digest)
 
 bool isFree(const QString& note)
 {
-    // The program's empty note, a single blank, holds nothing of the reader's.
-    return note.isEmpty() || note == QLatin1String(" ");
+    return platform::isEmptyNote(note);
 }
 
 } // namespace
@@ -575,7 +574,6 @@ Placing placeNotes(const std::vector<IncomingNote>& notes, const PlacingTarget& 
         } else if (isFree(held)) {
             placement.outcome = placed;
             placedHere.insert(*at, in.entry.note);
-            result.writes.emplace_back(*at, in.entry.note);
         } else {
             placement.outcome = Outcome::Conflict;
         }

@@ -103,8 +103,9 @@ struct Placement {
 };
 
 struct Placing {
-    std::vector<Placement> placements;             // one per incoming note
-    std::vector<std::pair<std::size_t, QString>> writes; // (section, note) to store
+    // One per incoming note; each placed (not already there, not in
+    // conflict) is a note to store.
+    std::vector<Placement> placements;
 };
 
 // The share of words two texts have in common, in order and without regard

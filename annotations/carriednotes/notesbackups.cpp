@@ -2,6 +2,8 @@
 
 #include "platform/files/privatefiles.h"
 
+#include "platform/files/filekind.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +21,9 @@ const QString DeclinedFileName = QStringLiteral("declined-new-editions.txt");
 
 bool readNotesFile(const QString& path, NotesFile* notes)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && parseNotesFile(file.readAll(), notes, nullptr);
+    QByteArray bytes;
+    return platform::readBoundedFile(path, MostNotesFileBytes, &bytes, nullptr) &&
+           parseNotesFile(bytes, notes, nullptr);
 }
 
 QByteArray declinedLine(const BookIdentity& identity, const QString& backupPath)

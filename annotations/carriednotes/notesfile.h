@@ -66,6 +66,11 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The largest notes file read, in bytes: 256 MB, room for some 300,000
+// notes (100,000 notes make about 76 MB). A larger file is refused before
+// it is read, so that no file, however large, holds the memory.
+constexpr qint64 MostNotesFileBytes = 256'000'000;
+
 // The UTF-8 JSON text of a notes file.
 QByteArray notesFileBytes(const NotesFile& file);
 

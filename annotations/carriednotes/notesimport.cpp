@@ -4,9 +4,13 @@
 #include "annotations/carriednotes/notesources.h"
 #include "platform/files/privatefiles.h"
 
+#include "platform/files/filekind.h"
+
 #include <QDir>
+#include <QHash>
 #include <QFile>
 
+#include <algorithm>
 #include <future>
 
 namespace annotations {
@@ -17,9 +21,23 @@ QString missedReason(bool conflict)
                     : QStringLiteral("no section of the book matches");
 }
 
+StoreNotes storeInto(platform::BookFile& book)
+{
+    return [&book](const std::vector<platform::NoteChange>& notes,
+                   std::vector<platform::NoteChange>* heldOther, QString* why) {
+        return book.storeNoteChanges(notes, heldOther, why);
+    };
+}
+
 bool importNotes(const QString& sourcePath, platform::BookFile& book, const QString& backupsFolder,
                  const StoreNotes& store, ImportReport* report, QString* error)
 {
+    // A named pipe would keep the reads below waiting for a writer.
+    if (const QString special = platform::specialFileReason(sourcePath); !special.isEmpty()) {
+        if (error)
+            *error = QDir::toNativeSeparators(sourcePath) + QStringLiteral(": ") + special;
+        return false;
+    }
     // The notes are read from their source while the book is read, each
     // file on a connection of its own: the two reads are most of the wait.
     IncomingNotes incoming;
@@ -76,28 +94,63 @@ bool importNotes(const QString& sourcePath, platform::BookFile& book, const QStr
 
     // The notes not placed are kept first, so that none is ever dropped:
     // without that file nothing is stored.
-    if (!done.missed.empty()) {
+    const auto keepMissed = [&] {
         NotesFile kept{QDateTime::currentDateTimeUtc(), incoming.book, done.missed};
-        done.missedPath = platform::timestampedPath(backupsFolder, QStringLiteral("not-placed"), kept.written);
-        if (!platform::makeBackupsFolder(backupsFolder, &reason) ||
-            !platform::writePrivateFile(done.missedPath, notesFileBytes(kept), &reason)) {
-            if (error)
-                *error = QStringLiteral("The notes that could not be placed could not be kept, so "
-                                        "nothing was imported: %1")
-                             .arg(reason);
-            return false;
-        }
+        if (done.missedPath.isEmpty())
+            done.missedPath = platform::timestampedPath(backupsFolder, QStringLiteral("not-placed"), kept.written);
+        return platform::makeBackupsFolder(backupsFolder, &reason) &&
+               platform::writePrivateFile(done.missedPath, notesFileBytes(kept), &reason);
+    };
+    if (!done.missed.empty() && !keepMissed()) {
+        if (error)
+            *error = QStringLiteral("The notes that could not be placed could not be kept, so "
+                                    "nothing was imported: %1")
+                         .arg(reason);
+        return false;
     }
-    std::vector<platform::NoteById> writes;
-    writes.reserve(placing.writes.size());
-    for (const auto& [index, note] : placing.writes)
-        writes.emplace_back(target.id(index), note);
-    if (!store(writes, &reason)) {
+    // Which note each write carries, to count those another writer met.
+    std::vector<platform::NoteChange> writes;
+    QHash<qint64, std::size_t> noteOfWrite;
+    writes.reserve(placing.placements.size());
+    for (std::size_t k = 0; k < placing.placements.size(); ++k) {
+        const Placement& placement = placing.placements[k];
+        if (placement.outcome != Outcome::Placed && placement.outcome != Outcome::PlacedTextChanged)
+            continue;
+        const std::size_t at = *placement.target;
+        noteOfWrite.insert(target.id(at), k);
+        writes.push_back({target.id(at), incoming.notes[k].entry.note, target.note(at)});
+    }
+    std::vector<platform::NoteChange> heldOther;
+    if (!store(writes, &heldOther, &reason)) {
         if (!done.missedPath.isEmpty())
             QFile::remove(done.missedPath);
         if (error)
             *error = QStringLiteral("Nothing was imported; the book is as it was. %1").arg(reason);
         return false;
+    }
+    if (!heldOther.empty()) {
+        for (const platform::NoteChange& other : heldOther) {
+            const std::size_t k = noteOfWrite.value(other.id);
+            --(placing.placements[k].outcome == Outcome::Placed ? done.placed : done.textChanged);
+            if (platform::sameNote(other.seen, other.note)) {
+                ++done.alreadyThere;
+                continue;
+            }
+            ++done.conflicts;
+            NoteEntry missed = incoming.notes[k].entry;
+            missed.reason = missedReason(true);
+            done.missed.push_back(std::move(missed));
+        }
+        std::sort(done.missed.begin(), done.missed.end(),
+                  [](const NoteEntry& a, const NoteEntry& b) { return a.id < b.id; });
+        if (done.conflicts > 0 && !keepMissed()) {
+            if (error)
+                *error = QStringLiteral("Notes were imported, but %1 that another program stored "
+                                        "meanwhile could not be kept: %2. They are still in %3.")
+                             .arg(heldOther.size())
+                             .arg(reason, QDir::toNativeSeparators(sourcePath));
+            return false;
+        }
     }
     *report = std::move(done);
     return true;

@@ -27,15 +27,25 @@ struct ImportReport {
     bool allPlaced() const { return missed.empty(); }
 };
 
-// Stores the notes placed, all in one transaction; false with `error` when
-// nothing could be stored.
-using StoreNotes = std::function<bool(const std::vector<platform::NoteById>&, QString* error)>;
+// Stores the notes placed, all in one transaction, each compared with what
+// the book holds then (platform::storeNoteChanges with WhenHeldOther::Keep):
+// those whose section another writer changed since the placing read it are
+// left and listed in `heldOther`. False with `error` when nothing could be
+// stored.
+using StoreNotes = std::function<bool(const std::vector<platform::NoteChange>&,
+                                      std::vector<platform::NoteChange>* heldOther, QString* error)>;
+
+// The store of a book open on no window: straight into the book file.
+StoreNotes storeInto(platform::BookFile& book);
 
 // Brings the notes of `sourcePath` (a notes file, or a book, SQLite or Jet)
 // into `book`: places them, writes the ones not placed to a notes file
 // "not-placed-YYYYMMDD-HHMMSS.json" in `backupsFolder`, then stores the
-// others through `store`. The source is only read. False with `error` on a
-// failure, with nothing stored and no file left.
+// others through `store`. A note whose section another writer (another
+// import, the reader in a window) changed meanwhile is counted as already
+// there or as a conflict, and kept in that file too. The source is only
+// read. False with `error` on a failure, with nothing stored and no file
+// left.
 bool importNotes(const QString& sourcePath, platform::BookFile& book, const QString& backupsFolder,
                  const StoreNotes& store, ImportReport* report, QString* error);
 

@@ -2,6 +2,7 @@
 
 #include "platform/book/bookdatabase.h"
 #include "platform/book/bookfile.h"
+#include "platform/files/filekind.h"
 #include "platform/jet/jetreader.h"
 
 #include <QDateTime>
@@ -125,22 +126,27 @@ bool readBookNotes(const QString& bookPath, NotesFile* notes, QString* error)
     return true;
 }
 
-NotesFile openBookNotes(const platform::BookDatabase& book,
+NotesFile openBookNotes(platform::BookDatabase& book,
                         const std::optional<BookIdentity>& identity)
 {
+    book.readNotesChangedElsewhere();
     NotesFile notes;
     notes.book = identity;
     notes.written = QDateTime::currentDateTimeUtc();
     const platform::BookIndex& index = book.index();
-    for (std::size_t i = 0; i < index.size(); ++i) {
-        if (!holdsNote(index.note(i)))
-            continue;
-        const QVariant body = book.body(i);
-        notes.notes.push_back(entryFor(index.id(i), index.page(i), index.roman(i),
-                                       body.isNull() ? std::nullopt : std::optional(body.toString()),
-                                       index.note(i).toString()));
+    for (const auto& [at, note] : index.notes()) {
+        if (holdsNote(note))
+            notes.notes.push_back(openBookEntry(book, at, note.toString()));
     }
     return notes;
+}
+
+NoteEntry openBookEntry(const platform::BookDatabase& book, std::size_t index, const QString& note)
+{
+    const platform::BookIndex& sections = book.readIndex();
+    const QVariant body = book.body(index);
+    return entryFor(sections.id(index), sections.page(index), sections.roman(index),
+                    body.isNull() ? std::nullopt : std::optional(body.toString()), note);
 }
 
 namespace {
@@ -154,6 +160,8 @@ bool isSqliteHead(const QByteArray& head)
 
 bool isBookSource(const QString& path)
 {
+    if (!platform::specialFileReason(path).isEmpty())
+        return false;
     if (platform::isJetFile(path))
         return true;
     QFile file(path);
@@ -162,6 +170,9 @@ bool isBookSource(const QString& path)
 
 bool readIncomingNotes(const QString& path, IncomingNotes* incoming, QString* error)
 {
+    // A device or a pipe may give bytes without end, or wait for ever.
+    if (const QString special = platform::specialFileReason(path); !special.isEmpty())
+        return fail(error, path, special);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(error, path, file.errorString());
@@ -178,11 +189,12 @@ bool readIncomingNotes(const QString& path, IncomingNotes* incoming, QString* er
         if (!readSqliteBook(path, &read, error))
             return false;
     } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return fail(error, path, file.errorString());
-        NotesFile notes;
+        file.close();
+        QByteArray bytes;
         QString reason;
+        if (!platform::readBoundedFile(path, MostNotesFileBytes, &bytes, &reason))
+            return fail(error, path, reason);
+        NotesFile notes;
         if (!parseNotesFile(bytes, &notes, &reason))
             return fail(error, path, reason);
         read.book = notes.book;

@@ -20,10 +20,15 @@ namespace annotations {
 bool readBookNotes(const QString& bookPath, NotesFile* notes, QString* error);
 
 // The same from a book open in the program, whose identity is known (or
-// cannot be, for a book damaged in places): its notes as the book's index
-// holds them now, each section's body read again.
-NotesFile openBookNotes(const platform::BookDatabase& book,
+// cannot be, for a book damaged in places): its notes as the file holds
+// them now (what another writer stored included), each section's body read
+// again.
+NotesFile openBookNotes(platform::BookDatabase& book,
                         const std::optional<BookIdentity>& identity);
+
+// The notes-file entry of the section at `index` of a book open in the
+// program, with `note` as its note; the body is read from the file.
+NoteEntry openBookEntry(const platform::BookDatabase& book, std::size_t index, const QString& note);
 
 // What a file brings to an import: the notes of a notes file (JSON), or of
 // another book, SQLite or Jet, with their sections' bodies; in ID order.

@@ -107,18 +107,9 @@ bool NotesCommands::importFrom(const QString& path)
         platform::BookOpenError openError;
         if (!book.open(database->fileName(), false, &openError))
             return tell(openError.message());
-        const auto store = [&database](const std::vector<platform::NoteById>& notes, QString* why) {
-            std::vector<platform::BookDatabase::NoteWrite> writes;
-            writes.reserve(notes.size());
-            for (const auto& [id, note] : notes) {
-                const std::optional<std::size_t> index = database->indexOfId(id);
-                if (!index) {
-                    *why = QStringLiteral("The book changed while the notes were placed.");
-                    return false;
-                }
-                writes.emplace_back(*index, note);
-            }
-            return database->writeNotes(writes, why);
+        const auto store = [&database](const std::vector<platform::NoteChange>& notes,
+                                       std::vector<platform::NoteChange>* heldOther, QString* why) {
+            return database->writeNoteChanges(notes, heldOther, why);
         };
         imported = annotations::importNotes(path, book, platform::backupsFolder(platform.locations().userDataRoot),
                                             store, &report, &error);

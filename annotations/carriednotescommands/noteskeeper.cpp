@@ -81,7 +81,7 @@ void NotesKeeper::startAfterReading()
 
 void NotesKeeper::startWorker()
 {
-    const platform::BookDatabase& book = *m_context.datMain.Recordset()->database();
+    platform::BookDatabase& book = *m_context.datMain.Recordset()->database();
     if (!book.damageReport().isEmpty()) {
         // A book damaged in places cannot be read whole for its fingerprint,
         // and the reader has been told of the damage: the notes that can be
@@ -148,7 +148,8 @@ void NotesKeeper::backUpAtEnd(bool tell)
         return;
     const std::shared_ptr<platform::BookDatabase> book = records->database();
     // A book without notes is never backed up, and knowing that costs no
-    // reading of the bodies.
+    // reading of the bodies; what another writer stored counts too.
+    book->readNotesChangedElsewhere();
     if (!holdsNotes(book->index()))
         return;
     NotesFile notes;

@@ -6,6 +6,8 @@
 #include "annotations/carriednotes/importsummary.h"
 
 #include "platform/book/bookfile.h"
+#include "platform/files/keptfiles.h"
+#include "platform/files/replacefile.h"
 #include "platform/jet/jetreader.h"
 
 #include <QDir>
@@ -37,6 +39,10 @@ bool isSqliteBook(const QString& bookPath, QTextStream& err)
 int exportNotesInTerminal(const QString& file, const QString& bookPath, QTextStream& out,
                           QTextStream& err)
 {
+    if (const QString refusal = platform::refusalToWrite(file, bookPath); !refusal.isEmpty()) {
+        err << "velmarin: " << native(file) << ": " << refusal << " Nothing was written." << Qt::endl;
+        return Failed;
+    }
     if (!isSqliteBook(bookPath, err))
         return Failed;
     NotesFile notes;
@@ -46,7 +52,8 @@ int exportNotesInTerminal(const QString& file, const QString& bookPath, QTextStr
         return Failed;
     }
     if (!writeNotesExport(file, notes, &error)) {
-        err << "velmarin: " << native(file) << ": " << error << Qt::endl;
+        err << "velmarin: " << native(file) << ": " << error << " " << platform::keptWholeNotice()
+            << Qt::endl;
         return Failed;
     }
     out << "Wrote " << notesCount(int(notes.notes.size())) << " of " << native(bookPath) << " to "
@@ -67,10 +74,7 @@ int importNotesInTerminal(const QString& file, const QString& bookPath,
     }
     ImportReport report;
     QString error;
-    const auto store = [&book](const std::vector<platform::NoteById>& notes, QString* why) {
-        return book.storeNotes(notes, why);
-    };
-    if (!importNotes(file, book, backupsFolder, store, &report, &error)) {
+    if (!importNotes(file, book, backupsFolder, storeInto(book), &report, &error)) {
         err << "velmarin: " << error << Qt::endl;
         return Failed;
     }

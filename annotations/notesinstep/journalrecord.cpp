@@ -2,6 +2,7 @@
 #include "annotations/notesinstep/journalrecord.h"
 
 #include "annotations/carriednotes/notesfile.h"
+#include "platform/book/notechange.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,7 +39,7 @@ bool isVersion(const QString& text)
 
 bool isEmptyNote(const QString& note)
 {
-    return note.isEmpty() || note == QStringLiteral(" ");
+    return platform::isEmptyNote(note);
 }
 
 QByteArray versionOf(const std::optional<QString>& note)

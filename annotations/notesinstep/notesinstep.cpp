@@ -307,7 +307,7 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
 
     // What the merge leads to, stored where the book still holds what it
     // was read to hold.
-    std::vector<SectionChange> changes;
+    std::vector<platform::NoteChange> changes;
     for (const auto& [id, group] : merge.notes) {
         const SlotState state = mergeOf(merge.records, group.all);
         const auto held = inBook.find(id);
@@ -328,37 +328,23 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
             changes.push_back({id, stored(noteOf(state.shown())), now ? QVariant(*now) : QVariant()});
     }
     if (!changes.empty()) {
-        std::vector<SectionChange> refused;
-        if (!store(changes, &refused, error))
+        std::vector<platform::NoteChange> heldOther;
+        if (!store(changes, &heldOther, error))
             return false;
-        // A section holding another form of the same version (an empty text
-        // where NULL was read) is stored again against what it holds.
-        std::vector<SectionChange> again;
-        for (const SectionChange& change : refused) {
-            const auto wanted = std::find_if(changes.begin(), changes.end(),
-                                             [&](const SectionChange& c) { return c.id == change.id; });
-            const auto held = inBook.find(change.id);
-            const QByteArray read = versionOf(held != inBook.end() ? std::optional<QString>(held->second.note)
-                                                                   : std::nullopt);
-            const std::optional<QString> seen =
-                change.seen.isNull() ? std::nullopt : std::optional<QString>(change.seen.toString());
-            if (wanted != changes.end() && versionOf(seen) == read)
-                again.push_back({change.id, wanted->note, change.seen});
-        }
-        std::vector<SectionChange> refusedAgain;
-        if (!again.empty() && !store(again, &refusedAgain, error))
-            return false;
-        done.refused = int(refused.size() - again.size() + refusedAgain.size());
-        for (const SectionChange& change : changes) {
-            const auto isRefused = [&](const std::vector<SectionChange>& list) {
-                return std::any_of(list.begin(), list.end(),
-                                   [&](const SectionChange& c) { return c.id == change.id; });
-            };
-            if (!isRefused(refused) || (isRefused(again) && !isRefused(refusedAgain)))
+        // Another writer's note met on the way stays; a section that held
+        // the merged note already counts as stored.
+        done.refused = int(std::count_if(heldOther.begin(), heldOther.end(), [](const platform::NoteChange& c) {
+            return !platform::sameNote(c.note, c.seen);
+        }));
+        for (const platform::NoteChange& change : changes) {
+            const bool held = std::any_of(heldOther.begin(), heldOther.end(), [&](const platform::NoteChange& c) {
+                return c.id == change.id && !platform::sameNote(c.note, c.seen);
+            });
+            if (!held)
                 done.changedSections.push_back(change.id);
         }
         done.applied = int(done.changedSections.size());
-        for (const SectionChange& change : changes) {
+        for (const platform::NoteChange& change : changes) {
             if (std::find(done.changedSections.begin(), done.changedSections.end(), change.id) ==
                 done.changedSections.end()) {
                 const auto held = inBook.find(change.id);
@@ -474,8 +460,8 @@ bool NotesInStep::settle(platform::BookFile& book, const StoreChanges& store, co
     QVariant holds;
     book.scanRange(conflict.sectionId, conflict.sectionId,
                    [&](const platform::BookRow& row) { holds = row.note; });
-    std::vector<SectionChange> refused;
-    return store({{conflict.sectionId, stored(choice.note), holds}}, &refused, error);
+    std::vector<platform::NoteChange> heldOther;
+    return store({{conflict.sectionId, stored(choice.note), holds}}, &heldOther, error);
 }
 
 bool NotesInStep::settle(const BookmarkConflict& conflict, const BookmarkValue& value,
@@ -525,84 +511,45 @@ bool NotesInStep::recordStore(const RecordSection& section, const std::optional<
     return true;
 }
 
-bool NotesInStep::keepDisplaced(platform::BookFile& book, qint64 sectionId, const QString& displaced,
-                                const QString& stored, QString* error)
+bool NotesInStep::keepDisplaced(const RecordSection& section, const QString& displaced, const QString& stored,
+                                QString* error)
 {
-    const FolderContents folder = readNotesFolder(m_folder, m_machine.journalName());
-    if (!folder.folderThere)
-        return true; // the next sync with the folder back takes the stored note
-    RecordSection section;
-    section.id = sectionId;
-    bool found = false;
-    book.scanRange(sectionId, sectionId, [&](const platform::BookRow& row) {
-        found = true;
-        if (row.body) {
-            const QByteArrayView utf8(row.body->data(), qsizetype(row.body->size()));
-            section.bodySha256 = bodySha256(utf8);
-            section.body = QString::fromUtf8(utf8);
-        }
-    });
-    if (!found)
-        return true;
-    // Where this machine's journal leaves the note: both texts replace it,
-    // as two changes made apart.
-    std::vector<const JournalRecord*> own;
-    for (std::size_t k = 0; k < folder.records.size(); ++k) {
-        const JournalRecord& record = folder.records[k];
-        if (folder.inOwnJournal[k] && record.kind == JournalRecord::Kind::Note &&
-            record.section.id == sectionId && record.section.bodySha256 == section.bodySha256)
-            own.push_back(&record);
+    if (!QFileInfo(m_folder).isDir()) {
+        if (error)
+            *error = QStringLiteral("The notes folder %1 is not there.").arg(QDir::toNativeSeparators(m_folder));
+        return false;
     }
-    const QByteArray base = mergeSlot(own).shown().version;
+    // Where this machine's journal leaves the note: the displaced one
+    // replaces it, unless the journal has it already; the stored one
+    // replaces nothing, so that it stands beside whatever else the note
+    // became: the reader typed it over a version they had not seen.
+    OwnNote& own = m_own[section.id];
     std::vector<JournalRecord> both;
     const auto add = [&](const QString& text, std::vector<QByteArray> replaces) {
         JournalRecord change;
         change.machine = m_machine.id;
-        change.clock = nextClock(folder.latestClock);
+        change.clock = m_latestRead = nextClock(m_latestRead);
         change.section = section;
+        if (own.bodyCarried || !both.empty())
+            change.section.body.reset();
         change.note = isEmptyNote(text) ? std::nullopt : std::optional<QString>(text);
         change.replaces = std::move(replaces);
         both.push_back(std::move(change));
     };
-    // The displaced note, unless this journal has it already; the stored one
-    // replaces nothing, so that it stands beside whatever else the note
-    // became: the reader typed it over a version they had not seen.
-    if (versionOf(std::optional<QString>(displaced)) != base)
-        add(displaced, base.isEmpty() ? std::vector<QByteArray>{} : std::vector<QByteArray>{base});
+    if (versionOf(std::optional<QString>(displaced)) != own.version)
+        add(displaced, own.version.isEmpty() ? std::vector<QByteArray>{} : std::vector<QByteArray>{own.version});
     add(stored, {});
-    // The body once for each section in this journal.
-    const bool carried = std::any_of(own.begin(), own.end(),
-                                     [](const JournalRecord* record) { return record->section.body.has_value(); });
-    for (std::size_t k = carried ? 0 : 1; k < both.size(); ++k)
-        both[k].section.body.reset();
-    return append(both, error);
-}
-
-std::vector<SectionChange> changesStillDue(platform::BookFile& book,
-                                           const std::vector<SectionChange>& changes,
-                                           std::vector<SectionChange>* refused)
-{
-    std::vector<SectionChange> due;
-    for (const SectionChange& change : changes) {
-        QVariant holds;
-        book.scanRange(change.id, change.id, [&](const platform::BookRow& row) { holds = row.note; });
-        if (holds.isNull() == change.seen.isNull() && holds.toString() == change.seen.toString())
-            due.push_back(change);
-        else
-            refused->push_back({change.id, change.note, holds});
-    }
-    return due;
+    if (!append(both, error))
+        return false;
+    own = {both.back().version(), own.bodyCarried || section.body.has_value()};
+    m_heldBack.erase(section.id);
+    return true;
 }
 
 StoreChanges storeInBookFile(platform::BookFile& book)
 {
-    return [&book](const std::vector<SectionChange>& changes, std::vector<SectionChange>* refused,
-                   QString* error) {
-        std::vector<platform::NoteById> notes;
-        for (const SectionChange& change : changesStillDue(book, changes, refused))
-            notes.emplace_back(change.id, change.note);
-        return book.storeNotes(notes, error);
-    };
+    return [&book](const std::vector<platform::NoteChange>& changes, std::vector<platform::NoteChange>* heldOther,
+                   QString* error) { return book.storeNoteChanges(changes, heldOther, error); };
 }
 
 } // namespace annotations

@@ -4,6 +4,7 @@
 #include "annotations/notesinstep/journalrecord.h"
 #include "annotations/notesinstep/notesfolder.h"
 #include "annotations/notesinstep/slotmerge.h"
+#include "platform/book/notechange.h"
 
 #include <QString>
 #include <QVariant>
@@ -24,17 +25,12 @@ namespace annotations {
 // The reader's nine bookmarks, as the notes folder carries them.
 using BookmarkSlots = std::array<BookmarkValue, 9>;
 
-// A note to store where the section still holds `seen`.
-struct SectionChange {
-    qint64 id = 0;
-    QVariant note; // null for NULL
-    QVariant seen;
-};
-// Stores the changes in one transaction against what the book holds then;
-// a change whose section holds something else is left and returned in
-// `refused`. False with `error` when nothing could be stored.
-using StoreChanges = std::function<bool(const std::vector<SectionChange>& changes,
-                                        std::vector<SectionChange>* refused, QString* error)>;
+// Stores the changes in one transaction against what the book holds then
+// (platform::storeNoteChanges); a change whose section another writer
+// changed is left and listed in `heldOther`. False with `error` when
+// nothing could be stored.
+using StoreChanges = std::function<bool(const std::vector<platform::NoteChange>& changes,
+                                        std::vector<platform::NoteChange>* heldOther, QString* error)>;
 
 // A note changed on two machines before either saw the other, as this book
 // has it: every text kept, the one shown last.
@@ -108,10 +104,12 @@ public:
     // first sync, or with the folder away, it is left to the next sync.
     bool recordStore(const RecordSection& section, const std::optional<QString>& note, QString* error);
 
-    // A note the reader typed was stored over one another writer had just
-    // stored: both are kept, as a conflict of this machine's, `stored` shown.
-    bool keepDisplaced(platform::BookFile& book, qint64 sectionId, const QString& displaced,
-                       const QString& stored, QString* error);
+    // A note the reader typed is about to be stored over one another
+    // writer stored meanwhile: both are kept, as a conflict of this
+    // machine's, `stored` shown. With the folder away it is left to the
+    // file of replaced notes (false, with `error`).
+    bool keepDisplaced(const RecordSection& section, const QString& displaced, const QString& stored,
+                       QString* error);
 
     // The journal is written anew, whole, once it holds this many lines more
     // than twice the notes and bookmarks it keeps.
@@ -146,14 +144,7 @@ private:
     std::set<QString> m_keptNotPlaced;
 };
 
-// Of `changes`, those whose section holds what they were read to hold; the
-// others go to `refused` with what the section holds now.
-std::vector<SectionChange> changesStillDue(platform::BookFile& book,
-                                           const std::vector<SectionChange>& changes,
-                                           std::vector<SectionChange>* refused);
-
-// The store of a book file itself: the changes still due, in one
-// transaction.
+// The store of a book file open writable.
 StoreChanges storeInBookFile(platform::BookFile& book);
 
 } // namespace annotations

@@ -19,38 +19,32 @@
 namespace annotations {
 
 NotesInStepKeeper::NotesInStepKeeper(reading::ReadingContext context, UserSettings& settings,
-                                     NoteBox& noteBox, std::function<void()> bookmarksChanged,
-                                     QObject* parent)
+                                     NoteBox& noteBox, platform::KeepReplacedNote fallback,
+                                     std::function<void()> bookmarksChanged, QObject* parent)
     : QObject(parent)
     , m_context(context)
     , m_settings(settings)
-    , m_noteBox(noteBox)
+    , m_fallback(std::move(fallback))
     , m_bookmarksChanged(std::move(bookmarksChanged))
 {
+    platform::BookDatabase::setReplacedNoteKeeper(
+        [this](const platform::NoteChange& replaced, QString* error) { return keepReplaced(replaced, error); });
     m_soon.setSingleShot(true);
     m_soon.setInterval(SettleMs);
     connect(&m_soon, &QTimer::timeout, this, [this] { syncNow(); });
-    connect(&m_noteBox, &NoteBox::noteStoredIn, this, &NotesInStepKeeper::recordStore);
+    connect(&noteBox, &NoteBox::noteStoredIn, this, &NotesInStepKeeper::recordStore);
 }
 
 void NotesInStepKeeper::recordStore(qint64 sectionId, const QString& note)
 {
-    const platform::RecordSet* records = m_context.datMain.Recordset();
-    if (!m_engine || !records || !records->hasCurrent() || records->id() != sectionId)
+    const std::optional<RecordSection> section = m_engine ? sectionOf(sectionId) : std::nullopt;
+    if (!section)
         return;
-    RecordSection section;
-    section.id = sectionId;
-    section.page = records->page();
-    section.part = records->field(u"roman");
-    if (!records->field(u"body").isNull()) {
-        section.body = records->body();
-        section.bodySha256 = bodySha256(*section.body);
-    }
     QString error;
     // A journal that cannot be written now loses nothing: the book holds
-    // the note, and the next sync takes it in.
-    // Told after the move the store belongs to.
-    if (!m_engine->recordStore(section, note, &error) && m_told.insert(error).second)
+    // the note, and the next sync takes it in. Told after the move the
+    // store belongs to.
+    if (!m_engine->recordStore(*section, note, &error) && m_told.insert(error).second)
         QTimer::singleShot(0, this, [this, error] {
             showMessage(m_context.platform.messageBox(), &m_context.window,
                         QStringLiteral("Your note is stored in the book, but not yet in the notes "
@@ -58,7 +52,11 @@ void NotesInStepKeeper::recordStore(qint64 sectionId, const QString& note)
         });
 }
 
-NotesInStepKeeper::~NotesInStepKeeper() = default;
+NotesInStepKeeper::~NotesInStepKeeper()
+{
+    platform::BookDatabase::setReplacedNoteKeeper(m_fallback);
+}
+
 
 bool NotesInStepKeeper::openFile(platform::BookFile* file, QString* why) const
 {
@@ -68,7 +66,7 @@ bool NotesInStepKeeper::openFile(platform::BookFile* file, QString* why) const
         return false;
     }
     platform::BookOpenError error;
-    if (!file->open(records->database()->fileName(), false, &error)) {
+    if (!file->open(records->database()->fileName(), true, &error)) {
         *why = error.message();
         return false;
     }
@@ -152,27 +150,6 @@ bool NotesInStepKeeper::setFolder(const QString& folder, QString* why)
     return true;
 }
 
-StoreChanges NotesInStepKeeper::storeInWindow(platform::BookFile& file)
-{
-    return [this, &file](const std::vector<SectionChange>& changes, std::vector<SectionChange>* refused,
-                         QString* error) {
-        platform::RecordSet* records = m_context.datMain.Recordset();
-        const std::shared_ptr<platform::BookDatabase> database = records->database();
-        std::vector<platform::BookDatabase::NoteWrite> writes;
-        for (const SectionChange& change : changesStillDue(file, changes, refused)) {
-            // The note the reader is typing stays theirs: it is taken in,
-            // once stored, against the note they saw.
-            const bool typing = records->hasCurrent() && records->id() == change.id && m_noteBox.isNoteEdited();
-            const std::optional<std::size_t> index = database->indexOfId(change.id);
-            if (typing || !index)
-                refused->push_back(change);
-            else
-                writes.emplace_back(*index, change.note);
-        }
-        return database->writeNotes(writes, error);
-    };
-}
-
 void NotesInStepKeeper::syncNow(bool tell)
 {
     platform::RecordSet* records = m_context.datMain.Recordset();
@@ -185,7 +162,7 @@ void NotesInStepKeeper::syncNow(bool tell)
     const BookmarkSlots before = marks;
     SyncReport report;
     const bool done = openFile(&file, &error) &&
-                      m_engine->sync(file, storeInWindow(file), &marks, &report, &error);
+                      m_engine->sync(file, storeInBookFile(file), &marks, &report, &error);
     m_syncing = false;
     if (!done) {
         report = m_report;
@@ -199,10 +176,9 @@ void NotesInStepKeeper::syncNow(bool tell)
             m_bookmarksChanged();
     }
     // The page on screen shows a note that changed in it; the reader stays
-    // on that page.
-    const auto& changed = m_report.changedSections;
-    if (records->hasCurrent() && std::find(changed.begin(), changed.end(), records->id()) != changed.end())
-        records->setBookmark(records->bookmark());
+    // on that page, and a note being typed stays theirs.
+    if (!m_report.changedSections.empty())
+        records->noticeOtherWriters();
     if (tell)
         tellProblems();
     emit synced();
@@ -235,11 +211,9 @@ bool NotesInStepKeeper::settle(const NoteConflict& conflict, const std::optional
 {
     platform::BookFile file;
     if (!m_engine || !openFile(&file, error) ||
-        !m_engine->settle(file, storeInWindow(file), conflict, text, error))
+        !m_engine->settle(file, storeInBookFile(file), conflict, text, error))
         return false;
-    platform::RecordSet* records = m_context.datMain.Recordset();
-    if (records->hasCurrent() && records->id() == conflict.sectionId)
-        records->setBookmark(records->bookmark());
+    m_context.datMain.Recordset()->noticeOtherWriters();
     syncNow();
     return true;
 }
@@ -257,20 +231,38 @@ bool NotesInStepKeeper::settle(const BookmarkConflict& conflict, const BookmarkV
     return true;
 }
 
-void NotesInStepKeeper::keepDisplaced(qint64 sectionId, const QString& displaced, const QString& stored)
+std::optional<RecordSection> NotesInStepKeeper::sectionOf(qint64 sectionId) const
 {
-    platform::BookFile file;
-    QString error;
-    if (!m_engine || !openFile(&file, &error) ||
-        !m_engine->keepDisplaced(file, sectionId, displaced, stored, &error)) {
-        if (m_engine && m_told.insert(error).second)
-            showMessage(m_context.platform.messageBox(), &m_context.window,
-                        QStringLiteral("A note changed on another machine could not be kept in the "
-                                       "notes folder:\r\n\r\n") + error);
-        return;
+    const platform::RecordSet* records = m_context.datMain.Recordset();
+    if (!records)
+        return std::nullopt;
+    const std::shared_ptr<platform::BookDatabase> book = records->database();
+    const std::optional<std::size_t> index = book->indexOfId(sectionId);
+    if (!index)
+        return std::nullopt;
+    RecordSection section;
+    section.id = sectionId;
+    section.page = book->readIndex().page(*index);
+    section.part = book->readIndex().roman(*index);
+    const QVariant body = book->body(*index);
+    if (!body.isNull()) {
+        section.body = body.toString();
+        section.bodySha256 = bodySha256(*section.body);
     }
+    return section;
+}
+
+bool NotesInStepKeeper::keepReplaced(const platform::NoteChange& replaced, QString* error)
+{
+    const std::optional<RecordSection> section = sectionOf(replaced.id);
+    // The folder away, or the note not of this book: the file of replaced
+    // notes keeps it.
+    if (!m_engine || !section ||
+        !m_engine->keepDisplaced(*section, replaced.seen.toString(), replaced.note.toString(), error))
+        return m_fallback && m_fallback(replaced, error);
     if (!m_soon.isActive())
         m_soon.start();
+    return true;
 }
 
 } // namespace annotations

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace platform {
@@ -30,8 +31,12 @@ class NoteBox;
 class NotesInStepKeeper : public QObject {
     Q_OBJECT
 public:
+    // While it lives, a note another writer stored where the reader typed
+    // is kept in the journal as a conflict; with no folder, or the folder
+    // away, `fallback` keeps it (the file of replaced notes).
     NotesInStepKeeper(reading::ReadingContext context, UserSettings& settings, NoteBox& noteBox,
-                      std::function<void()> bookmarksChanged, QObject* parent = nullptr);
+                      platform::KeepReplacedNote fallback, std::function<void()> bookmarksChanged,
+                      QObject* parent = nullptr);
     ~NotesInStepKeeper() override;
 
     // The folder of the settings, once the book is open.
@@ -51,10 +56,6 @@ public:
     bool settle(const NoteConflict& conflict, const std::optional<QString>& text, QString* error);
     bool settle(const BookmarkConflict& conflict, const BookmarkValue& value, QString* error);
 
-    // A note the reader typed went over one another writer stored: both
-    // are kept until the reader chooses.
-    void keepDisplaced(qint64 sectionId, const QString& displaced, const QString& stored);
-
     static constexpr int RescanMs = 30000;
     // How long after a change notice the folder is read: a sync tool
     // writes a file in several steps.
@@ -70,14 +71,18 @@ signals:
 private:
     // The note box stored an edit: into the journal at once.
     void recordStore(qint64 sectionId, const QString& note);
+    // A note the reader typed is about to replace another writer's: both
+    // kept until the reader chooses.
+    bool keepReplaced(const platform::NoteChange& replaced, QString* error);
+    // The section as a record names it, from the open book.
+    std::optional<RecordSection> sectionOf(qint64 sectionId) const;
     bool makeEngine(QString* why);
-    StoreChanges storeInWindow(platform::BookFile& file);
     void tellProblems();
     bool openFile(platform::BookFile* file, QString* why) const;
 
     reading::ReadingContext m_context;
     UserSettings& m_settings;
-    NoteBox& m_noteBox;
+    platform::KeepReplacedNote m_fallback;
     std::function<void()> m_bookmarksChanged;
     std::unique_ptr<NotesInStep> m_engine;
     std::unique_ptr<platform::FolderWatcher> m_watcher;

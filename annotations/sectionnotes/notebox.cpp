@@ -7,6 +7,8 @@
 #include "platform/desktop/platform.h"
 #include "platform/desktop/textbox.h"
 
+#include <QGuiApplication>
+
 namespace annotations {
 
 NoteBox::NoteBox(reading::ReadingContext context, platform::TextBox& txtNote)
@@ -23,6 +25,24 @@ NoteBox::NoteBox(reading::ReadingContext context, platform::TextBox& txtNote)
     m_recoveryTimer.setSingleShot(true);
     m_recoveryTimer.setInterval(RecoveryDelayMs);
     connect(&m_recoveryTimer, &QTimer::timeout, this, &NoteBox::writeRecoveryFile);
+    m_lookAgain.setInterval(LookAgainMs);
+    connect(&m_lookAgain, &QTimer::timeout, this, &NoteBox::lookForOtherWriters);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state != Qt::ApplicationActive) {
+                    m_lookAgain.stop();
+                    return;
+                }
+                lookForOtherWriters();
+                if (m_bound)
+                    m_lookAgain.start();
+            });
+}
+
+void NoteBox::lookForOtherWriters()
+{
+    if (platform::RecordSet* records = boundRecords())
+        records->noticeOtherWriters();
 }
 
 NoteBox::~NoteBox()
@@ -43,6 +63,8 @@ void NoteBox::bind()
     reportStoreFailures(*records);
     records->bindNote(this);
     m_bound = true;
+    if (qGuiApp->applicationState() == Qt::ApplicationActive)
+        m_lookAgain.start();
 }
 
 bool NoteBox::storePendingNote()

@@ -29,6 +29,11 @@ namespace annotations {
 // moves over it. A note that cannot be stored stays in the box, and the
 // reader is told once.
 //
+// Another program may store notes in the book while the window is open (an
+// import, a merge of notes kept in step): the box looks again at every
+// move, when the program comes to the front, and every few seconds while it
+// is there, and shows a note that changed unless the reader is editing it.
+//
 // While the reader types, the text is also kept outside the widget and, a
 // second after the last key, in the recovery file, so that neither a lost
 // display nor a crash loses it; the file goes once the note is stored.
@@ -73,6 +78,9 @@ public:
 
     // How long after the last key the recovery file is written.
     static constexpr int RecoveryDelayMs = 800;
+    // How often the book is looked at for other writers' notes while the
+    // program is in front.
+    static constexpr int LookAgainMs = 2000;
     const platform::NoteRecoveryFile& recoveryFile() const { return m_recovery; }
 
     // platform::NoteEditor
@@ -87,6 +95,7 @@ signals:
 
 private:
     void applyBlankRule();
+    void lookForOtherWriters();
     void holdEdit();
     bool writeRecoveryFile();
     void reportStoreFailure(const QString& reason);
@@ -110,6 +119,7 @@ private:
     bool m_widgetsGone = false;
     platform::NoteRecoveryFile m_recovery;
     QTimer m_recoveryTimer;
+    QTimer m_lookAgain;
 };
 
 } // namespace annotations

@@ -5,6 +5,8 @@
 #include "sqlite.h"
 #include "textmatch.h"
 
+#include "platform/files/keptfiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -35,6 +38,12 @@ std::function<void(bool)>& waitNotice()
 {
     static std::function<void(bool)> notice;
     return notice;
+}
+
+KeepReplacedNote& replacedNoteKeeper()
+{
+    static KeepReplacedNote keeper;
+    return keeper;
 }
 
 // "p.12 (ID 40)" for the section with that ID, as far as the index knows it.
@@ -63,10 +72,7 @@ QString unreadPartText(const BookIndex& index, const UnreadPart& part)
 
 bool BookDatabase::canWrite(const QString& path)
 {
-    // SQLite writes its journal beside the file, so a book in a folder that
-    // cannot be written cannot be written either.
-    const QFileInfo file(path);
-    return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+    return SqliteConnection::canWrite(path);
 }
 
 QString BookOpenError::message() const
@@ -102,6 +108,12 @@ struct BookDatabase::Impl {
     // without an error, but not from the count.
     std::vector<UnreadPart> unread;
     std::atomic<qint64> rowsInFile{-1};
+    // SQLite's count of the changes other connections committed, as last
+    // seen: a new value means the notes may have changed underneath.
+    std::optional<qint64> dataVersion;
+    // No export or save writes over the book, nor over SQLite's files
+    // beside it, while it is open.
+    std::unique_ptr<KeptFile> kept;
 
     ~Impl();
 
@@ -116,18 +128,77 @@ struct BookDatabase::Impl {
     // Empty when the book holds tblMain with all five fields; the reason
     // otherwise.
     QString checkSchema();
-    // Whether ID is the table's integer key, so that the book can be read
-    // in key order a part at a time.
-    bool isKeyed();
-    // Empty when every section has an ID of its own; the reason otherwise.
-    // Only a table not keyed by ID can fail it.
-    QString checkKeys();
-    bool readFirstSections(bool keyed, std::shared_future<void> startReading);
+    bool readFirstSections(std::shared_future<void> startReading);
     bool readPastDamage();
     void startWorker();
     void takeOverWorkersIndex();
     void awaitWholeBook();
+    std::optional<qint64> readDataVersion();
+    // Sets every note of the index to what the file holds; whether one
+    // changed.
+    bool reloadNotes();
+    // The notes stored: into the index, and into the worker's once taken.
+    void noteStored(std::size_t index, const QVariant& note);
 };
+
+std::optional<qint64> BookDatabase::Impl::readDataVersion()
+{
+    SqliteStatement version(db, "PRAGMA data_version");
+    if (!version.next())
+        return std::nullopt;
+    return version.integer(0);
+}
+
+bool BookDatabase::Impl::reloadNotes()
+{
+    std::vector<std::pair<std::size_t, QVariant>> held;
+    SqliteStatement notes(db, "SELECT ID, note FROM tblMain WHERE note IS NOT NULL ORDER BY ID");
+    while (notes.next()) {
+        if (const std::optional<std::size_t> at = index.indexOfId(notes.integer(0)))
+            held.emplace_back(*at, notes.value(1));
+    }
+    // A file that cannot be read to its end leaves the notes as they were:
+    // a note missing from a short read is not a note removed.
+    if (notes.failed())
+        return false;
+    std::vector<std::size_t> changed;
+    const std::vector<std::pair<std::size_t, QVariant>> before = index.notes();
+    auto was = before.begin();
+    auto now = held.begin();
+    while (was != before.end() || now != held.end()) {
+        if (now == held.end() || (was != before.end() && was->first < now->first)) {
+            changed.push_back(was->first);
+            index.setNote(was->first, {});
+            ++was;
+        } else if (was == before.end() || now->first < was->first) {
+            changed.push_back(now->first);
+            index.setNote(now->first, now->second);
+            ++now;
+        } else {
+            if (!sameNote(was->second, now->second)) {
+                changed.push_back(now->first);
+                index.setNote(now->first, now->second);
+            }
+            ++was;
+            ++now;
+        }
+    }
+    if (sections) {
+        for (const std::size_t at : changed)
+            (*sections)[at].note = index.note(at);
+    }
+    return !changed.empty();
+}
+
+void BookDatabase::Impl::noteStored(std::size_t at, const QVariant& note)
+{
+    const QVariant value = note.isNull() ? QVariant() : QVariant(note.toString());
+    index.setNote(at, value);
+    if (reading())
+        notesWhileReading.emplace_back(at, value);
+    if (sections)
+        (*sections)[at].note = value;
+}
 
 BookDatabase::Impl::~Impl()
 {
@@ -141,44 +212,25 @@ QString BookDatabase::Impl::checkSchema()
     return checkBookSchema(db);
 }
 
-bool BookDatabase::Impl::isKeyed()
+bool BookDatabase::Impl::readFirstSections(std::shared_future<void> startReading)
 {
-    SqliteStatement key(db, "SELECT count(*) = 1 AND max(name = 'ID' COLLATE NOCASE "
-                            "AND upper(type) = 'INTEGER') FROM pragma_table_info('tblMain') "
-                            "WHERE pk > 0");
-    return key.next() && key.integer(0) == 1;
-}
-
-QString BookDatabase::Impl::checkKeys()
-{
-    // A note is stored by ID: two sections of one ID would both take it.
-    SqliteStatement repeated(db, "SELECT CAST(ID AS INTEGER) AS k FROM tblMain WHERE ID IS NOT NULL "
-                                 "GROUP BY k HAVING count(*) > 1 ORDER BY k LIMIT 1");
-    if (repeated.next())
-        return QStringLiteral("Two sections of tblMain have the ID %1.").arg(repeated.integer(0));
-    if (repeated.failed())
-        return readFailureReason(db);
-    SqliteStatement missing(db, "SELECT 1 FROM tblMain WHERE ID IS NULL LIMIT 1");
-    if (missing.next())
-        return QStringLiteral("A section of tblMain has no ID.");
-    if (missing.failed())
-        return readFailureReason(db);
-    return {};
-}
-
-bool BookDatabase::Impl::readFirstSections(bool keyed, std::shared_future<void> startReading)
-{
-    // A table keyed otherwise is read whole here, as it cannot be read on
-    // in key order.
     SqliteStatement rows(db, FirstSections);
-    if (!rows.bind(1, keyed ? FirstRead : -1))
+    if (!rows.bind(1, FirstRead))
         return false;
     int added = 0;
-    for (; rows.next(); ++added)
+    for (; rows.next(); ++added) {
+        // A row out of key order: the file's pages are out of place.
+        if (added > 0 && rows.integer(0) <= index.lastId()) {
+            unread.push_back({index.lastId(), std::nullopt});
+            index.finishPageIndex();
+            rowsInFile = countRows(db);
+            return true;
+        }
         index.append(rows.integer(0), rows.value(3), rows.value(4), rows.value(2), rows.utf8(1));
+    }
     if (rows.failed())
-        return keyed && readPastDamage();
-    if (!keyed || added < FirstRead) {
+        return readPastDamage();
+    if (added < FirstRead) {
         index.finishPageIndex();
         rowsInFile = countRows(db);
         return true;
@@ -205,7 +257,7 @@ bool BookDatabase::Impl::readFirstSections(bool keyed, std::shared_future<void> 
     return true;
 }
 
-// The first sections could not all be read: a book keyed by ID is read
+// The first sections could not all be read: the book is read
 // whole here, going on past each damaged part, so that what can be read is
 // shown and the reader is told what could not.
 bool BookDatabase::Impl::readPastDamage()
@@ -271,9 +323,13 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
                                                  OpenMode mode,
                                                  std::shared_future<void> startReading)
 {
+    std::unique_ptr<Impl> impl;
     auto fail = [&](const QString& reason) {
         if (error)
             *error = {QDir::toNativeSeparators(path), reason};
+        // A refused book and the files beside it are left as they were.
+        if (impl)
+            impl->db.closeRefused();
         return std::shared_ptr<BookDatabase>();
     };
 
@@ -287,7 +343,7 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
     if (file.size() == 0)
         return fail(QStringLiteral("This file is not a book database."));
 
-    auto impl = std::make_unique<Impl>();
+    impl = std::make_unique<Impl>();
     impl->fileName = path;
     const bool writable = mode == OpenMode::Normal && canWrite(path);
     // A book asked for read-only may be written by another connection
@@ -303,18 +359,16 @@ std::shared_ptr<BookDatabase> BookDatabase::open(const QString& path, BookOpenEr
     const QString schemaProblem = impl->checkSchema();
     if (!schemaProblem.isEmpty())
         return fail(schemaProblem);
-    const bool keyed = impl->isKeyed();
-    if (!keyed) {
-        const QString keyProblem = impl->checkKeys();
-        if (!keyProblem.isEmpty())
-            return fail(keyProblem);
-    }
-    if (!impl->readFirstSections(keyed, std::move(startReading)))
+    if (!impl->readFirstSections(std::move(startReading)))
         return fail(readFailureReason(impl->db));
     // A stored note must survive a power cut; the journal mode of the file
     // is left as the file has it.
+    if (!impl->readOnly && !impl->db.syncEveryCommit())
+        return fail(writeFailureReason(impl->db, path));
     if (!impl->readOnly)
-        impl->db.exec("PRAGMA synchronous = FULL");
+        impl->db.checkpointOnClose();
+    impl->kept = std::make_unique<KeptFile>(path, KeptFile::Kind::Book, QStringLiteral("the book"));
+    impl->dataVersion = impl->readDataVersion();
 
     return std::shared_ptr<BookDatabase>(new BookDatabase(std::move(impl)));
 }
@@ -354,8 +408,10 @@ QString BookDatabase::damageReport() const
     QStringList parts;
     for (const UnreadPart& part : d->unread)
         parts.append(unreadPartText(d->index, part));
-    if (parts.isEmpty())
-        parts.append(QStringLiteral("the others: the file counts %1 sections").arg(counted));
+    if (miscounted)
+        parts.append((parts.isEmpty() ? QStringLiteral("the others: the file counts %1 sections")
+                                      : QStringLiteral("the file counts %1 sections"))
+                         .arg(counted));
     return QStringLiteral("The book file is damaged. Velmarin could read %1 of it; it could not "
                           "read %2. Only the sections read are shown, and finds search only "
                           "those.")
@@ -470,40 +526,84 @@ const FoldedBodies& BookDatabase::foldedBodies() const
     return index().foldedBodies();
 }
 
-bool BookDatabase::writeNote(std::size_t index, const QVariant& note, QString* error)
+void BookDatabase::setReplacedNoteKeeper(KeepReplacedNote keeper)
 {
-    return writeNotes({{index, note}}, error);
+    replacedNoteKeeper() = std::move(keeper);
 }
 
-bool BookDatabase::writeNotes(const std::vector<NoteWrite>& notes, QString* error)
+bool BookDatabase::writeNote(std::size_t index, const QVariant& note, const QVariant& seen,
+                             QString* error)
 {
     auto fail = [&](const QString& reason) {
         if (error)
             *error = reason;
         return false;
     };
-    for (const auto& [index, note] : notes) {
-        if (!hasSection(index))
-            return fail(
-                QStringLiteral("The note could not be stored: the section is not in the book."));
-    }
+    if (!hasSection(index))
+        return fail(QStringLiteral("The note could not be stored: the section is not in the book."));
     if (d->readOnly)
         return fail(QStringLiteral("The note could not be stored: the book is open read-only."));
-    std::vector<NoteById> byId;
-    byId.reserve(notes.size());
-    for (const auto& [index, note] : notes)
-        byId.emplace_back(d->index.id(index), note);
-    if (!storeNotes(d->db, d->fileName, byId, error))
+    const std::vector<NoteChange> change{{d->index.id(index), note, seen}};
+    std::vector<NoteChange> heldOther;
+    if (!storeNoteChanges(d->db, d->fileName, change, replacedNoteKeeper(), &heldOther, error))
         return false;
-    for (const auto& [index, note] : notes) {
-        const QVariant value = note.isNull() ? QVariant() : QVariant(note.toString());
-        d->index.setNote(index, value);
-        if (d->reading())
-            d->notesWhileReading.emplace_back(index, value);
-        if (d->sections)
-            (*d->sections)[index].note = value;
+    // Without a keeper another writer's note stays where it is.
+    if (!heldOther.empty() && !sameNote(heldOther.front().seen, note) && !replacedNoteKeeper()) {
+        d->noteStored(index, heldOther.front().seen);
+        return fail(QStringLiteral("The note could not be stored: another program changed it "
+                                   "while you typed."));
     }
+    d->noteStored(index, note);
     return true;
+}
+
+bool BookDatabase::writeNoteChanges(const std::vector<NoteChange>& changes,
+                                    std::vector<NoteChange>* heldOther, QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    std::vector<std::size_t> places;
+    places.reserve(changes.size());
+    for (const NoteChange& change : changes) {
+        const std::optional<std::size_t> at = indexOfId(change.id);
+        if (!at)
+            return fail(
+                QStringLiteral("The note could not be stored: the section is not in the book."));
+        places.push_back(*at);
+    }
+    if (d->readOnly && !changes.empty())
+        return fail(QStringLiteral("The note could not be stored: the book is open read-only."));
+    std::vector<NoteChange> others;
+    if (!storeNoteChanges(d->db, d->fileName, changes, {}, &others, error))
+        return false;
+    // What another writer holds is the index's now too; the rest is stored.
+    std::size_t other = 0;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        if (other < others.size() && others[other].id == changes[k].id) {
+            d->noteStored(places[k], others[other].seen);
+            ++other;
+        } else {
+            d->noteStored(places[k], changes[k].note);
+        }
+    }
+    if (heldOther)
+        *heldOther = std::move(others);
+    return true;
+}
+
+bool BookDatabase::readNotesChangedElsewhere()
+{
+    const std::optional<qint64> version = d->readDataVersion();
+    if (!version || version == d->dataVersion)
+        return false;
+    d->dataVersion = version;
+    // The worker may have read a section before the other writer changed
+    // it: the notes are read again over the whole book.
+    d->awaitWholeBook();
+    return d->reloadNotes();
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bookindex.h"
+#include "notechange.h"
 
 #include <QString>
 #include <QVariant>
@@ -124,17 +125,40 @@ public:
     // folding each body again. Waits for the whole book.
     const FoldedBodies& foldedBodies() const;
 
-    // Stores `note` (null QVariant for NULL) in the section at `index`,
-    // durably, in its own transaction. On failure (a read-only book, a
-    // locked or vanished file, a section no longer in the table) returns
-    // false and sets `error` when given; nothing changes.
-    bool writeNote(std::size_t index, const QVariant& note, QString* error);
+    // Stores the note the reader typed (null QVariant for NULL) in the
+    // section at `index`, durably, in its own transaction; `seen` is the
+    // note the reader was shown there. When another writer stored a note
+    // there since, the reader's is stored all the same, as the newer, and
+    // the other is handed to the keeper of replaced notes. On failure (a
+    // read-only book, a locked or vanished file, a section no longer in the
+    // table) returns false and sets `error` when given; nothing changes.
+    bool writeNote(std::size_t index, const QVariant& note, const QVariant& seen, QString* error);
+    // The same over the note the book's index holds there.
+    bool writeNote(std::size_t index, const QVariant& note, QString* error)
+    {
+        return writeNote(index, note, hasSection(index) ? readIndex().note(index) : QVariant(), error);
+    }
 
-    // Stores several notes (index, note) in one transaction: all of them or,
-    // on any failure (a full disk, a locked or read-only book, a section no
-    // longer in the table), none, with `error` set when given.
-    using NoteWrite = std::pair<std::size_t, QVariant>;
-    bool writeNotes(const std::vector<NoteWrite>& notes, QString* error);
+    // Stores notes placed by an import (by ID, each with the note its
+    // writer saw) in one transaction, each compared with what the book
+    // holds then: one whose section another writer changed meanwhile is
+    // left as the book holds it and listed in `heldOther`. All of them or,
+    // on any failure, none, with `error` set when given.
+    bool writeNoteChanges(const std::vector<NoteChange>& changes, std::vector<NoteChange>* heldOther,
+                          QString* error);
+
+    // Keeps aside, before the reader's own note replaces it, a note another
+    // writer stored meanwhile. Without a keeper, or when it fails, such a
+    // note is not replaced: the store fails and the reader's note stays in
+    // the note box.
+    static void setReplacedNoteKeeper(KeepReplacedNote keeper);
+
+    // When another connection (another program, an import, a merge)
+    // changed the book since the last look, reads every note of the index
+    // again from the file, so that it holds what the file holds. Costs a
+    // look at the file's header when nothing changed. Whether a note
+    // changed.
+    bool readNotesChangedElsewhere();
 
     // For a book in WAL mode: copies what the write-ahead log holds into the
     // book file and empties the log, so that the book file alone holds every

@@ -17,11 +17,64 @@ namespace {
 
 constexpr std::array<const char*, 5> RequiredFields = {"ID", "body", "note", "page", "roman"};
 
-bool readRows(SqliteStatement& rows, const std::function<void(const BookRow&)>& row)
+// Hands each row to `row` while the rows come in ID order. False when
+// reading fails, or when a row comes out of order: pages of the file swapped
+// or copied over one another lead a read astray without an error. `inOrder`
+// then tells how many rows came in order (nothing for a failed read).
+bool readRows(SqliteStatement& rows, const std::function<void(const BookRow&)>& row,
+              std::optional<qint64>* inOrder = nullptr)
 {
-    while (rows.next())
-        row({rows.integer(0), rows.utf8(1), rows.value(2), rows.value(3), rows.value(4)});
+    qint64 read = 0;
+    qint64 last = 0;
+    while (rows.next()) {
+        const qint64 id = rows.integer(0);
+        if (read > 0 && id <= last) {
+            if (inOrder)
+                *inOrder = read;
+            return false;
+        }
+        last = id;
+        ++read;
+        row({id, rows.utf8(1), rows.value(2), rows.value(3), rows.value(4)});
+    }
     return !rows.failed();
+}
+
+// Says how many rows came in order, of those the file holds as SQLite
+// counts them (walking its pages, not its keys).
+QString outOfOrderReason(SqliteConnection& db, qint64 inOrder)
+{
+    SqliteStatement count(db, "SELECT count(*) FROM tblMain");
+    const QString held =
+        count.next() ? QStringLiteral(" of the %1 the file holds").arg(count.integer(0)) : QString();
+    return QStringLiteral("The book file is damaged: its sections are not all in ID order. "
+                          "Velmarin read %1%2 in order before one out of place, and reads no "
+                          "further.")
+        .arg(inOrder == 1 ? QStringLiteral("1 section") : QStringLiteral("%1 sections").arg(inOrder),
+             held);
+}
+
+// Empty when ID is the table's integer key, the key its rows are kept in
+// order of: a book is read in ID order, and a note stored by ID goes into
+// one section. The reason, naming the field as declared, otherwise.
+QString checkIdIsTheKey(SqliteConnection& db)
+{
+    SqliteStatement id(db, "SELECT name, type, pk, (SELECT count(*) FROM pragma_table_info('tblMain') "
+                           "WHERE pk > 0) FROM pragma_table_info('tblMain') "
+                           "WHERE name = 'ID' COLLATE NOCASE");
+    if (!id.next())
+        return readFailureReason(db);
+    const QString type = id.value(1).toString().trimmed();
+    const bool key = id.integer(2) == 1 && id.integer(3) == 1;
+    if (key && type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+        return {};
+    const QString declared =
+        (id.value(0).toString() + QLatin1Char(' ') + type).trimmed() +
+        (id.integer(2) > 0 ? QStringLiteral(" PRIMARY KEY") : QString());
+    return QStringLiteral("The field ID of tblMain is not the table's integer key: it is "
+                          "declared \"%1\"%2. A book's ID is declared INTEGER PRIMARY KEY.")
+        .arg(declared, id.integer(3) > 1 ? QStringLiteral(", one of several key fields")
+                                         : QString());
 }
 
 } // namespace
@@ -36,7 +89,13 @@ QString readFailureReason(const SqliteConnection& db)
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_AUTH: return QStringLiteral("The file cannot be read.");
-    default: return QStringLiteral("The book cannot be read: %1").arg(db.lastMessage());
+    default:
+        if (db.lastCode() == SQLITE_READONLY_ROLLBACK)
+            return QStringLiteral("The book was left half-written by a program that stopped "
+                                  "while it wrote to it; its journal beside it holds what the "
+                                  "book was. Velmarin puts such a book back as it was, but may "
+                                  "not write this book or the folder that holds it.");
+        return QStringLiteral("The book cannot be read: %1").arg(db.lastMessage());
     }
 }
 
@@ -90,50 +149,91 @@ QString checkBookSchema(SqliteConnection& db)
         if (!names.contains(QLatin1String(field), Qt::CaseInsensitive))
             return QStringLiteral("The table tblMain has no field %1.").arg(QLatin1String(field));
     }
-    return {};
+    return checkIdIsTheKey(db);
 }
 
-bool storeNotes(SqliteConnection& db, const QString& path, const std::vector<NoteById>& notes,
-                QString* error)
+bool sameNote(const QVariant& a, const QVariant& b)
+{
+    return a.toString() == b.toString();
+}
+
+bool isEmptyNote(const QVariant& note)
+{
+    const QString text = note.toString();
+    return text.isEmpty() || text == QLatin1String(" ");
+}
+
+bool storeNoteChanges(SqliteConnection& db, const QString& path,
+                      const std::vector<NoteChange>& changes, const KeepReplacedNote& keepReplaced,
+                      std::vector<NoteChange>* heldOther, QString* error)
 {
     auto fail = [&](const QString& reason) {
         if (error)
             *error = reason;
         return false;
     };
-    if (notes.empty())
+    if (heldOther)
+        heldOther->clear();
+    if (changes.empty())
         return true;
+    // The write lock is taken before the notes are read, so that what they
+    // are compared with is what the book holds until the commit.
     if (!db.exec("BEGIN IMMEDIATE"))
         return fail(writeFailureReason(db, path));
+    const auto rollBack = [&](const QString& reason) {
+        db.exec("ROLLBACK");
+        if (heldOther)
+            heldOther->clear();
+        return fail(reason);
+    };
     {
+        SqliteStatement held(db, "SELECT note FROM tblMain WHERE ID = ?");
         SqliteStatement update(db, "UPDATE tblMain SET note = ? WHERE ID = ?");
-        for (const auto& [id, note] : notes) {
+        for (const NoteChange& change : changes) {
+            held.reset();
+            if (!held.bind(1, change.id))
+                return rollBack(writeFailureReason(db, path));
+            if (!held.next()) {
+                const QString reason = held.failed()
+                                           ? writeFailureReason(db, path)
+                                           : QStringLiteral("The note could not be stored: the "
+                                                            "section is no longer in the book.");
+                held.reset();
+                return rollBack(reason);
+            }
+            const QVariant now = held.value(0);
+            held.reset();
+            // A note that holds nothing of anyone's is free to every writer.
+            if (!sameNote(now, change.seen) && !isEmptyNote(now)) {
+                if (heldOther)
+                    heldOther->push_back({change.id, change.note, now});
+                if (sameNote(now, change.note) || !keepReplaced)
+                    continue;
+                QString reason;
+                if (!keepReplaced({change.id, change.note, now}, &reason))
+                    return rollBack(reason);
+            } else if (sameNote(now, change.note)) {
+                continue;
+            }
             update.reset();
-            const QVariant stored = note.isNull() ? QVariant() : QVariant(note.toString());
-            const bool updated = update.bind(1, stored) && update.bind(2, id) && update.run();
+            const QVariant stored = change.note.isNull() ? QVariant() : QVariant(change.note.toString());
+            const bool updated = update.bind(1, stored) && update.bind(2, change.id) && update.run();
             // One row, or none: a book changed meanwhile by another program
             // to hold the ID twice must not have the note written into
             // another section.
             if (!updated || db.changes() != 1) {
                 const QString reason =
                     !updated ? writeFailureReason(db, path)
-                    : db.changes() == 0
-                        ? QStringLiteral("The note could not be stored: the section is no "
-                                         "longer in the book.")
-                        : QStringLiteral("The note could not be stored: more than one section "
-                                         "of the book has the ID %1.")
-                              .arg(id);
+                             : QStringLiteral("The note could not be stored: more than one section "
+                                              "of the book has the ID %1.")
+                                   .arg(change.id);
                 update.reset();
-                db.exec("ROLLBACK");
-                return fail(reason);
+                return rollBack(reason);
             }
         }
     }
-    if (!db.exec("COMMIT")) {
-        const QString reason = writeFailureReason(db, path);
-        db.exec("ROLLBACK");
-        return fail(reason);
-    }
+    if (!db.exec("COMMIT"))
+        return rollBack(writeFailureReason(db, path));
     return true;
 }
 
@@ -142,6 +242,8 @@ bool BookFile::open(const QString& path, bool writable, BookOpenError* error)
     auto fail = [&](const QString& reason) {
         if (error)
             *error = {QDir::toNativeSeparators(path), reason};
+        // A refused book and the files beside it are left as they were.
+        m_db.closeRefused();
         return false;
     };
     m_path = path;
@@ -156,8 +258,11 @@ bool BookFile::open(const QString& path, bool writable, BookOpenError* error)
     const QString problem = checkBookSchema(m_db);
     if (!problem.isEmpty())
         return fail(problem);
+    // A stored note must survive a power cut.
+    if (writable && !m_db.syncEveryCommit())
+        return fail(writeFailureReason(m_db, path));
     if (writable)
-        m_db.exec("PRAGMA synchronous = FULL");
+        m_db.checkpointOnClose();
     return true;
 }
 
@@ -190,10 +295,11 @@ const char* scanSql(BookFile::Rows which, bool inRange)
 bool BookFile::scan(Rows which, const std::function<void(const BookRow&)>& row, QString* error)
 {
     SqliteStatement rows(m_db, scanSql(which, false));
-    if (rows.isValid() && readRows(rows, row))
+    std::optional<qint64> inOrder;
+    if (rows.isValid() && readRows(rows, row, &inOrder))
         return true;
     if (error)
-        *error = readFailureReason(m_db);
+        *error = inOrder ? outOfOrderReason(m_db, *inOrder) : readFailureReason(m_db);
     return false;
 }
 
@@ -369,14 +475,15 @@ void BookFile::endReading()
     m_reading = false;
 }
 
-bool BookFile::storeNotes(const std::vector<NoteById>& notes, QString* error)
+bool BookFile::storeNoteChanges(const std::vector<NoteChange>& changes,
+                                std::vector<NoteChange>* heldOther, QString* error)
 {
     endReading();
     // Room for every page a store of many notes changes, so that none is
     // written out before the commit and then again (SQLite's default holds
     // 2 MB); the pages read before are let go.
     m_db.exec("PRAGMA cache_size = -262144");
-    const bool stored = platform::storeNotes(m_db, m_path, notes, error);
+    const bool stored = platform::storeNoteChanges(m_db, m_path, changes, {}, heldOther, error);
     m_db.exec("PRAGMA cache_size = -2000");
     return stored;
 }

@@ -23,14 +23,21 @@ QString writeFailureReason(const SqliteConnection& db, const QString& path);
 // without regard to case); the reason otherwise.
 QString checkBookSchema(SqliteConnection& db);
 
-// A note to store in the section with that ID (a null QVariant for NULL).
-using NoteById = std::pair<qint64, QVariant>;
-// Stores every note in one transaction: all of them, or on any failure
-// (a full disk, a locked or read-only book, a section not in the table, an
-// ID that more than one section holds) none, with `error` set when given;
-// `path` is the book's, for the reason.
-bool storeNotes(SqliteConnection& db, const QString& path, const std::vector<NoteById>& notes,
-                QString* error);
+// Stores the changes in one transaction that takes the write lock before
+// it reads a note, each compared with what its section holds then. One
+// whose section holds what its writer saw, or an empty note (isEmptyNote),
+// is stored. One whose section holds anything else was met by another
+// writer: it is listed in `heldOther` (when given) with `seen` set to what
+// the section holds, and is left as it is when that is its own note
+// already; otherwise the other writer's note stays, unless `keepReplaced`
+// is given and keeps it aside first (the reader's own typing). All of them
+// or, on any failure (a full disk, a locked or read-only book, a section
+// not in the table, an ID that more than one section holds, a note that
+// could not be kept aside), none, with `error` set when given; `path` is
+// the book's, for the reason.
+bool storeNoteChanges(SqliteConnection& db, const QString& path,
+                      const std::vector<NoteChange>& changes, const KeepReplacedNote& keepReplaced,
+                      std::vector<NoteChange>* heldOther, QString* error);
 
 // One row of tblMain as a scan reads it. The body is the text as SQLite
 // holds it in UTF-8, valid only during the call; nothing for NULL.
@@ -89,7 +96,9 @@ public:
     void beginReading();
     void endReading();
 
-    bool storeNotes(const std::vector<NoteById>& notes, QString* error);
+    // Stores changes from no reader's typing: another writer's note stays.
+    bool storeNoteChanges(const std::vector<NoteChange>& changes, std::vector<NoteChange>* heldOther,
+                          QString* error);
 
     const QString& fileName() const { return m_path; }
 

@@ -85,6 +85,8 @@ public:
     // Gives back the memory reserved for sections that did not come.
     void releaseUnusedRoom() { m_folded.releaseUnusedRoom(); }
     void setNote(std::size_t index, const QVariant& note);
+    // The notes the sections have, as (index, note) in book order.
+    const std::vector<std::pair<std::size_t, QVariant>>& notes() const { return m_notes; }
 
     // The index of the section with that ID, found by halving.
     std::optional<std::size_t> indexOfId(qint64 id) const;

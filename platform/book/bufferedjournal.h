@@ -7,11 +7,12 @@ namespace platform {
 // each page it journals as three writes (its number, the page, a checksum);
 // a store of many notes journals thousands of pages, and these small writes
 // cost more than the bytes themselves. The gathered bytes are written
-// before anything else is done with the journal (a sync above all, which
-// SQLite makes before it writes any page of the book), so a journal is on
-// disk exactly when it would have been; a write that fails is told at that
-// next step, which then fails. Other files pass through untouched. Called
-// before a connection opens; once is enough, more do nothing.
+// before anything else is done with the journal (a sync above all), and
+// before any write to the book it journals, whatever the book's
+// `synchronous` setting: a journal reaches the file no later than it would
+// have without the gathering. A write that fails is told at that next step,
+// which then fails. Other files pass through untouched. Called before a
+// connection opens; once is enough, more do nothing.
 void useBufferedJournals();
 
 } // namespace platform

@@ -21,10 +21,13 @@ constexpr const char* SectionsBetween = "SELECT ID, body, note, page, roman FROM
 
 // Hands every section with an ID after `after` and up to `upTo` to
 // `visit`, in key order, chunk by chunk, until `visit` returns false. False
-// when reading failed, or `stop` was set before the range was read.
+// when reading failed, or `stop` was set before the range was read, or a
+// row came out of key order (`*disorder` is then set, when given): pages of
+// the file swapped or copied over one another lead a read in key order
+// astray without an error, and what follows is not the book's order.
 template <typename Visit>
 bool readRange(SqliteConnection& db, qint64 after, qint64 upTo, const std::atomic<bool>& stop,
-               Visit visit)
+               Visit visit, bool* disorder = nullptr)
 {
     SqliteStatement rows(db, SectionsBetween);
     const int chunk = readThresholds().rowsPerChunk;
@@ -36,7 +39,13 @@ bool readRange(SqliteConnection& db, qint64 after, qint64 upTo, const std::atomi
         int read = 0;
         while (rows.next()) {
             ++read;
-            last = rows.integer(0);
+            const qint64 id = rows.integer(0);
+            if (id <= last || id > upTo) {
+                if (disorder)
+                    *disorder = true;
+                return false;
+            }
+            last = id;
             if (!visit(rows))
                 return true;
         }
@@ -261,11 +270,22 @@ bool readRemainder(SqliteConnection& db, BookIndex& index, std::vector<UnreadPar
     constexpr qint64 End = std::numeric_limits<qint64>::max();
     qint64 after = before > 0 ? index.lastId() : std::numeric_limits<qint64>::min();
     for (;;) {
-        const bool whole = readRange(db, after, End, never, [&](SqliteStatement& row) {
-            appendRow(row, index);
-            after = row.integer(0);
-            return true;
-        });
+        bool disorder = false;
+        const bool whole = readRange(
+            db, after, End, never,
+            [&](SqliteStatement& row) {
+                appendRow(row, index);
+                after = row.integer(0);
+                return true;
+            },
+            &disorder);
+        if (disorder) {
+            // Nothing after a row out of order can be trusted to follow it.
+            unread.push_back(
+                {index.size() > 0 ? std::optional<qint64>(index.lastId()) : std::nullopt,
+                 std::nullopt});
+            break;
+        }
         if (whole || !isDamage(db.lastPrimaryCode()))
             break;
         // The section after the last one read, or the page that leads to

@@ -45,6 +45,8 @@ struct RecordSet::Impl {
     std::function<void()> repositionHandler;
     std::function<void(const QString&)> noteWriteFailedHandler;
     NoteEditor* noteEditor = nullptr;
+    // The note the editor was last shown: what the reader saw before typing.
+    QVariant noteShown;
     int noteDisplayHolds = 0;
     bool noteDisplayHeld = false; // a move was made under a hold
 
@@ -123,7 +125,7 @@ bool RecordSet::Impl::storePendingNote()
     const QString text = noteEditor->editedNote();
     QString reason;
     if (!db->writeNote(sectionAt(position), text.isEmpty() ? QVariant() : QVariant(text),
-                       &reason)) {
+                       noteShown, &reason)) {
         if (noteWriteFailedHandler)
             noteWriteFailedHandler(reason);
         return false;
@@ -140,8 +142,12 @@ void RecordSet::Impl::showCurrentNote()
         noteDisplayHeld = true;
         return;
     }
+    // A move is where the reader looks again: a note another writer stored
+    // meanwhile is shown, not the one read before.
+    db->readNotesChangedElsewhere();
     const auto section = current();
-    noteEditor->showNote(section ? book().note(*section).toString() : QString());
+    noteShown = section ? book().note(*section) : QVariant();
+    noteEditor->showNote(noteShown.toString());
 }
 
 void RecordSet::Impl::notify(bool failedFind)
@@ -416,6 +422,16 @@ void RecordSet::bindNote(NoteEditor* editor)
 bool RecordSet::storePendingNote()
 {
     return d->storePendingNote();
+}
+
+void RecordSet::noticeOtherWriters()
+{
+    d->db->readNotesChangedElsewhere();
+    const auto section = d->current();
+    if (!d->noteEditor || d->noteEditor->isNoteEdited() || !section ||
+        sameNote(d->book().note(*section), d->noteShown))
+        return;
+    d->showCurrentNote();
 }
 
 RecordSet::NoteDisplayHold::NoteDisplayHold(RecordSet& records)

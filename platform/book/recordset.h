@@ -124,6 +124,11 @@ public:
     // Stores a pending edit now (the program ending, say). True when there
     // was nothing to store or it was stored.
     bool storePendingNote();
+    // Shows in the bound editor a note that another writer (another
+    // program, an import, a merge) stored in the current section since it
+    // was shown; a note the reader is editing stays, and is stored as the
+    // newer one. For the window's idle look and its return to the front.
+    void noticeOtherWriters();
     // Called when storing an edited note fails, with the reason.
     void setNoteWriteFailedHandler(std::function<void(const QString& reason)> handler);
 

@@ -23,18 +23,35 @@ public:
     // -shm file beside it, which a WAL book needs for any other open.
     enum class Access { ReadWrite, ReadOnly, Immutable };
 
+    // Whether a connection may write the file: the file and its folder,
+    // where SQLite writes its journal, can be written.
+    static bool canWrite(const QString& path);
+
     SqliteConnection() = default;
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-    // Opens an existing database file; never creates one.
+    // Opens an existing database file; never creates one. Until
+    // checkpointOnClose() the connection's close moves nothing of a
+    // write-ahead log beside the file into it: the log may be another
+    // database's, and a book refused must be left as it is.
     bool open(const QString& path, Access access);
+    // Lets the close move a write-ahead log into the book as SQLite does,
+    // once the book is known to be whole.
+    void checkpointOnClose();
+    // Closes the connection to a book that is refused, leaving the files
+    // beside it as they were: a shared-memory file (-shm) that this open
+    // made is removed too when no connection uses it any more.
+    void closeRefused();
     bool isOpen() const { return m_db != nullptr; }
     bool isReadOnly() const;
 
     // Runs SQL text that takes no values (pragmas, BEGIN, COMMIT).
     bool exec(const char* sql);
+    // Has every commit synced to disk (synchronous FULL), and checks that
+    // the setting took: false, with the reason kept, when it did not.
+    bool syncEveryCommit();
 
     // Result code of the last failing call (SQLITE_OK when none failed), and
     // its primary code without the extended bits.
@@ -46,10 +63,17 @@ public:
 private:
     friend class SqliteStatement;
     bool check(int code);
+    // A book that a writer left half-written, with its journal beside it,
+    // is put back as it was, as SQLite does for a connection that may write;
+    // false, with SQLITE_READONLY_ROLLBACK and the connection closed, when
+    // this connection may not, nor the program write the book or its folder.
+    bool putBackHalfWrittenBook(const QString& path, Access access);
     // Whether the file holds its text as UTF-8 (found out once).
     bool storesUtf8();
 
     sqlite3* m_db = nullptr;
+    QString m_path;
+    bool m_sharedMemoryWasThere = true;
     int m_storesUtf8 = -1;
     int m_code = 0;
     QString m_message;

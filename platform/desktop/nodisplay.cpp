@@ -42,8 +42,8 @@ void reportInsteadOfAborting(QtMsgType type, const QMessageLogContext& context,
     if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
         std::fprintf(stderr,
                      "velmarin: no display could be opened: %s\n"
-                     "velmarin: the window needs one; --help, --version and --import work "
-                     "without.\n",
+                     "velmarin: the window needs one; --help, --version, --import, "
+                     "--export-notes and --import-notes work without.\n",
                      whatWasLookedAt().constData());
         std::fflush(nullptr);
         std::_Exit(1);

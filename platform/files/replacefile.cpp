@@ -1,5 +1,8 @@
 #include "replacefile.h"
 
+#include "filekind.h"
+#include "leftoverwrites.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,16 +101,25 @@ void syncFolder(const QByteArray& folder)
 }
 
 // A new file beside `target` under a name no other file has, created with
-// `mode` (less the umask). Not open, with errno set, when the folder takes
-// no new file.
-Descriptor createBeside(const QByteArray& target, mode_t mode, QByteArray* name)
+// `mode` (less the umask), each name recorded in `record` before the file
+// is made. Not open, with errno set, when the folder takes no new file.
+Descriptor createBeside(const QByteArray& target, mode_t mode, WriteInProgress& record,
+                        QByteArray* name)
 {
     static constexpr char Letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // A folder that is not there takes no file, and no write is recorded.
+    struct stat folder {};
+    const QByteArray folderName = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
+    if (::stat(folderName.constData(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        errno = ENOENT;
+        return Descriptor();
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray candidate = target + '.';
         for (int i = 0; i < 6; ++i)
             candidate += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
+        record.names(candidate);
         const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             *name = candidate;
@@ -174,8 +186,11 @@ bool writeBesideAndRename(const QByteArray& target, mode_t mode,
                           const std::optional<mode_t>& keptMode, const QByteArray& bytes,
                           bool* made, int* error)
 {
+    // A write killed before the rename leaves its new file to the next
+    // start to remove.
+    WriteInProgress record;
     QByteArray name;
-    Descriptor file = createBeside(target, mode, &name);
+    Descriptor file = createBeside(target, mode, record, &name);
     *made = file.isOpen();
     if (!*made) {
         *error = errno;
@@ -194,11 +209,34 @@ bool writeBesideAndRename(const QByteArray& target, mode_t mode,
 
 } // namespace
 
+QString keptWholeNotice()
+{
+    return QStringLiteral("A file that was there before is kept whole, as it was.");
+}
+
+QString linkedFile(const QString& path)
+{
+    QString file = path;
+    // As many links as the system itself follows before it gives up.
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(file);
+        if (!info.isSymLink())
+            return file;
+        file = info.symLinkTarget();
+    }
+    return file;
+}
+
 bool replaceFile(const QString& path, const QByteArray& bytes, QString* error, FileAccess access)
 {
-    const QFileInfo info(path);
-    const QString resolved =
-        info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : path;
+    // A device, a pipe or a folder is never replaced by a file, nor written
+    // to: a device may take bytes without end, and its node is the system's.
+    if (const QString special = specialFileReason(path); !special.isEmpty()) {
+        if (error)
+            *error = special;
+        return false;
+    }
+    const QString resolved = linkedFile(path);
     const QByteArray target = QFile::encodeName(resolved);
     const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
     const auto fail = [error](int reason) {

@@ -19,10 +19,19 @@ enum class FileAccess {
 // file whole, and the new file is removed. Where the folder takes no new
 // file but the file itself may be written, it is written in place; a
 // failure then puts the old bytes back where it can. A symbolic link is
-// followed: the file it names is replaced. False with `error` set to the
-// reason (from the system) otherwise.
+// followed: the file it names is replaced, or created when the link leads
+// to nothing yet. A folder, a device, a named pipe or a socket is refused.
+// False with `error` set to the reason (from the system) otherwise.
 bool replaceFile(const QString& path, const QByteArray& bytes, QString* error,
                  FileAccess access = FileAccess::Usual);
+
+// What a failed replaceFile() leaves, told to the reader after its reason.
+QString keptWholeNotice();
+
+// The file a path names once every symbolic link on its end is followed,
+// whether or not that file exists yet: what a write through the path
+// creates or replaces.
+QString linkedFile(const QString& path);
 
 // Creates the folder and every missing folder above it, each for the owner
 // alone (0700); folders that exist keep their mode. False with `error` set

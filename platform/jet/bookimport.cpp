@@ -197,7 +197,7 @@ bool Importer::copyRows(const QString& temporary)
         return fail(bookPath, writeFailureReason(db));
     // The rollback journal stays in memory: a temporary book that fails is
     // deleted, never rolled back on disk. The commit is synced to disk.
-    if (!db.exec("PRAGMA journal_mode = MEMORY") || !db.exec("PRAGMA synchronous = FULL") ||
+    if (!db.exec("PRAGMA journal_mode = MEMORY") || !db.syncEveryCommit() ||
         !db.exec("BEGIN") ||
         !db.exec("CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, note TEXT, "
                  "page INTEGER, roman TEXT)"))
@@ -327,7 +327,11 @@ QString jetKeepName(const QString& bookPath)
 bool importJetBook(const QString& jetPath, const QString& bookPath, JetImport* result,
                    BookOpenError* error, const ImportProgress& progress)
 {
-    Importer importer{jetPath, QFileInfo(bookPath).absoluteFilePath(), progress, {}, {}, {}};
+    // A symbolic link at the book's place is followed, as every write
+    // follows one: the book goes where it leads, whether or not a file is
+    // there yet, and the link is left as it is.
+    Importer importer{jetPath, QFileInfo(linkedFile(bookPath)).absoluteFilePath(), progress, {},
+                      {}, {}};
     const auto fail = [&] {
         if (error)
             *error = {native(importer.failedFile), importer.reason};

@@ -49,7 +49,8 @@ using ImportProgress = std::function<bool(qint64 done, qint64 total)>;
 // one transaction, and renamed into place only when complete, so that a
 // crash or a full disk leaves either no book or the whole book.
 //
-// When `bookPath` is the Jet file itself, the Jet file is kept under
+// A symbolic link at `bookPath` is followed to the place it leads to, even
+// where nothing is there yet. When `bookPath` is the Jet file itself, the Jet file is kept under
 // jetKeepName() and the new book takes its name. A book already at
 // `bookPath` is never replaced. On failure nothing is left behind, the Jet
 // file is where and as it was, and `error` says why.

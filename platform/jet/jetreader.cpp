@@ -2,6 +2,8 @@
 
 #include "jetpagefile.h"
 
+#include "platform/files/filekind.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -95,6 +97,9 @@ QString fromUtf16Le(const unsigned char* bytes, std::size_t size)
 
 bool isJetFile(const QString& path)
 {
+    // Opening a named pipe to read its head would wait for a writer.
+    if (!specialFileReason(path).isEmpty())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;

@@ -1,9 +1,11 @@
 #include "inisettingsstore.h"
 
 #include "inireader.h"
+#include "platform/files/filekind.h"
 #include "platform/files/replacefile.h"
 
 #include <QDir>
+#include <QSet>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStandardPaths>
@@ -62,8 +64,13 @@ LineKind kindOf(const QByteArray& line)
     const QString decoded = utf8(text);
     if (utf8.hasError())
         return LineKind::Damaged;
-    if (text.startsWith('['))
+    if (text.startsWith('[')) {
+        // A '[' alone names no section: taken for a header, it would put
+        // every line after it in a section of no name.
+        if (text.sliced(1).trimmed().isEmpty())
+            return LineKind::Damaged;
         return text.endsWith(']') ? LineKind::Kept : LineKind::CutHeader;
+    }
     return text.contains('=') && endsWhole(text) ? LineKind::Kept : LineKind::Damaged;
 }
 
@@ -76,11 +83,29 @@ QByteArray trustedLines(const QByteArray& text, bool* damaged, QStringList* cutH
 {
     QByteArray kept;
     bool inSection = false;
-    for (const QByteArray& line : text.split('\n')) {
+    // Each key once in its section, names matched without regard to case:
+    // a key given twice keeps its later value, and the file is damaged.
+    QByteArray section;
+    QSet<QByteArray> keys;
+    const auto seeKey = [&](const QByteArray& line) {
+        const QByteArray text = line.trimmed();
+        if (text.startsWith('['))
+            section = text.sliced(1, text.size() - 2).trimmed().toLower();
+        else if (const qsizetype equals = text.indexOf('='); equals > 0) {
+            const QByteArray key = section + '\0' + text.first(equals).trimmed().toLower();
+            if (keys.contains(key))
+                *damaged = true;
+            keys.insert(key);
+        }
+    };
+    // A byte-order mark stands before the first line's header, if any.
+    const QByteArray lines = text.startsWith("\xef\xbb\xbf") ? text.sliced(3) : text;
+    for (const QByteArray& line : lines.split('\n')) {
         switch (kindOf(line)) {
         case LineKind::Kept:
             inSection = inSection || line.trimmed().startsWith('[');
             kept += line + '\n';
+            seeKey(line);
             break;
         case LineKind::Comment: break;
         case LineKind::CutHeader:
@@ -88,6 +113,7 @@ QByteArray trustedLines(const QByteArray& text, bool* damaged, QStringList* cutH
             if (!inSection) {
                 kept += line.trimmed() + "]\n";
                 cutHeaders->append(QString::fromUtf8(line.trimmed().sliced(1)).trimmed());
+                seeKey(line.trimmed() + ']');
             }
             inSection = true;
             break;
@@ -109,6 +135,10 @@ struct ReadResult {
 // or time stamp changed, which a rewrite within the same moment may not do.
 ReadResult readFile(const QString& path, QByteArray* original)
 {
+    // A pipe or a device in the file's place would hold the start for ever,
+    // or without end; it reads as no file, and the save reports it.
+    if (!specialFileReason(path).isEmpty())
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -318,8 +348,11 @@ IniSettingsStore::File& IniSettingsStore::file(const QString& application)
     QByteArray original;
     ReadResult read = readFile(path, &original);
     File& loaded = m_files
-                       .emplace(application, File{std::move(read.table), false, std::nullopt,
-                                                  std::move(read.cutHeaders), {}, {}})
+                       .emplace(application,
+                                File{std::move(read.table), false, std::nullopt,
+                                     std::move(read.cutHeaders), {}, {},
+                                     std::make_shared<KeptFile>(path, KeptFile::Kind::File,
+                                                                QStringLiteral("the settings file"))})
                        .first->second;
     if (read.damaged) {
         // The next sync replaces the file; the reader's copy of what it held

@@ -3,10 +3,13 @@
 #include "settingsstore.h"
 #include "settingstable.h"
 
+#include "platform/files/keptfiles.h"
+
 #include <QSet>
 #include <QStringList>
 
 #include <map>
+#include <memory>
 
 namespace platform {
 
@@ -45,6 +48,8 @@ private:
         QStringList cutHeaders;
         QSet<QString> movedFromCutHeaders;
         QSet<QString> keptKeys;
+        // No export or save writes over the file while the store uses it.
+        std::shared_ptr<KeptFile> kept;
     };
 
     File& file(const QString& application);

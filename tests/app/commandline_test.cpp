@@ -33,6 +33,7 @@ private slots:
     void helpAndVersion_needNoDisplay_data();
     void helpAndVersion_needNoDisplay();
     void import_toTheNamedBook();
+    void import_toALinkToNothingYet_saysWhereTheBookIs();
     void import_byDefaultToThePerUserPlace_keepingAJetFileThere();
     void failures_sayWhatIsWrongWithAStatus_data();
     void failures_sayWhatIsWrongWithAStatus();
@@ -60,8 +61,8 @@ void CommandLineTest::helpAndVersion_needNoDisplay_data()
                             << "--import <FILE>";
     QTest::newRow("-h") << "-h"
                         << "--to <BOOK>";
-    QTest::newRow("--help-all") << "--help-all"
-                                << "--import <FILE>";
+    QTest::newRow("-v") << "-v"
+                        << "Velmarin 1.0\n";
     QTest::newRow("--version") << "--version"
                                << "Velmarin 1.0\n";
 }
@@ -90,6 +91,24 @@ void CommandLineTest::import_toTheNamedBook()
     QVERIFY(!QFileInfo::exists(m_home + "/morvak"));
 }
 
+// A link to nothing yet at the book's place: the book goes where it leads,
+// the link stays, and the summary says where the book is; no Jet file is
+// said to be kept.
+void CommandLineTest::import_toALinkToNothingYet_saysWhereTheBookIs()
+{
+    const QString real = m_home + "/shelf/mine.mdb";
+    const QString link = m_home + "/mine.mdb";
+    QVERIFY(QDir().mkpath(m_home + "/shelf"));
+    QVERIFY(QFile::link(real, link));
+    const Run run = velmarin({"--import", fixture("morvak-jet4.mdb"), "--to", link}, m_home);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QStringLiteral("Importing %1 into %2 ...\nImported 6 sections and 3 notes "
+                                     "into %2.\nThe book is at %3, where the link leads.\n")
+                          .arg(fixture("morvak-jet4.mdb"), link, real));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo(real).isFile());
+}
+
 void CommandLineTest::import_byDefaultToThePerUserPlace_keepingAJetFileThere()
 {
     const QString place = m_home + "/morvak/morvak.mdb";
@@ -115,6 +134,14 @@ void CommandLineTest::failures_sayWhatIsWrongWithAStatus_data()
     QTest::newRow("an unknown option") << QStringList{"--bogus"} << 2
                                        << "velmarin: Unknown option 'bogus'.\n"
                                           "Try 'velmarin --help'.\n";
+    QTest::newRow("Qt's help, which would promise its window options")
+        << QStringList{"--help-all"} << 2
+        << "velmarin: Unknown option 'help-all'.\n"
+           "Try 'velmarin --help'.\n";
+    QTest::newRow("a window option of Qt's, read as one word")
+        << QStringList{"-style", "fusion", "--version"} << 2
+        << "velmarin: Unknown option 'style'.\n"
+           "Try 'velmarin --help'.\n";
     QTest::newRow("--to alone") << QStringList{"--to", "x.mdb"} << 2
                                 << "velmarin: --to is given with --import only\n"
                                    "Try 'velmarin --help'.\n";
@@ -164,6 +191,11 @@ void CommandLineTest::window_withoutADisplay_saysSoAndEndsWithOne()
     // Ended by itself with 1, not aborted by Qt.
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    // It names every option that works without one.
+    QVERIFY2(run.err.contains(QLatin1String("velmarin: the window needs one; --help, --version, "
+                                            "--import, --export-notes and --import-notes work "
+                                            "without.\n")),
+             qPrintable(run.err));
     QVERIFY(!run.err.contains(QLatin1String("Reinstalling")));
 }
 

@@ -42,6 +42,7 @@ private slots:
 
     void atStart_aBackupOnceTheBookIsRead_neverBeforeTheFirstPage();
     void atExit_aBackupWithTheNoteJustTyped();
+    void atExit_aBackupWithWhatAnotherProgramStored();
     void newEdition_yes_bringsTheBackupsNotesIn();
     void newEdition_no_isNotAskedAgain();
     void bookWithNotes_isNotAsked();
@@ -112,6 +113,21 @@ void NotesKeeperTest::atExit_aBackupWithTheNoteJustTyped()
     window->close();
     QCOMPARE(backups().size(), std::size_t(2));
     QVERIFY(testsupport::fileBytes(backups().front().path).contains("\"note\": \"typed at the end\""));
+}
+
+// The backup comes from the book file, not from what the window read.
+void NotesKeeperTest::atExit_aBackupWithWhatAnotherProgramStored()
+{
+    auto window = start(book("first", QStringLiteral("a note")));
+    QVERIFY(window);
+    QTRY_COMPARE(backups().size(), std::size_t(1));
+    testsupport::execSql(m_bookPath,
+                         QStringLiteral("UPDATE tblMain SET note = 'stored elsewhere' WHERE ID = 3"));
+    window->close();
+    QCOMPARE(backups().size(), std::size_t(2));
+    const QByteArray backup = testsupport::fileBytes(backups().front().path);
+    QVERIFY(backup.contains("\"note\": \"stored elsewhere\""));
+    QVERIFY(backup.contains("\"note\": \"a note\""));
 }
 
 void NotesKeeperTest::newEdition_yes_bringsTheBackupsNotesIn()

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 using testsupport::Row;
 
 namespace {
@@ -52,6 +54,9 @@ private slots:
     void fileMenu_holdsTheNotesItemsBeforeTheSeparatorAboveExit();
     void export_writesEveryNote_includingTheOneBeingTyped();
     void export_cancelled_writesAndShowsNothing();
+    void export_ontoAKeptFileOrANode_refusedWithoutAsking_data();
+    void export_ontoAKeptFileOrANode_refusedWithoutAsking();
+    void export_failing_saysTheOldFileIsKeptWhole();
     void import_placesTheNotes_showsThemAtOnce_andReports();
     void import_malformedFile_isReported_withTheBookUnchanged();
     void import_cancelled_doesNothing();
@@ -146,6 +151,57 @@ void NotesMenusTest::export_cancelled_writesAndShowsNothing()
     QCOMPARE(m_platform->dialogs().saveFileRequests().size(), 1);
     QVERIFY(m_platform->messageBox().shown().isEmpty());
     QVERIFY(QDir(m_folder->path()).entryList({"*.json"}).isEmpty());
+}
+
+void NotesMenusTest::export_ontoAKeptFileOrANode_refusedWithoutAsking_data()
+{
+    QTest::addColumn<QString>("target"); // "book", "journal", "pipe"
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the open book") << "book" << "This file is the book (";
+    QTest::newRow("the open book's journal") << "journal" << "This file is the one SQLite keeps beside the book (";
+    QTest::newRow("a named pipe") << "pipe" << "This is a named pipe, not a file.";
+}
+
+// The reader names a file the program keeps, or a node: no question whether
+// to overwrite it, only the refusal with its reason; the book is as it was.
+void NotesMenusTest::export_ontoAKeptFileOrANode_refusedWithoutAsking()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    auto window = loadedWindow(rows(QStringLiteral("a note")));
+    QVERIFY(window);
+    const QByteArray book = testsupport::fileBytes(m_bookPath);
+    QString chosen = m_bookPath;
+    if (target == "journal")
+        chosen += "-journal";
+    if (target == "pipe") {
+        chosen = path("pipe");
+        QVERIFY(::mkfifo(QFile::encodeName(chosen).constData(), 0600) == 0);
+    }
+    m_platform->dialogs().answerSaveFile(chosen);
+    trigger(*window, 5);
+
+    QCOMPARE(m_platform->messageBox().shown().size(), 1);
+    const QString text = m_platform->messageBox().shown()[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("The file %1 could not be saved.\r\n\r\n").arg(chosen)),
+             qPrintable(text));
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QCOMPARE(testsupport::fileBytes(m_bookPath), book);
+    QVERIFY(!QFileInfo::exists(m_bookPath + "-journal"));
+    QVERIFY(target != "pipe" || !QFileInfo(chosen).isFile());
+}
+
+// A write that fails says why, and that a file that was there is whole.
+void NotesMenusTest::export_failing_saysTheOldFileIsKeptWhole()
+{
+    auto window = loadedWindow(rows(QStringLiteral("a note")));
+    QVERIFY(window);
+    m_platform->dialogs().answerSaveFile(path("no/such/folder/notes.json"));
+    trigger(*window, 5);
+    QCOMPARE(m_platform->messageBox().shown().size(), 1);
+    const QString text = m_platform->messageBox().shown()[0].text;
+    QVERIFY2(text.endsWith(QStringLiteral("\r\n\r\nA file that was there before is kept whole, as it was.")),
+             qPrintable(text));
 }
 
 void NotesMenusTest::import_placesTheNotes_showsThemAtOnce_andReports()

@@ -65,6 +65,7 @@ private slots:
     void walBook_endedAndCopiedAlone_holdsTheNote();
     void damagedSettings_keepTheBookmarksAndAreReportedOnce();
     void unwritableSettings_areReportedAtExit();
+    void unwritableSettingsAtASignal_reportedOnStandardErrorWithoutWaiting();
 
 private:
     QString bookPath() const { return m_dir->filePath(QStringLiteral("data/morvak/morvak.mdb")); }
@@ -457,6 +458,45 @@ void SessionEndTest::unwritableSettings_areReportedAtExit()
     QVERIFY2(output.contains("message: Velmarin could not save your settings and bookmarks:\\n\\n" +
                              QFile::encodeName(settingsPath()) + ": "),
              output.constData());
+    QVERIFY2(output.contains("\\n\\nA file that was there before is kept whole, as it was."),
+             output.constData());
+}
+
+// A signal when the settings cannot be saved: the reason goes to standard
+// error, and no message waits for an answer nobody gives.
+void SessionEndTest::unwritableSettingsAtASignal_reportedOnStandardErrorWithoutWaiting()
+{
+    QVERIFY(QDir().mkpath(settingsPath()));
+    QProcess child;
+    start(child, QStringLiteral("kept through a signal"),
+          {QStringLiteral("VELMARIN_CHILD_ANSWER=none")});
+    waitFor(child, "typed");
+
+    ::kill(pid_t(child.processId()), SIGTERM);
+    QVERIFY(child.waitForFinished(StartTimeoutMs));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(!child.readAllStandardOutput().contains("message: "));
+    const QByteArray said = child.readAllStandardError();
+    QVERIFY2(said.contains("velmarin: Velmarin could not save your settings and bookmarks:\n\n" +
+                           QFile::encodeName(settingsPath()) + ": "),
+             said.constData());
+    QVERIFY2(said.contains("kept whole, as it was."), said.constData());
+    QCOMPARE(testsupport::storedNote(bookPath(), 1).toString(), "kept through a signal");
+
+    // The next start tells the reader, once.
+    QVERIFY(QDir(settingsPath()).removeRecursively());
+    for (const bool first : {true, false}) {
+        QProcess next;
+        start(next, {}, {QStringLiteral("VELMARIN_CHILD_CLOSE=1")});
+        QVERIFY(next.waitForFinished(StartTimeoutMs));
+        const QByteArray shown = next.readAllStandardOutput();
+        QCOMPARE(shown.contains("message: When Velmarin was last ended by a signal, it could not "
+                                "save your settings and bookmarks.\\n\\nVelmarin could not save "
+                                "your settings and bookmarks:\\n\\n" +
+                                QFile::encodeName(settingsPath()) + ": "),
+                 first);
+    }
 }
 
 QTEST_MAIN(SessionEndTest)

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace testsupport {
@@ -89,6 +91,54 @@ void writeBookDamagedInTheMiddle(const QString& path, const QVariant& firstNote)
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.seek(20 * 4096));
     QCOMPARE(file.write(QByteArray(4096, '\0')), 4096);
+}
+
+void misplacePage(const QString& path, int from, int to, bool copy)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    QVERIFY(bytes.size() >= qsizetype(std::max(from, to)) * 4096);
+    const QByteArray moved = bytes.mid(qsizetype(from - 1) * 4096, 4096);
+    if (!copy)
+        bytes.replace(qsizetype(from - 1) * 4096, 4096, bytes.mid(qsizetype(to - 1) * 4096, 4096));
+    bytes.replace(qsizetype(to - 1) * 4096, 4096, moved);
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void writeHalfWrittenBook(const QString& path, const QList<Row>& rows, const QString& note)
+{
+    const QString source = path + QStringLiteral(".whole");
+    writeBook(source, rows);
+    Db db(source);
+    // A cache of two pages makes the change write pages of the book before
+    // its commit, each after its journaled copy.
+    db.exec("PRAGMA cache_size = 2");
+    db.exec("BEGIN");
+    db.exec(QStringLiteral("UPDATE tblMain SET note = '%1'").arg(note));
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+    QVERIFY(QFile::copy(source, path));
+    QVERIFY(QFile::copy(source + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+    db.exec("ROLLBACK");
+}
+
+void writeForeignWriteAheadLog(const QString& bookPath)
+{
+    const QString other = bookPath + QStringLiteral(".other");
+    QFile::remove(other);
+    {
+        Db db(other);
+        db.exec("PRAGMA journal_mode = WAL");
+        db.exec("PRAGMA wal_autocheckpoint = 0");
+        db.exec("CREATE TABLE x (a TEXT)");
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                "INSERT INTO x SELECT printf('%.1000c', 'z') FROM n");
+        QFile::remove(bookPath + QStringLiteral("-wal"));
+        QVERIFY(QFile::copy(other + QStringLiteral("-wal"), bookPath + QStringLiteral("-wal")));
+    }
+    QFile::remove(other);
 }
 
 void execSql(const QString& path, const QString& sql)

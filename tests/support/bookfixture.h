@@ -30,6 +30,21 @@ QList<Row> simpleRows(int count);
 // whole table gets through.
 void writeBookDamagedInTheMiddle(const QString& path, const QVariant& firstNote = {});
 
+// Puts a 4 KB page of the book file (numbered from 1) out of place, as a
+// damaged disk or copy leaves it: swapped with page `to`, or with `copy`
+// written over it. The book still opens; reading it in key order goes astray
+// with no error from SQLite.
+void misplacePage(const QString& path, int from, int to, bool copy = false);
+
+// The book of `rows` as a writer leaves it when it stops half-way through
+// setting every note to `note`: some pages written, and the journal that
+// holds what they were beside it, at <path>-journal.
+void writeHalfWrittenBook(const QString& path, const QList<Row>& rows, const QString& note);
+
+// Puts beside the book the write-ahead log (-wal) of another database, as a
+// copy or a sync tool can leave it.
+void writeForeignWriteAheadLog(const QString& bookPath);
+
 // Runs one SQL statement on a book file (to break it, or read it back).
 void execSql(const QString& path, const QString& sql);
 // The note of the section with that ID as stored in the file.

@@ -83,9 +83,7 @@ bool importInto(const QString& source, const QString& book, const QString& backu
     }
     return annotations::importNotes(
         source, target, backups,
-        [&target](const std::vector<platform::NoteById>& notes, QString* why) {
-            return target.storeNotes(notes, why);
-        },
+        annotations::storeInto(target),
         report, error);
 }
 
@@ -103,6 +101,7 @@ private slots:
     void sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne();
     void notesFileWithoutSha_placesByIdAlone();
     void conflict_neverOverwrites_andIsKept();
+    void anotherWriterBeforeTheStore_keepsItsNotes_andTheImportsToo();
     void malformedSource_isRefused_withNothingWritten_data();
     void malformedSource_isRefused_withNothingWritten();
     void writeFailurePartWay_leavesTheBookUnchanged();
@@ -304,6 +303,48 @@ void NotesPlacingTest::conflict_neverOverwrites_andIsKept()
     QCOMPARE(report.missed.size(), std::size_t(1));
     QCOMPARE(report.missed[0].note, QStringLiteral("mine"));
     QCOMPARE(report.missed[0].reason, annotations::missedReason(true));
+}
+
+// Another import (or the reader in a window) stores notes after this
+// import read the book and before it stores: its notes stay, the same note
+// counts as already there, and this import's other note is kept in the
+// file of notes not placed.
+void NotesPlacingTest::anotherWriterBeforeTheStore_keepsItsNotes_andTheImportsToo()
+{
+    const QString a = words(1), b = words(2), c = words(3);
+    testsupport::writeBook(path("old.mdb"), {row(1, a, QStringLiteral("mine")),
+                                             row(2, b, QStringLiteral("same")),
+                                             row(3, c, QStringLiteral("only mine"))});
+    testsupport::writeBook(path("new.mdb"), {row(1, a), row(2, b), row(3, c)});
+
+    platform::BookFile target;
+    QVERIFY(target.open(path("new.mdb"), true, nullptr));
+    const annotations::StoreNotes store = annotations::storeInto(target);
+    annotations::ImportReport report;
+    QString error;
+    QVERIFY2(annotations::importNotes(
+                 path("old.mdb"), target, path("backups"),
+                 [&](const std::vector<platform::NoteChange>& notes,
+                     std::vector<platform::NoteChange>* heldOther, QString* why) {
+                     testsupport::execSql(path("new.mdb"),
+                                          QStringLiteral("UPDATE tblMain SET note = CASE ID "
+                                                         "WHEN 1 THEN 'theirs' WHEN 2 THEN 'same' "
+                                                         "END WHERE ID IN (1, 2)"));
+                     return store(notes, heldOther, why);
+                 },
+                 &report, &error),
+             qPrintable(error));
+
+    QCOMPARE(notesIn(path("new.mdb"), {1, 2, 3}),
+             (Notes{{1, QStringLiteral("theirs")}, {2, QStringLiteral("same")}, {3, QStringLiteral("only mine")}}));
+    QCOMPARE(countsOf(report), (Counts{1, 0, 1, 1, 0}));
+    QCOMPARE(report.missed.size(), std::size_t(1));
+    QCOMPARE(report.missed[0].note, QStringLiteral("mine"));
+    QCOMPARE(report.missed[0].reason, annotations::missedReason(true));
+    annotations::IncomingNotes kept;
+    QVERIFY2(annotations::readIncomingNotes(report.missedPath, &kept, &error), qPrintable(error));
+    QCOMPARE(kept.notes.size(), std::size_t(1));
+    QCOMPARE(kept.notes[0].entry.note, QStringLiteral("mine"));
 }
 
 void NotesPlacingTest::malformedSource_isRefused_withNothingWritten_data()

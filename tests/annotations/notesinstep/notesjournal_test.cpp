@@ -214,11 +214,10 @@ void NotesJournalTest::displacedNote_isKeptAsAConflict()
     QVERIFY(sync(engine, &report));
     // Another writer stored 'theirs'; the reader's 'typed' went over it.
     testsupport::execSql(m_book, QStringLiteral("UPDATE tblMain SET note = 'typed' WHERE ID = 1"));
-    platform::BookFile book;
-    platform::BookOpenError openError;
-    QVERIFY(book.open(m_book, true, &openError));
+    RecordSection section{1, 3, QStringLiteral("Part A"), bodySha256(QStringLiteral("Section 1")),
+                          QStringLiteral("Section 1")};
     QString error;
-    QVERIFY2(engine.keepDisplaced(book, 1, QStringLiteral("theirs"), QStringLiteral("typed"), &error),
+    QVERIFY2(engine.keepDisplaced(section, QStringLiteral("theirs"), QStringLiteral("typed"), &error),
              qPrintable(error));
     QVERIFY(sync(engine, &report));
     QCOMPARE(report.conflictCount(), 1);
@@ -227,6 +226,10 @@ void NotesJournalTest::displacedNote_isKeptAsAConflict()
     QCOMPARE(report.conflicts[0].texts.back(), std::optional<QString>(QStringLiteral("typed")));
     QCOMPARE(testsupport::storedNote(m_book, 1).toString(), QStringLiteral("typed"));
     QCOMPARE(report.recorded, 0);
+    // With the folder away the note is left to the file of replaced notes.
+    QVERIFY(QDir(m_folder).removeRecursively());
+    QVERIFY(!engine.keepDisplaced(section, QStringLiteral("a"), QStringLiteral("b"), &error));
+    QVERIFY(!error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(NotesJournalTest)

@@ -171,12 +171,14 @@ void NotesMergeTest::run(const QString& step)
         platform::BookOpenError openError;
         QVERIFY2(book.open(at.book, true, &openError), qPrintable(openError.reason));
         const StoreChanges inFile = storeInBookFile(book);
-        const StoreChanges store = [&](const std::vector<SectionChange>& changes,
-                                       std::vector<SectionChange>* refused, QString* why) {
-            std::vector<SectionChange> due;
-            for (const SectionChange& change : changes)
-                (change.id == at.typing ? *refused : due).push_back(change);
-            return inFile(due, refused, why);
+        // The reader typing there stores their own note first, as the
+        // note box does.
+        const StoreChanges store = [&](const std::vector<platform::NoteChange>& changes,
+                                       std::vector<platform::NoteChange>* heldOther, QString* why) {
+            if (at.typing)
+                testsupport::execSql(at.book, QStringLiteral("UPDATE tblMain SET note = 'being typed' WHERE ID = %1")
+                                                  .arg(*at.typing));
+            return inFile(changes, heldOther, why);
         };
         QString error;
         QVERIFY2(at.engine->sync(book, store, &at.marks, &at.last, &error), qPrintable(error));
@@ -268,7 +270,7 @@ void NotesMergeTest::merge_data()
     QTest::newRow("a deletion against an edit is a conflict keeping the edit")
         << (xEverywhere + QStringList{"A 1=", "B 1=y", "A sync", "B sync", "A>B", "B>A", "A sync", "B sync"})
         << QStringList{"A 1=y", "B 1=y", "A conflicts 1", "B conflicts 1"};
-    QTest::newRow("a note typed while another machine's arrived stands beside it")
+    QTest::newRow("a note another writer stored while the merge ran stands beside the merged one")
         << QStringList{"A 1=x", "A sync", "A>B", "B typing in 1", "B sync", "B 1=typed", "B sync", "B>A", "A sync"}
         << QStringList{"B 1=typed", "A 1=typed", "B conflicts 1", "A conflicts 1"};
     QTest::newRow("the reader's choice settles a conflict everywhere")

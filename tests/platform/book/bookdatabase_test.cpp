@@ -1,4 +1,5 @@
 #include "platform/book/bookdatabase.h"
+#include "platform/book/bookfile.h"
 #include "platform/book/textmatch.h"
 #include "tests/support/bookfixture.h"
 #include "tests/support/smallreads.h"
@@ -55,7 +56,14 @@ private slots:
     void errorMessage_namesFileThenReason();
     void open_damagedPage_readsPastItAndSaysWhatIsMissing_data();
     void open_damagedPage_readsPastItAndSaysWhatIsMissing();
-    void open_swappedPages_shortBookIsToldNotTakenForWhole();
+    void open_foreignWriteAheadLog_refusedWithEveryFileAsItWas_data();
+    void open_foreignWriteAheadLog_refusedWithEveryFileAsItWas();
+    void open_halfWrittenBook_putBackAsItWasByEveryOpen_data();
+    void open_halfWrittenBook_putBackAsItWasByEveryOpen();
+    void open_halfWrittenBookNoOneMayWrite_refusedSayingWhy_data();
+    void open_halfWrittenBookNoOneMayWrite_refusedSayingWhy();
+    void open_pagesOutOfPlace_shortBookIsToldNotTakenForWhole_data();
+    void open_pagesOutOfPlace_shortBookIsToldNotTakenForWhole();
 
     void writeNote_storesDurablyWithoutWal();
     void writeNote_nullStoresNull();
@@ -66,6 +74,7 @@ private slots:
     void foldedBodies_areFoldedBodies();
 
 private:
+    static QList<testsupport::Row> longRows();
     static void writeLongBook(const QString& path);
     QString bookPath() const { return m_dir->filePath(QStringLiteral("morvak.mdb")); }
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -104,17 +113,31 @@ void BookDatabaseTest::open_brokenFile_failsWithReason_data()
     QTest::newRow("no note") << "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, "
                                 "notes TEXT, page INTEGER, roman TEXT)"
                              << "The table tblMain has no field note.";
-    // A table made by another tool, not keyed by ID: a note stored by ID
-    // would go into every section of that ID.
-    QTest::newRow("repeated IDs")
+    // Tables made by another tool, not keyed by an integer ID: read in
+    // another order than the book's, and a note stored by ID would go into
+    // every section of that ID.
+    QTest::newRow("ID not the key, IDs repeated")
         << "CREATE TABLE tblMain (ID INTEGER, body TEXT, note TEXT, page INTEGER, roman TEXT);"
            "INSERT INTO tblMain VALUES (0, 'a', NULL, 3, ''), (0, 'b', NULL, 3, ''),"
            "(1, 'c', NULL, 4, ''), (0, 'd', NULL, 4, ''), (0, 'e', NULL, 5, '')"
-        << "Two sections of tblMain have the ID 0.";
-    QTest::newRow("a section without an ID")
+        << "The field ID of tblMain is not the table's integer key: it is declared \"ID "
+           "INTEGER\". A book's ID is declared INTEGER PRIMARY KEY.";
+    QTest::newRow("ID not the key, a section without an ID")
         << "CREATE TABLE tblMain (ID INTEGER, body TEXT, note TEXT, page INTEGER, roman TEXT);"
            "INSERT INTO tblMain VALUES (1, 'a', NULL, 3, ''), (NULL, 'b', NULL, 3, '')"
-        << "A section of tblMain has no ID.";
+        << "The field ID of tblMain is not the table's integer key: it is declared \"ID "
+           "INTEGER\". A book's ID is declared INTEGER PRIMARY KEY.";
+    QTest::newRow("ID a text key, read in text order")
+        << "CREATE TABLE tblMain (id TEXT PRIMARY KEY, body TEXT, note TEXT, page INTEGER, "
+           "roman TEXT); INSERT INTO tblMain VALUES (2, 'b', NULL, 3, ''), (10, 'c', NULL, 4, '')"
+        << "The field ID of tblMain is not the table's integer key: it is declared \"id TEXT "
+           "PRIMARY KEY\". A book's ID is declared INTEGER PRIMARY KEY.";
+    QTest::newRow("ID one of two key fields")
+        << "CREATE TABLE tblMain (ID INTEGER, body TEXT, note TEXT, page INTEGER, roman TEXT, "
+           "PRIMARY KEY (ID, page))"
+        << "The field ID of tblMain is not the table's integer key: it is declared \"ID INTEGER "
+           "PRIMARY KEY\", one of several key fields. A book's ID is declared INTEGER PRIMARY "
+           "KEY.";
 }
 
 void BookDatabaseTest::open_brokenFile_failsWithReason()
@@ -259,36 +282,179 @@ void BookDatabaseTest::errorMessage_namesFileThenReason()
 }
 
 // 700 sections of about 400 characters, some nine to a 4 KB page of the file.
-void BookDatabaseTest::writeLongBook(const QString& path)
+QList<testsupport::Row> BookDatabaseTest::longRows()
 {
     QList<testsupport::Row> rows;
     for (int id = 1; id <= 700; ++id)
         rows.append({id, QStringLiteral("Section %1 ").arg(id).repeated(40), 3 + id * 266 / 700,
                      QStringLiteral("Part"), {}});
-    testsupport::writeBook(path, rows);
+    return rows;
 }
 
-// Two pages of the table swapped: reading in key order then passes over
-// some sections with no error at all, and only SQLite's count of the rows
-// shows that the book read is short.
-void BookDatabaseTest::open_swappedPages_shortBookIsToldNotTakenForWhole()
+void BookDatabaseTest::writeLongBook(const QString& path)
 {
+    testsupport::writeBook(path, longRows());
+}
+
+void BookDatabaseTest::open_foreignWriteAheadLog_refusedWithEveryFileAsItWas_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::newRow("the window's open") << "window";
+    QTest::newRow("a writer of notes (an import)") << "book file writable";
+    QTest::newRow("a read of the whole book (an export)") << "book file";
+}
+
+// Another database's log beside the book makes it read as damaged: it is
+// refused, and neither the book nor the log is changed, nor anything made
+// beside them.
+void BookDatabaseTest::open_foreignWriteAheadLog_refusedWithEveryFileAsItWas()
+{
+    QFETCH(QString, open);
     writeLongBook(bookPath());
-    QByteArray bytes = fileBytes(bookPath());
-    const QByteArray first = bytes.mid(17 * 4096, 4096);
-    bytes.replace(17 * 4096, 4096, bytes.mid(67 * 4096, 4096));
-    bytes.replace(67 * 4096, 4096, first);
-    writeFile(bookPath(), bytes);
+    testsupport::writeForeignWriteAheadLog(bookPath());
+    const QByteArray book = fileBytes(bookPath());
+    const QByteArray log = fileBytes(bookPath() + "-wal");
+    QVERIFY(!log.isEmpty());
+    const QStringList beside = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+
+    BookOpenError error;
+    if (open == "window") {
+        QVERIFY(!BookDatabase::open(bookPath(), &error));
+    } else {
+        platform::BookFile file;
+        QVERIFY(!file.open(bookPath(), open == "book file writable", &error));
+    }
+    QVERIFY(!error.reason.isEmpty());
+    QCOMPARE(fileBytes(bookPath()), book);
+    QCOMPARE(fileBytes(bookPath() + "-wal"), log);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), beside);
+}
+
+void BookDatabaseTest::open_halfWrittenBook_putBackAsItWasByEveryOpen_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::newRow("the window's open") << "window";
+    QTest::newRow("the window's read-only open") << "window read-only";
+    QTest::newRow("a read of the whole book (an export, a backup)") << "book file";
+    QTest::newRow("a writer of notes (an import)") << "book file writable";
+}
+
+// A writer stopped half-way left its journal: every open reads the book as
+// it was before that writer began, as SQLite puts it back.
+void BookDatabaseTest::open_halfWrittenBook_putBackAsItWasByEveryOpen()
+{
+    QFETCH(QString, open);
+    writeLongBook(bookPath());
+    testsupport::writeHalfWrittenBook(bookPath(), longRows(), QStringLiteral("half-written"));
+    QVERIFY(QFileInfo(bookPath() + "-journal").size() > 0);
+
+    int halfWritten = 0;
+    int sections = 0;
+    if (open.startsWith("window")) {
+        BookOpenError error;
+        const auto db = BookDatabase::open(bookPath(), &error,
+                                           open == "window" ? BookDatabase::OpenMode::Normal
+                                                            : BookDatabase::OpenMode::ReadOnly);
+        QVERIFY2(db, qPrintable(error.reason));
+        const platform::BookIndex& index = db->index();
+        sections = int(index.size());
+        for (std::size_t i = 0; i < index.size(); ++i)
+            halfWritten += index.note(i).toString() == "half-written";
+    } else {
+        platform::BookFile book;
+        BookOpenError error;
+        QVERIFY2(book.open(bookPath(), open == "book file writable", &error),
+                 qPrintable(error.reason));
+        QString reason;
+        QVERIFY2(book.scan(platform::BookFile::Rows::All,
+                           [&](const platform::BookRow& row) {
+                               ++sections;
+                               halfWritten += row.note.toString() == "half-written";
+                           },
+                           &reason),
+                 qPrintable(reason));
+    }
+    QCOMPARE(sections, 700);
+    QCOMPARE(halfWritten, 0);
+    QVERIFY(testsupport::storedNote(bookPath(), 1).isNull());
+}
+
+void BookDatabaseTest::open_halfWrittenBookNoOneMayWrite_refusedSayingWhy_data()
+{
+    QTest::addColumn<bool>("window");
+    QTest::newRow("the window's open") << true;
+    QTest::newRow("a read of the whole book") << false;
+}
+
+// In a folder no one may write, the book cannot be put back: every open
+// refuses it alike, saying why, and reads nothing of the half-written book.
+void BookDatabaseTest::open_halfWrittenBookNoOneMayWrite_refusedSayingWhy()
+{
+    QFETCH(bool, window);
+    const QString folder = m_dir->filePath(QStringLiteral("shelf"));
+    const QString path = folder + QStringLiteral("/morvak.mdb");
+    QVERIFY(QDir().mkpath(folder));
+    testsupport::writeHalfWrittenBook(path, longRows(), QStringLiteral("half-written"));
+    QFile::remove(path + QStringLiteral(".whole"));
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(path + "-journal", QFile::ReadOwner | QFile::ReadOther));
+    const QByteArray before = fileBytes(path);
+    const bool refused = testsupport::asUnprivilegedUser([&] {
+        BookOpenError error;
+        bool opened = false;
+        if (window) {
+            opened = bool(BookDatabase::open(path, &error));
+        } else {
+            platform::BookFile book;
+            opened = book.open(path, false, &error);
+        }
+        return !opened && error.reason.startsWith(QStringLiteral(
+                              "The book was left half-written by a program that stopped while "
+                              "it wrote to it;"));
+    });
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(refused);
+    QCOMPARE(fileBytes(path), before);
+}
+
+void BookDatabaseTest::open_pagesOutOfPlace_shortBookIsToldNotTakenForWhole_data()
+{
+    QTest::addColumn<int>("from"); // 4 KB pages of the file, 1-based
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("copy"); // else swapped
+    QTest::newRow("two pages far apart swapped") << 17 << 67 << false;
+    QTest::newRow("a page among the first swapped with one near the end") << 4 << 75 << false;
+    QTest::newRow("two pages side by side swapped") << 40 << 41 << false;
+    QTest::newRow("a page copied over the next") << 30 << 31 << true;
+}
+
+// Pages of the table out of place: reading in key order then passes over
+// some sections, or meets them out of order, with no error at all. The
+// book opens with the sections read in order, and says how many those are.
+void BookDatabaseTest::open_pagesOutOfPlace_shortBookIsToldNotTakenForWhole()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, copy);
+    writeLongBook(bookPath());
+    testsupport::misplacePage(bookPath(), from, to, copy);
 
     const auto db = BookDatabase::open(bookPath(), nullptr);
     QVERIFY(db);
     const std::size_t count = db->sectionCount();
     QVERIFY2(count < 700, qPrintable(QString::number(count)));
-    QCOMPARE(db->damageReport(),
-             QStringLiteral("The book file is damaged. Velmarin could read %1 sections of it; it "
-                            "could not read the others: the file counts 700 sections. Only the "
-                            "sections read are shown, and finds search only those.")
-                 .arg(count));
+    const QString report = db->damageReport();
+    QVERIFY2(report.startsWith(QStringLiteral("The book file is damaged. Velmarin could read %1 "
+                                              "sections of it; it could not read ")
+                                   .arg(count)),
+             qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("the file counts ")), qPrintable(report));
+    const platform::BookIndex& index = db->index();
+    for (std::size_t i = 1; i < index.size(); ++i)
+        QVERIFY(index.id(i) > index.id(i - 1));
 }
 
 void BookDatabaseTest::open_damagedPage_readsPastItAndSaysWhatIsMissing_data()
@@ -402,13 +568,18 @@ void BookDatabaseTest::writeNote_deletedSection_failsAndKeepsSnapshot()
 void BookDatabaseTest::writeNote_idRepeatedMeanwhile_writesNoSection()
 {
     testsupport::execSql(bookPath(),
-                         "CREATE TABLE tblMain (ID INTEGER, body TEXT, note TEXT, page INTEGER, "
-                         "roman TEXT); INSERT INTO tblMain VALUES (1, 'a', NULL, 3, ''), "
-                         "(2, 'b', 'theirs', 3, '')");
+                         "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, note TEXT, "
+                         "page INTEGER, roman TEXT); INSERT INTO tblMain VALUES "
+                         "(1, 'a', NULL, 3, ''), (2, 'b', 'theirs', 3, '')");
     const auto db = BookDatabase::open(bookPath(), nullptr);
     QVERIFY(db);
-    // Another program gives a second section the ID 1.
-    testsupport::execSql(bookPath(), "UPDATE tblMain SET ID = 1 WHERE body = 'b'");
+    // Another program rebuilds the table without its key and gives a second
+    // section the ID 1.
+    testsupport::execSql(bookPath(),
+                         "ALTER TABLE tblMain RENAME TO old; CREATE TABLE tblMain (ID INTEGER, "
+                         "body TEXT, note TEXT, page INTEGER, roman TEXT); INSERT INTO tblMain "
+                         "SELECT * FROM old; DROP TABLE old; "
+                         "UPDATE tblMain SET ID = 1 WHERE body = 'b'");
 
     QString reason;
     QVERIFY(!db->writeNote(0, QStringLiteral("mine"), &reason));

@@ -1,7 +1,8 @@
 // The rollback journal's writes gathered into large ones: a journal is on
-// disk, whole, before any page of the book is written, so that a book cut
-// off while its pages are written rolls back to what it was; and a journal write that
-// fails makes the store fail with the book unchanged.
+// disk, whole, before any page of the book is written, whatever the book's
+// `synchronous` setting, so that a book cut off or killed while its pages
+// are written rolls back to what it was; and a journal write that fails
+// makes the store fail with the book unchanged.
 
 #include "tests/support/bookfixture.h"
 #include "tests/support/testfiles.h"
@@ -19,6 +20,10 @@
 
 #include <algorithm>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // What the file layer beneath the program's sees, as the disk would: part
@@ -32,8 +37,21 @@ struct Disk {
     static inline qint64 journalRoom = -1; // no limit when negative
     static inline int largestJournalWrite = 0;
 
+    // In a child process: before this write to the book (counted from 0),
+    // a byte to `readyFd` and a wait for the kill.
+    static inline int pauseBeforeBookWrite = -1;
+    static inline int readyFd = -1;
+
     static int write(int flags, int amount)
     {
+        if ((flags & SQLITE_OPEN_MAIN_DB) && pauseBeforeBookWrite >= 0 &&
+            pauseBeforeBookWrite-- == 0) {
+            const char ready = 'r';
+            if (::write(readyFd, &ready, 1) == 1)
+                for (;;)
+                    ::pause();
+            ::_exit(2);
+        }
         if ((flags & SQLITE_OPEN_MAIN_DB) && !cutCopy.isEmpty() && bookWritesBeforeCut-- == 0) {
             QFile::remove(cutCopy);
             QFile::remove(cutCopy + QStringLiteral("-journal"));
@@ -63,11 +81,12 @@ QList<testsupport::Row> rows()
     return list;
 }
 
-std::vector<platform::NoteById> notes()
+// A note on every `apart`-th section, on sections that hold none yet.
+std::vector<platform::NoteChange> notes(qint64 apart = 10)
 {
-    std::vector<platform::NoteById> list;
-    for (qint64 id = 1; id <= 3000; id += 10)
-        list.emplace_back(id, QStringLiteral("note on %1").arg(id));
+    std::vector<platform::NoteChange> list;
+    for (qint64 id = 1; id <= 3000; id += apart)
+        list.push_back({id, QStringLiteral("note on %1").arg(id), {}});
     return list;
 }
 
@@ -94,6 +113,8 @@ private slots:
     void cutOffWhileTheBookIsWritten_rollsBackWhole_data();
     void cutOffWhileTheBookIsWritten_rollsBackWhole();
     void journalWriteFailing_failsTheStore_withTheBookUnchanged();
+    void killedWhileTheBookIsWritten_rollsBackWhole_data();
+    void killedWhileTheBookIsWritten_rollsBackWhole();
 
 private:
     QTemporaryDir m_dir;
@@ -134,14 +155,14 @@ void BufferedJournalTest::cutOffWhileTheBookIsWritten_rollsBackWhole()
     const QString cut = m_book + QStringLiteral(".cut");
     platform::SqliteConnection db;
     QVERIFY(db.open(m_book, platform::SqliteConnection::Access::ReadWrite));
-    QVERIFY(db.exec("PRAGMA synchronous = FULL"));
+    QVERIFY(db.syncEveryCommit());
     if (cachePages > 0)
         QVERIFY(db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(cachePages).toUtf8().constData()));
     Disk::book = m_book;
     Disk::cutCopy = cut;
     Disk::bookWritesBeforeCut = 20;
     QString error;
-    QVERIFY2(platform::storeNotes(db, m_book, notes(), &error), qPrintable(error));
+    QVERIFY2(platform::storeNoteChanges(db, m_book, notes(), {}, nullptr, &error), qPrintable(error));
     QVERIFY(Disk::cutCopy.isEmpty()); // the cut was taken
     // The journal reached the disk in large writes, not one per page.
     QVERIFY(Disk::largestJournalWrite > 4 * 4096);
@@ -161,13 +182,76 @@ void BufferedJournalTest::journalWriteFailing_failsTheStore_withTheBookUnchanged
         // Room for the journal's first gathered writes, not for all of them.
         Disk::journalRoom = 200 << 10;
         QString error;
-        QVERIFY(!book.storeNotes(notes(), &error));
+        QVERIFY(!book.storeNoteChanges(notes(), nullptr, &error));
         QCOMPARE(error, QStringLiteral("The note could not be stored: the disk is full."));
         Disk::journalRoom = -1;
     }
     QCOMPARE(testsupport::checksum(m_book), before);
     QVERIFY(!QFile::exists(m_book + QStringLiteral("-journal")));
     QVERIFY(testsupport::storedNote(m_book, 1).isNull());
+}
+
+void BufferedJournalTest::killedWhileTheBookIsWritten_rollsBackWhole_data()
+{
+    QTest::addColumn<QByteArray>("synchronous");
+    QTest::addColumn<int>("cachePages");
+    QTest::addColumn<int>("bookWritesBeforeKill");
+    QTest::addColumn<int>("apart"); // a note on every so many sections
+    // SQLite syncs the journal before it writes the book only with
+    // synchronous NORMAL or FULL; with OFF nothing but the layer itself
+    // puts the journal in the file first.
+    QTest::newRow("synchronous OFF, pages written before the commit")
+        << QByteArray("OFF") << 10 << 9 << 10;
+    QTest::newRow("synchronous OFF, pages written at the commit")
+        << QByteArray("OFF") << 0 << 9 << 10;
+    // A journal smaller than the layer gathers before it writes: all of it
+    // is still gathered when the commit writes the book.
+    QTest::newRow("synchronous OFF, a few pages written at the commit")
+        << QByteArray("OFF") << 0 << 6 << 300;
+    QTest::newRow("synchronous FULL, pages written before the commit")
+        << QByteArray("FULL") << 10 << 9 << 10;
+    QTest::newRow("synchronous FULL, a few pages written at the commit")
+        << QByteArray("FULL") << 0 << 6 << 300;
+}
+
+// A store killed (SIGKILL) once some pages of the book reached the file: the
+// next open rolls the book back to what it held, whatever the setting.
+void BufferedJournalTest::killedWhileTheBookIsWritten_rollsBackWhole()
+{
+    QFETCH(QByteArray, synchronous);
+    QFETCH(int, cachePages);
+    QFETCH(int, bookWritesBeforeKill);
+    QFETCH(int, apart);
+    const QString before = bookState(m_book);
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // The child stores the notes and waits, before the chosen write to
+        // the book, to be killed.
+        ::close(ready[0]);
+        Disk::readyFd = ready[1];
+        Disk::pauseBeforeBookWrite = bookWritesBeforeKill;
+        platform::SqliteConnection db;
+        if (!db.open(m_book, platform::SqliteConnection::Access::ReadWrite) ||
+            !db.exec("PRAGMA synchronous = " + synchronous) ||
+            !db.exec(QByteArray("PRAGMA cache_size = " + QByteArray::number(cachePages > 0 ? cachePages : -262144)).constData()))
+            ::_exit(3);
+        platform::storeNoteChanges(db, m_book, notes(apart), {}, nullptr, nullptr);
+        ::_exit(4); // the chosen write never came
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool readied = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(readied, qPrintable(QStringLiteral("the child ended with %1").arg(WEXITSTATUS(status))));
+    QVERIFY(WIFSIGNALED(status));
+
+    QCOMPARE(bookState(m_book), before);
 }
 
 QTEST_GUILESS_MAIN(BufferedJournalTest)

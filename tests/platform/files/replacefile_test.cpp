@@ -2,6 +2,7 @@
 // document, the settings file, the note recovery file) on a short write, in
 // a folder that takes no new file, and the modes of what they create.
 #include "platform/files/textfile.h"
+#include "platform/files/leftoverwrites.h"
 #include "platform/files/noterecoveryfile.h"
 #include "platform/files/replacefile.h"
 #include "platform/settings/inisettingsstore.h"
@@ -15,7 +16,11 @@
 
 #include <functional>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using platform::FileAccess;
@@ -97,6 +102,11 @@ private slots:
     void write_withoutLimit_holdsEveryByte_data();
     void write_withoutLimit_holdsEveryByte();
     void symbolicLink_replacesTheFileItNames();
+    void danglingSymbolicLink_createsTheFileItLeadsTo();
+    void specialFile_refusedAndLeftAsItIs_data();
+    void specialFile_refusedAndLeftAsItIs();
+    void killedWrite_itsNewFileRemovedAtTheNextStart_data();
+    void killedWrite_itsNewFileRemovedAtTheNextStart();
 
     void longName_noNameFreeBeside_isWrittenInPlace();
     void lockedFolder_writableFile_isWrittenInPlace();
@@ -204,6 +214,125 @@ void ReplaceFileTest::symbolicLink_replacesTheFileItNames()
     QVERIFY2(replaceFile(link, "new", &error), qPrintable(error));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(fileBytes(target), QByteArray("new"));
+}
+
+// A link that leads to nothing yet: the write makes the file it names, and
+// the link stays, now leading to it.
+void ReplaceFileTest::danglingSymbolicLink_createsTheFileItLeadsTo()
+{
+    const QString target = m_dir->filePath(QStringLiteral("not-yet.txt"));
+    const QString link = m_dir->filePath(QStringLiteral("link.txt"));
+    QVERIFY(QFile::link(target, link));
+
+    QString error;
+    QVERIFY2(replaceFile(link, "new", &error), qPrintable(error));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(fileBytes(target), QByteArray("new"));
+}
+
+void ReplaceFileTest::specialFile_refusedAndLeftAsItIs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a device that takes bytes without end") << "device" << "This is a device, not a file.";
+    QTest::newRow("a link to such a device") << "link to device" << "This is a device, not a file.";
+    QTest::newRow("a named pipe") << "pipe" << "This is a named pipe, not a file.";
+    QTest::newRow("a folder") << "folder" << "This is a folder, not a file.";
+}
+
+// Nothing is written to a node, nor put in its place: a device may take
+// bytes without end, and its node is the system's. The nodes are the
+// test's own, made in its folder (as root, which CI runs as).
+void ReplaceFileTest::specialFile_refusedAndLeftAsItIs()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString node = m_dir->filePath(QStringLiteral("node"));
+    const QByteArray name = QFile::encodeName(node);
+    if (kind.endsWith(QLatin1String("device")))
+        QVERIFY2(::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 7)) == 0,
+                 "device nodes are made as root");
+    else if (kind == QLatin1String("pipe"))
+        QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+    else
+        QVERIFY(QDir().mkdir(node));
+    const QString path = kind.startsWith(QLatin1String("link"))
+                             ? m_dir->filePath(QStringLiteral("link"))
+                             : node;
+    if (path != node)
+        QVERIFY(QFile::link(node, path));
+    struct stat before {};
+    QVERIFY(::lstat(name.constData(), &before) == 0);
+
+    for (const FileAccess access : {FileAccess::Usual, FileAccess::OwnerOnly}) {
+        QString error;
+        QVERIFY(!replaceFile(path, "bytes", &error, access));
+        QCOMPARE(error, reason);
+    }
+    struct stat after {};
+    QVERIFY(::lstat(name.constData(), &after) == 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+    QCOMPARE(after.st_ino, before.st_ino);
+    // Nothing made beside it: the link, if any, is all there is.
+    QCOMPARE(filesIn(m_dir->path()),
+             path == node ? QStringList() : QStringList{QStringLiteral("link")});
+}
+
+void ReplaceFileTest::killedWrite_itsNewFileRemovedAtTheNextStart_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<bool>("namesANewFile"); // else a file no write makes
+    QTest::newRow("the writer killed") << true << true;
+    QTest::newRow("the writer still running") << false << true;
+    QTest::newRow("a record naming a file no write makes") << true << false;
+}
+
+// A write recorded in a child process that is killed (SIGKILL) once its new
+// file is there: the next start removes that file and the record; a writer
+// that still runs, or a file no write of the program makes, is left alone.
+void ReplaceFileTest::killedWrite_itsNewFileRemovedAtTheNextStart()
+{
+    QFETCH(bool, killed);
+    QFETCH(bool, namesANewFile);
+    const QString records = m_dir->filePath(QStringLiteral("data/morvak/writes"));
+    const QString newFile =
+        m_dir->filePath(namesANewFile ? QStringLiteral("out.json.AbC123") : QStringLiteral("notes.json"));
+    writeBytes(newFile, "half of an export");
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        platform::recordWritesIn(records);
+        platform::WriteInProgress write;
+        write.names(QFile::encodeName(newFile));
+        const char byte = 'r';
+        if (::write(ready[1], &byte, 1) == 1)
+            for (;;)
+                ::pause();
+        ::_exit(1);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+    ::close(ready[0]);
+    if (killed) {
+        ::kill(child, SIGKILL);
+        QCOMPARE(::waitpid(child, nullptr, 0), child);
+    }
+
+    platform::recordWritesIn(records);
+    const int removed = platform::removeLeftoverWrites();
+    if (!killed) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    platform::recordWritesIn({});
+    QCOMPARE(removed, killed && namesANewFile ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(newFile), !(killed && namesANewFile));
+    QCOMPARE(QDir(records).isEmpty(), killed);
 }
 
 // A name of 255 bytes leaves no room for the mark of a file beside it: the

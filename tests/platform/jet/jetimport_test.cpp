@@ -108,6 +108,8 @@ private slots:
     void badInput_isRefusedByNameAndWritesNothing();
     void jetAtTheBookPlace_isKeptAsideUnderTheFirstFreeName();
     void existingBook_isNeverReplaced();
+    void linkAtTheBookPlace_isFollowed_data();
+    void linkAtTheBookPlace_isFollowed();
     void importedBook_isTheOwnersAloneInTheFoldersItMakes();
     void unwritableFolder_isReported();
     void fullDisk_leavesNoBook();
@@ -336,6 +338,43 @@ void JetImportTest::jetAtTheBookPlace_isKeptAsideUnderTheFirstFreeName()
     QCOMPARE(storedRows(book).size(), 6);
     QCOMPARE(folderEntries(m_folder),
              (QStringList{"morvak-jet-2.mdb", "morvak-jet.mdb", "morvak.mdb"}));
+}
+
+void JetImportTest::linkAtTheBookPlace_isFollowed_data()
+{
+    QTest::addColumn<bool>("toTheJetFile"); // else to nothing yet
+    QTest::newRow("a link to nothing yet") << false;
+    QTest::newRow("a link to the Jet file") << true;
+}
+
+// The book goes where the link leads, as every write of the program follows
+// a link, and the link stays; a Jet file is kept aside only when it stood
+// at that place.
+void JetImportTest::linkAtTheBookPlace_isFollowed()
+{
+    QFETCH(bool, toTheJetFile);
+    const QString real = m_folder + "/shelf/morvak.mdb";
+    QVERIFY(QDir().mkpath(m_folder + "/shelf"));
+    const QString link = m_folder + "/morvak.mdb";
+    QVERIFY(QFile::link(real, link));
+    const QString jet = toTheJetFile ? copyTo(fixture("morvak-jet4.mdb"), real) : fixture("morvak-jet4.mdb");
+    const QByteArray jetBytes = checksum(jet);
+
+    JetImport result;
+    BookOpenError error;
+    QVERIFY2(platform::importJetBook(toTheJetFile ? link : jet, link, &result, &error),
+             qPrintable(error.message()));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), real);
+    QCOMPARE(storedRows(real).size(), 6);
+    if (toTheJetFile) {
+        QCOMPARE(result.keptJetPath, m_folder + "/shelf/morvak-jet.mdb");
+        QCOMPARE(checksum(result.keptJetPath), jetBytes);
+    } else {
+        QCOMPARE(result.keptJetPath, QString());
+    }
+    const QStringList shelf = toTheJetFile ? QStringList{"morvak-jet.mdb", "morvak.mdb"}
+                                           : QStringList{"morvak.mdb"};
+    QCOMPARE(folderEntries(m_folder + "/shelf"), shelf);
 }
 
 void JetImportTest::existingBook_isNeverReplaced()

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 using platform::IniSettingsStore;
@@ -41,8 +43,10 @@ private slots:
     void load_damagedFile_keepsWholeKeysAndCopiesItAside_data();
     void load_damagedFile_keepsWholeKeysAndCopiesItAside();
     void load_cleanFile_reportsNoDamage();
+    void load_noHeaderAndALoneBracket_givesTheDefaults();
     void sync_configPathIsFolder_failsWithReason();
     void load_unreadableFile_givesDefaults();
+    void load_pipeInTheFilesPlace_givesDefaultsAndTheSaveSaysWhy();
     void load_fileReplacedWithSameSizeAndTime_readsNewText();
     void applications_keepSeparateFiles();
     void sectionsAndKeys_unusualNames_roundTrip_data();
@@ -249,6 +253,26 @@ void IniSettingsStoreTest::load_damagedFile_keepsWholeKeysAndCopiesItAside_data(
     // The keys under it belong to the section it began to name.
     QTest::newRow("a header cut short at the top")
         << QByteArray("[Settin\nFontName=Arial\n" + marks) << 4;
+    // A header of nothing names no section: it goes, and so do none of
+    // the lines after it.
+    QTest::newRow("a lone [ at the top")
+        << QByteArray("[\n[Settings]\nFontName=Arial\n" + marks) << 4;
+    QTest::newRow("a lone [ after a byte-order mark")
+        << QByteArray("\xef\xbb\xbf[\n[Settings]\nFontName=Arial\n" + marks) << 4;
+    QTest::newRow("a lone [ after a header behind a byte-order mark")
+        << QByteArray("\xef\xbb\xbf[Settings]\nFontName=Arial\n[\n" + marks) << 4;
+    QTest::newRow("a lone [ among the keys")
+        << QByteArray("[Settings]\nFontName=Arial\n[\n" + marks) << 4;
+    QTest::newRow("a lone [ and blanks among the keys")
+        << QByteArray("[Settings]\nFontName=Arial\n  [ \n" + marks) << 4;
+    // The later value is kept, as the settings were read before; the reader
+    // is told all the same.
+    QTest::newRow("a key given twice")
+        << QByteArray("[Settings]\nBookMarkText0=\"Old\"\nFontName=Arial\n" + marks) << 4;
+    QTest::newRow("a key given twice, spelt otherwise")
+        << QByteArray("[Settings]\nFontName=Times\nfontname=Arial\n" + marks) << 4;
+    QTest::newRow("a key given twice in two sections of one name")
+        << QByteArray("[Settings]\nFontName=Times\n" + marks + "[settings]\nFontName=Arial\n") << 4;
 }
 
 void IniSettingsStoreTest::load_damagedFile_keepsWholeKeysAndCopiesItAside()
@@ -291,6 +315,19 @@ void IniSettingsStoreTest::load_damagedFile_keepsWholeKeysAndCopiesItAside()
     QCOMPARE(fileBytes(path + ".damaged-2"), "[Settings\nFontName=Arial\n");
 }
 
+// Keys outside any section, then a lone '[': nothing is in the section the
+// program reads, and every setting is the caller's default, not empty.
+void IniSettingsStoreTest::load_noHeaderAndALoneBracket_givesTheDefaults()
+{
+    IniSettingsStore store(m_dir->path());
+    writeBytes(store.filePath(App), "FontName=\"Arial\"\n[\nFontSize=\"12\"\n");
+    QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("FontName"), QStringLiteral("Times")),
+             "Times");
+    QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("FontSize"), QStringLiteral("10")),
+             "10");
+    QVERIFY(store.damage(App));
+}
+
 void IniSettingsStoreTest::load_cleanFile_reportsNoDamage()
 {
     IniSettingsStore store(m_dir->path());
@@ -321,6 +358,23 @@ void IniSettingsStoreTest::load_unreadableFile_givesDefaults()
 
     QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("FontName"), QStringLiteral("Times")),
              QStringLiteral("Times"));
+}
+
+// A named pipe no one writes where the file should be: read at once as no
+// file, and the save refuses it, saying why, and leaves it a pipe.
+void IniSettingsStoreTest::load_pipeInTheFilesPlace_givesDefaultsAndTheSaveSaysWhy()
+{
+    IniSettingsStore store(m_dir->path());
+    const QString path = store.filePath(App);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("FontName"), QStringLiteral("Arial")),
+             "Arial");
+    store.WriteSetting(App, Section, QStringLiteral("FontName"), QStringLiteral("Times"));
+    QVERIFY(!store.sync());
+    QCOMPARE(store.syncError(), path + ": This is a named pipe, not a file.");
+    struct stat info {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
 }
 
 void IniSettingsStoreTest::load_fileReplacedWithSameSizeAndTime_readsNewText()
