@@ -152,7 +152,7 @@ void NotesFolderWindow::showState()
         state = tr("Your notes and bookmarks are kept on this machine only.");
     else if (!m_keeper.hasSynced())
         state = tr("Your notes and bookmarks are kept in step through this folder.");
-    else if (!report.folderThere)
+    else if (!QFileInfo(folder).isDir() || !report.folderThere)
         state = tr("The folder is not there now (a stick unplugged, a share away). Nothing is "
                    "lost: your notes go into step when it is back.");
     else

@@ -10,6 +10,7 @@
 #include "platform/book/recordset.h"
 #include "platform/desktop/platform.h"
 #include "platform/files/folderwatcher.h"
+#include "platform/files/keptfiles.h"
 #include "platform/files/privatefiles.h"
 #include "reading/datacontrol.h"
 
@@ -77,6 +78,7 @@ bool NotesInStepKeeper::makeEngine(QString* why)
 {
     m_engine.reset();
     m_watcher.reset();
+    m_keptFolder.reset();
     m_report = {};
     m_synced = false;
     if (m_settings.NotesFolder.isEmpty())
@@ -95,6 +97,9 @@ bool NotesInStepKeeper::makeEngine(QString* why)
         return false;
     m_engine = std::make_unique<NotesInStep>(m_settings.NotesFolder, machine,
                                              platform::backupsFolder(dataRoot));
+    // No export or save writes over the journals.
+    m_keptFolder = std::make_unique<platform::KeptFile>(m_settings.NotesFolder, platform::KeptFile::Kind::Folder,
+                                                        QStringLiteral("the notes folder"));
     m_watcher = std::make_unique<platform::FolderWatcher>(m_settings.NotesFolder, RescanMs);
     connect(m_watcher.get(), &platform::FolderWatcher::changed, this, [this] {
         if (!m_soon.isActive())

@@ -15,6 +15,7 @@
 
 namespace platform {
 class FolderWatcher;
+class KeptFile;
 }
 
 namespace annotations {
@@ -86,6 +87,7 @@ private:
     std::function<void()> m_bookmarksChanged;
     std::unique_ptr<NotesInStep> m_engine;
     std::unique_ptr<platform::FolderWatcher> m_watcher;
+    std::unique_ptr<platform::KeptFile> m_keptFolder;
     QTimer m_soon;
     SyncReport m_report;
     bool m_synced = false;

@@ -91,7 +91,7 @@ TwoMachinesWindow::TwoMachinesWindow(platform::Platform& platform, NotesInStepKe
     layout->addWidget(listLabel, 0, 0, 1, 2);
     layout->addWidget(m_lstConflicts, 1, 0, 1, 2);
     auto* shownLabel = new QLabel(tr("Shown &now:"), this);
-    auto* otherLabel = new QLabel(tr("Kept from the o&ther machine:"), this);
+    auto* otherLabel = new QLabel(tr("The o&ther text, kept:"), this);
     platform::nameAfterLabel(shownLabel, m_txtShown);
     platform::nameAfterLabel(otherLabel, m_txtOther);
     layout->addWidget(shownLabel, 2, 0);
