@@ -77,7 +77,7 @@ qint64 writeJournals(const QString& folder, const std::vector<RecordSection>& se
     qint64 clock = 1'800'000'000'000;
     for (int k = 0; k < machines; ++k) {
         const ThisMachine machine = other(k);
-        JournalFile journal{machine.id, machine.name, {}, 0, false};
+        JournalFile journal{machine.id, machine.name, {}, 0};
         std::map<qint64, QByteArray> last;
         for (int r = 0; r < count / machines; ++r) {
             const RecordSection& section = sections[random.bounded(int(sections.size()))];

@@ -46,10 +46,8 @@ JournalRead parseJournal(const QByteArray& bytes, JournalFile* journal)
     qsizetype start = headerEnd + 1;
     while (start < bytes.size()) {
         const qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0) {
-            read.endsCut = true;
+        if (end < 0)
             break;
-        }
         const QByteArrayView line(bytes.constData() + start, end - start);
         JournalRecord record;
         if (parseRecordLine(line, &record))

@@ -21,9 +21,6 @@ struct JournalFile {
     QString name;    // that machine's name, for the reader
     std::vector<JournalRecord> records;
     int damagedLines = 0;
-    // Whether the last line is cut short (a sync tool still copying, or a
-    // write that never finished): it is left to be read again later.
-    bool endsCut = false;
 };
 
 // The first line of a journal.
@@ -37,11 +34,11 @@ enum class JournalRead {
     Read,
     NotAJournal,  // no header of this format
     LaterVersion, // written by a later version of the program
-    Unreadable,   // the file cannot be read
 };
 
 // Reads a journal's bytes: every whole line; a damaged one is counted and
-// skipped, a last line without its line feed left for later.
+// skipped, a last line without its line feed (a sync tool still copying, or
+// a write that never finished) left to be read again later.
 JournalRead parseJournal(const QByteArray& bytes, JournalFile* journal);
 
 // "notes-<name>-<id>.jsonl", the name reduced to letters, digits, '.', '_'

@@ -127,9 +127,6 @@ FolderContents readNotesFolder(const QString& folder, const QString& ownFileName
             case JournalRead::LaterVersion:
                 problem = QStringLiteral("%1 was written by a later version of Velmarin.").arg(name);
                 break;
-            case JournalRead::Unreadable:
-                problem = QStringLiteral("%1 could not be read.").arg(name);
-                break;
             }
         }
         if (!problem.isEmpty()) {

@@ -126,16 +126,16 @@ bool NotesInStep::append(const std::vector<JournalRecord>& records, QString* err
     return true;
 }
 
-bool NotesInStep::compact(const FolderContents& folder, QString* error)
+bool NotesInStep::compact(const std::vector<JournalRecord>& records, QString* error)
 {
     std::map<QString, std::vector<const JournalRecord*>> bySlot;
-    for (const JournalRecord& record : folder.records)
+    for (const JournalRecord& record : records)
         bySlot[record.slotKey()].push_back(&record);
-    JournalFile journal{m_machine.id, m_machine.name, {}, 0, false};
-    for (const auto& [key, records] : bySlot) {
-        const SlotState state = mergeSlot(records);
+    JournalFile journal{m_machine.id, m_machine.name, {}, 0};
+    for (const auto& [key, slotRecords] : bySlot) {
+        const SlotState state = mergeSlot(slotRecords);
         std::optional<QString> body;
-        for (const JournalRecord* record : records) {
+        for (const JournalRecord* record : slotRecords) {
             if (record->section.body)
                 body = record->section.body;
         }
@@ -430,9 +430,7 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
     // records are all in it by now.
     const std::size_t keptSlots = merge.notes.size() + merge.notPlaced.size() + merge.bookmarks.size();
     if (ownLines > int(2 * keptSlots) + CompactionSlack) {
-        FolderContents all;
-        all.records = merge.records;
-        if (!compact(all, &reason))
+        if (!compact(merge.records, &reason))
             done.problems.push_back(QStringLiteral("%1 could not be compacted: %2")
                                         .arg(m_machine.journalName(), reason));
     }

@@ -119,7 +119,9 @@ private:
     struct Merge;
     // Appends whole lines synced to disk, after the header of a new journal.
     bool append(const std::vector<JournalRecord>& records, QString* error);
-    bool compact(const FolderContents& folder, QString* error);
+    // Writes the journal anew, whole: each note's heads, naming every
+    // version the folded changes replaced.
+    bool compact(const std::vector<JournalRecord>& records, QString* error);
     qint64 nextClock(qint64 latestRead);
 
     QString m_folder;
