@@ -197,6 +197,12 @@ void NotesInStepWindowTest::sameNoteTypedInBoth_isOneConflict_settledByKeepingBo
                                  ArrivalMs);
     }
     QCOMPARE(conflicts->windowTitle(), QStringLiteral("Notes Changed on Two Machines"));
+    QVERIFY(!conflicts->isModal());
+    for (QWidget* control : conflicts->findChildren<QWidget*>()) {
+        if (control->focusPolicy() != Qt::NoFocus && control->isVisibleTo(conflicts) &&
+            qobject_cast<QAbstractScrollArea*>(control->parentWidget()) == nullptr)
+            QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+    }
     const QString shown = conflicts->findChild<QPlainTextEdit*>(QStringLiteral("txtShown"))->toPlainText();
     const QString other = conflicts->findChild<QPlainTextEdit*>(QStringLiteral("txtOther"))->toPlainText();
     QCOMPARE(QSet<QString>({shown, other}), QSet<QString>({QStringLiteral("desk"), QStringLiteral("laptop")}));

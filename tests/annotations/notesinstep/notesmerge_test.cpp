@@ -71,8 +71,11 @@ struct Machine {
     std::unique_ptr<NotesInStep> engine;
     BookmarkSlots marks;
     SyncReport last;
-    // A section the reader is typing in: the next sync's store leaves it.
+    // A section another writer stores in while the next sync runs.
     std::optional<qint64> typing;
+    // The bytes of this machine's journal as one carry found them, for a
+    // sync tool that puts an older file back later.
+    QByteArray carriedBefore;
 };
 
 } // namespace
@@ -114,7 +117,7 @@ void NotesMergeTest::run(const QString& step)
     m_now += 1000;
     static const QRegularExpression noteEdit(QStringLiteral("^(\\w) (\\d+)=(.*)$"));
     static const QRegularExpression markEdit(QStringLiteral("^(\\w) mark (\\d)=(.*)$"));
-    static const QRegularExpression carry(QStringLiteral("^(\\w)>(\\w)( cut| damaged| as conflict copy)?$"));
+    static const QRegularExpression carry(QStringLiteral("^(\\w)>(\\w)( cut| damaged| as conflict copy| kept| older)?$"));
     static const QRegularExpression settle(QStringLiteral("^(\\w) settle (\\d+)=(.*)$"));
     static const QRegularExpression clock(QStringLiteral("^(\\w) clock ([-+]\\d+)y$"));
     static const QRegularExpression edits(QStringLiteral("^(\\w) (\\d+)=(.*) (\\d+) times$"));
@@ -160,6 +163,10 @@ void NotesMergeTest::run(const QString& step)
             bytes.chop(7); // the copy has not finished
         else if (m.captured(3) == QLatin1String(" damaged"))
             bytes.insert(bytes.indexOf('\n') + 1, "{\"machine\": broken\n");
+        else if (m.captured(3) == QLatin1String(" kept"))
+            from.carriedBefore = bytes;
+        else if (m.captured(3) == QLatin1String(" older"))
+            bytes = from.carriedBefore;
         else if (m.captured(3) == QLatin1String(" as conflict copy"))
             name.replace(QStringLiteral(".jsonl"), QStringLiteral(".sync-conflict-20270103-101010-ABCDEFG.jsonl"));
         testsupport::writeBytes(QDir(to.folder).filePath(name), bytes);
@@ -312,6 +319,10 @@ void NotesMergeTest::merge_data()
     QTest::newRow("another machine's file removed: nothing merged is lost")
         << QStringList{"A 1=x", "A sync", "A>B", "B sync", "B loses the others", "B sync", "B>C", "C sync"}
         << QStringList{"B 1=x", "C 1=x", "B conflicts 0"};
+    QTest::newRow("another machine's file replaced by an older one: nothing merged is lost")
+        << QStringList{"A 1=x", "A sync", "A>B kept", "B sync", "A 1=y", "A 2=z", "A sync", "A>B", "B sync",
+                       "A>B older", "B sync", "B>C", "C sync"}
+        << QStringList{"B 1=y", "B 2=z", "C 1=y", "C 2=z", "B conflicts 0", "C conflicts 0"};
     QTest::newRow("another edition: notes placed by body, one corrected word, a section it lacks")
         << QStringList{"C second edition", "A 1=x", "A 2=y", "A 4=w", "A sync", "A>C", "C sync"}
         << QStringList{"C 101=x", "C 102=y", "C 103=", "C not placed 1"};
