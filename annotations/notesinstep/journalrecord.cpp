@@ -414,7 +414,11 @@ bool parseRecordLine(QByteArrayView line, JournalRecord* record)
         }
         return json.skipValue();
     });
-    if (!parsed || !json.atEnd() || read.machine.isEmpty() || !hasClock || read.clock <= 0 || !hasReplaces)
+    // A clock beyond any a machine reaches would leave the others no clock
+    // to move past it: the line is damaged.
+    constexpr qint64 LatestClock = qint64(1) << 62;
+    if (!parsed || !json.atEnd() || read.machine.isEmpty() || !hasClock || read.clock <= 0 ||
+        read.clock >= LatestClock || !hasReplaces)
         return false;
     if (!hasBookmark && !(hasSection && hasNote))
         return false;

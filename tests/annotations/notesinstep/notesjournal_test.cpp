@@ -96,6 +96,7 @@ void NotesJournalTest::damagedLine_isRefused_data()
     QTest::newRow("cut short") << good.left(good.size() - 9);
     QTest::newRow("no machine") << QByteArray(good).replace(R"("machine":"m",)", "");
     QTest::newRow("a clock that is no number") << QByteArray(good).replace(R"("5")", R"("soon")");
+    QTest::newRow("a clock no machine reaches") << QByteArray(good).replace(R"("5")", R"("9223372036854775807")");
     QTest::newRow("a version that is no hash") << QByteArray(good).replace("[]", R"(["XYZ"])");
     QTest::newRow("a string never closed") << QByteArray(good).replace(R"("x")", R"("x)");
     QTest::newRow("something after the record") << good + " {}";
