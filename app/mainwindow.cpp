@@ -438,6 +438,9 @@ void MainWindow::CreateMenu()
         entries[slot] =
             m_menu->item(MainMenu::Array::BookMark, MainMenu::FirstBookmarkEntry + slot);
     annotations::CreateMenu(m_session.settings.bookmarks, entries);
+    // A bookmark added or edited goes to the other machines too.
+    if (m_notesInStep)
+        m_notesInStep->bookmarksEdited();
 }
 
 void MainWindow::resizeHandling()

@@ -175,6 +175,7 @@ void NotesInStepKeeper::syncNow(bool tell)
     }
     m_report = std::move(report);
     m_synced = true;
+    m_lastMarks = marks;
     if (marks != before) {
         takeSyncedBookmarks(marks, m_settings.bookmarks);
         if (m_bookmarksChanged)
@@ -194,6 +195,12 @@ void NotesInStepKeeper::syncNow(bool tell)
         fresh |= m_conflictsSeen.insert("b" + QByteArray::number(conflict.slot) + conflict.versions.front()).second;
     if (fresh && tell)
         emit conflictsArrived();
+}
+
+void NotesInStepKeeper::bookmarksEdited()
+{
+    if (m_engine && syncedBookmarks(m_settings.bookmarks) != m_lastMarks && !m_soon.isActive())
+        m_soon.start();
 }
 
 void NotesInStepKeeper::tellProblems()

@@ -51,6 +51,9 @@ public:
     // read (once each) and sees notes changed on two machines.
     void syncNow(bool tell = true);
     const SyncReport& lastReport() const { return m_report; }
+    // The bookmarks changed here: merged in a moment when they differ from
+    // what the last merge left.
+    void bookmarksEdited();
     bool hasSynced() const { return m_synced; }
 
     // The reader's choice in "Notes Changed on Two Machines".
@@ -90,6 +93,7 @@ private:
     std::unique_ptr<platform::KeptFile> m_keptFolder;
     QTimer m_soon;
     SyncReport m_report;
+    BookmarkSlots m_lastMarks;
     bool m_synced = false;
     bool m_syncing = false;
     std::set<QString> m_told;

@@ -68,7 +68,7 @@ private slots:
     void init();
     void cleanup();
     void notesFolderWindow_setsRefusesAndStops();
-    void noteStoredInOne_showsInTheOther_onTheSamePage();
+    void noteAndBookmarkInOne_showInTheOther_onTheSamePage();
     void sameNoteTypedInBoth_isOneConflict_settledByKeepingBoth();
 
 private:
@@ -156,7 +156,7 @@ void NotesInStepWindowTest::notesFolderWindow_setsRefusesAndStops()
     QCOMPARE(m_one.platform->messageBox().shown().size(), 1);
 }
 
-void NotesInStepWindowTest::noteStoredInOne_showsInTheOther_onTheSamePage()
+void NotesInStepWindowTest::noteAndBookmarkInOne_showInTheOther_onTheSamePage()
 {
     m_one = open(QStringLiteral("one"), true);
     m_two = open(QStringLiteral("two"), true);
@@ -173,6 +173,18 @@ void NotesInStepWindowTest::noteStoredInOne_showsInTheOther_onTheSamePage()
     QCOMPARE(twoRecords->id(), 3);
     QCOMPARE(testsupport::storedNote(m_two.book, 3).toString(), QStringLiteral("from the desk"));
     QVERIFY(m_two.platform->messageBox().shown().isEmpty());
+
+    // A bookmark added in one is in the other's BookMark menu.
+    Bookmarks& marks = m_one.session->settings.bookmarks;
+    marks.BookMarkText[0] = QStringLiteral("Desk");
+    marks.BookMarkSection[0] = QStringLiteral("Part A");
+    marks.BookMarkPage[0] = QStringLiteral("4");
+    marks.BookMarkID[0] = QStringLiteral("3");
+    m_one.window->CreateMenu();
+    QAction* entry = m_two.window->menu().item(MainMenu::Array::BookMark, MainMenu::FirstBookmarkEntry);
+    QTRY_VERIFY_WITH_TIMEOUT(entry->isVisible(), ArrivalMs);
+    QCOMPARE(entry->text(), QStringLiteral("Part A Desk"));
+    QCOMPARE(m_two.session->settings.bookmarks.BookMarkID[0], QStringLiteral("3"));
 
     // The other machine, as the first window sees it.
     m_one.window->menu().item(MainMenu::Array::File, 7)->trigger();
