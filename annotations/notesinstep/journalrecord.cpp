@@ -208,6 +208,28 @@ public:
         return true;
     }
 
+    // A member's name as its UTF-8 bytes: as they stand when the name holds
+    // no escape (every name this format writes), else decoded into `held`.
+    bool name(QByteArrayView* value, QByteArray* held)
+    {
+        skipBlanks();
+        const char* start = m_at + 1;
+        const char* end = start;
+        while (end < m_end && *end != '"' && *end != '\\')
+            ++end;
+        if (m_at != m_end && *m_at == '"' && end < m_end && *end == '"') {
+            *value = QByteArrayView(start, end - start);
+            m_at = end + 1;
+            return true;
+        }
+        QString decoded;
+        if (!string(&decoded))
+            return false;
+        *held = decoded.toUtf8();
+        *value = *held;
+        return true;
+    }
+
     // A number's text (the value checked by whoever reads it).
     bool number(QByteArrayView* text)
     {
@@ -290,8 +312,9 @@ bool readObject(JsonCursor& json, Member member)
     if (json.take('}'))
         return true;
     do {
-        QString key;
-        if (!json.string(&key) || !json.take(':') || !member(key))
+        QByteArrayView key;
+        QByteArray held;
+        if (!json.name(&key, &held) || !json.take(':') || !member(key))
             return false;
     } while (json.take(','));
     return json.take('}');
@@ -323,12 +346,12 @@ bool parseRecordLine(QByteArrayView line, JournalRecord* record)
     bool hasSection = false;
     bool hasNote = false;
     bool hasBookmark = false;
-    const bool parsed = readObject(json, [&](const QString& key) {
-        if (key == QLatin1String("machine"))
+    const bool parsed = readObject(json, [&](QByteArrayView key) {
+        if (key == "machine")
             return json.string(&read.machine);
-        if (key == QLatin1String("clock"))
+        if (key == "clock")
             return hasClock = wholeNumber(json, &read.clock);
-        if (key == QLatin1String("replaces")) {
+        if (key == "replaces") {
             hasReplaces = true;
             if (!json.take('['))
                 return false;
@@ -342,7 +365,7 @@ bool parseRecordLine(QByteArrayView line, JournalRecord* record)
             } while (json.take(','));
             return json.take(']');
         }
-        if (key == QLatin1String("note")) {
+        if (key == "note") {
             hasNote = true;
             if (json.takeNull())
                 return true;
@@ -352,19 +375,19 @@ bool parseRecordLine(QByteArrayView line, JournalRecord* record)
             read.note = std::move(note);
             return true;
         }
-        if (key == QLatin1String("section")) {
+        if (key == "section") {
             bool hasId = false;
             bool hasSha = false;
-            hasSection = readObject(json, [&](const QString& field) {
-                if (field == QLatin1String("id"))
+            hasSection = readObject(json, [&](QByteArrayView field) {
+                if (field == "id")
                     return hasId = wholeNumber(json, &read.section.id);
-                if (field == QLatin1String("body_sha256")) {
+                if (field == "body_sha256") {
                     QString sha;
                     hasSha = json.string(&sha) && isVersion(sha);
                     read.section.bodySha256 = sha.toLatin1();
                     return hasSha;
                 }
-                if (field == QLatin1String("page")) {
+                if (field == "page") {
                     if (json.takeNull())
                         return true;
                     qint64 page = 0;
@@ -373,7 +396,7 @@ bool parseRecordLine(QByteArrayView line, JournalRecord* record)
                     read.section.page = page;
                     return true;
                 }
-                if (field == QLatin1String("part")) {
+                if (field == "part") {
                     if (json.takeNull())
                         return true;
                     QString part;
@@ -382,7 +405,7 @@ bool parseRecordLine(QByteArrayView line, JournalRecord* record)
                     read.section.part = part;
                     return true;
                 }
-                if (field == QLatin1String("body")) {
+                if (field == "body") {
                     QString body;
                     if (!json.string(&body))
                         return false;
@@ -393,20 +416,20 @@ bool parseRecordLine(QByteArrayView line, JournalRecord* record)
             });
             return hasSection && hasId && hasSha;
         }
-        if (key == QLatin1String("bookmark")) {
+        if (key == "bookmark") {
             read.kind = JournalRecord::Kind::Bookmark;
-            hasBookmark = readObject(json, [&](const QString& field) {
-                if (field == QLatin1String("slot")) {
+            hasBookmark = readObject(json, [&](QByteArrayView field) {
+                if (field == "slot") {
                     qint64 slot = -1;
                     if (!wholeNumber(json, &slot) || slot < 0 || slot > 8)
                         return false;
                     read.slot = int(slot);
                     return true;
                 }
-                QString* value = field == QLatin1String("text")      ? &read.bookmark.text
-                                 : field == QLatin1String("section") ? &read.bookmark.section
-                                 : field == QLatin1String("page")    ? &read.bookmark.page
-                                 : field == QLatin1String("id")      ? &read.bookmark.id
+                QString* value = field == "text"      ? &read.bookmark.text
+                                 : field == "section" ? &read.bookmark.section
+                                 : field == "page"    ? &read.bookmark.page
+                                 : field == "id"      ? &read.bookmark.id
                                                                      : nullptr;
                 return value ? json.string(value) : json.skipValue();
             });
