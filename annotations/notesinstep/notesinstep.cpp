@@ -319,6 +319,7 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
             for (const SlotState::Head& head : state.heads) {
                 conflict.texts.push_back(noteOf(head));
                 conflict.versions.push_back(head.version);
+                conflict.machines.push_back(head.record ? head.record->machine : QString());
                 if (head.record)
                     conflict.section = head.record->section;
             }
@@ -365,6 +366,7 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
                 for (const SlotState::Head& head : state.heads) {
                     conflict.values.push_back(head.record ? head.record->bookmark : BookmarkValue());
                     conflict.versions.push_back(head.version);
+                    conflict.machines.push_back(head.record ? head.record->machine : QString());
                 }
                 done.bookmarkConflicts.push_back(std::move(conflict));
             }

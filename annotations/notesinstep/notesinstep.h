@@ -39,11 +39,13 @@ struct NoteConflict {
     RecordSection section; // as a record names it, with its body when known
     std::vector<std::optional<QString>> texts;
     std::vector<QByteArray> versions;
+    std::vector<QString> machines; // the id of the machine each text came from
 };
 struct BookmarkConflict {
     int slot = 0;
     std::vector<BookmarkValue> values; // the one shown last
     std::vector<QByteArray> versions;
+    std::vector<QString> machines;
 };
 
 // What one sync did and found.

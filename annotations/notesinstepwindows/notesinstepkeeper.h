@@ -46,6 +46,8 @@ public:
     // once; "" stops. False with `why` when the folder is refused.
     bool setFolder(const QString& folder, QString* why);
     const QString& folder() const { return m_settings.NotesFolder; }
+    // This machine's id in the folder; empty while no folder is kept.
+    QString machineId() const { return m_engine ? m_engine->machine().id : QString(); }
 
     // One merge now; when `tell`, the reader hears of what could not be
     // read (once each) and sees notes changed on two machines.

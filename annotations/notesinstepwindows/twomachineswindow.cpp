@@ -90,12 +90,12 @@ TwoMachinesWindow::TwoMachinesWindow(platform::Platform& platform, NotesInStepKe
     platform::nameAfterLabel(listLabel, m_lstConflicts);
     layout->addWidget(listLabel, 0, 0, 1, 2);
     layout->addWidget(m_lstConflicts, 1, 0, 1, 2);
-    auto* shownLabel = new QLabel(tr("Shown &now:"), this);
-    auto* otherLabel = new QLabel(tr("The o&ther text, kept:"), this);
-    platform::nameAfterLabel(shownLabel, m_txtShown);
-    platform::nameAfterLabel(otherLabel, m_txtOther);
-    layout->addWidget(shownLabel, 2, 0);
-    layout->addWidget(otherLabel, 2, 1);
+    m_lblShown = new QLabel(this);
+    m_lblOther = new QLabel(this);
+    m_lblShown->setObjectName(QStringLiteral("lblShown"));
+    m_lblOther->setObjectName(QStringLiteral("lblOther"));
+    layout->addWidget(m_lblShown, 2, 0);
+    layout->addWidget(m_lblOther, 2, 1);
     layout->addWidget(m_txtShown, 3, 0);
     layout->addWidget(m_txtOther, 3, 1);
     auto* buttons = new QHBoxLayout;
@@ -153,24 +153,49 @@ void TwoMachinesWindow::fill()
     showSelected();
 }
 
+QString TwoMachinesWindow::machineName(const QString& id) const
+{
+    if (id == m_keeper.machineId())
+        return tr("this machine");
+    for (const OtherMachine& machine : m_keeper.lastReport().machines) {
+        if (machine.id == id && !machine.name.isEmpty())
+            return machine.name;
+    }
+    return id;
+}
+
 void TwoMachinesWindow::showSelected()
 {
     const QListWidgetItem* item = m_lstConflicts->currentItem();
     QStringList texts;
+    QStringList from;
     if (item) {
         const int at = item->data(Qt::UserRole).toInt();
         const SyncReport& report = m_keeper.lastReport();
         if (at < BookmarkBase) {
-            for (const std::optional<QString>& text : report.conflicts[std::size_t(at)].texts)
-                texts.prepend(text.value_or(QString()));
+            const NoteConflict& conflict = report.conflicts[std::size_t(at)];
+            for (std::size_t k = 0; k < conflict.texts.size(); ++k) {
+                texts.prepend(conflict.texts[k].value_or(QString()));
+                from.prepend(machineName(conflict.machines[k]));
+            }
         } else {
-            for (const BookmarkValue& value : report.bookmarkConflicts[std::size_t(at - BookmarkBase)].values)
-                texts.prepend(bookmarkText(value));
+            const BookmarkConflict& conflict = report.bookmarkConflicts[std::size_t(at - BookmarkBase)];
+            for (std::size_t k = 0; k < conflict.values.size(); ++k) {
+                texts.prepend(bookmarkText(conflict.values[k]));
+                from.prepend(machineName(conflict.machines[k]));
+            }
         }
     }
     // The latest first; more than two texts show the others together.
     m_txtShown->setPlainText(texts.value(0));
     m_txtOther->setPlainText(texts.mid(1).join(QStringLiteral("\n\n")));
+    const auto fromWhere = [](const QStringList& names) {
+        return names.isEmpty() ? QString() : QStringLiteral(" (from %1)").arg(names.join(QStringLiteral(", ")));
+    };
+    m_lblShown->setText(tr("Shown &now") + fromWhere(from.mid(0, 1)) + QLatin1Char(':'));
+    m_lblOther->setText(tr("The o&ther text, kept") + fromWhere(from.mid(1)) + QLatin1Char(':'));
+    platform::nameAfterLabel(m_lblShown, m_txtShown);
+    platform::nameAfterLabel(m_lblOther, m_txtOther);
     for (QPushButton* keepButton : {m_cmdKeepShown, m_cmdKeepOther, m_cmdKeepBoth})
         keepButton->setEnabled(item != nullptr);
 }

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -39,11 +40,15 @@ private:
     enum class Keep { Shown, Other, Both };
     void fill();
     void showSelected();
+    // A machine's name for the reader, from its id.
+    QString machineName(const QString& id) const;
     void keep(Keep which);
 
     platform::Platform& m_platform;
     NotesInStepKeeper& m_keeper;
     QListWidget* m_lstConflicts;
+    QLabel* m_lblShown;
+    QLabel* m_lblOther;
     QPlainTextEdit* m_txtShown;
     QPlainTextEdit* m_txtOther;
     QPushButton* m_cmdKeepShown;

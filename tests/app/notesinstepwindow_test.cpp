@@ -218,6 +218,12 @@ void NotesInStepWindowTest::sameNoteTypedInBoth_isOneConflict_settledByKeepingBo
     const QString shown = conflicts->findChild<QPlainTextEdit*>(QStringLiteral("txtShown"))->toPlainText();
     const QString other = conflicts->findChild<QPlainTextEdit*>(QStringLiteral("txtOther"))->toPlainText();
     QCOMPARE(QSet<QString>({shown, other}), QSet<QString>({QStringLiteral("desk"), QStringLiteral("laptop")}));
+    // Each text says which machine it came from; one of them is this one.
+    const QString fromShown = conflicts->findChild<QLabel*>(QStringLiteral("lblShown"))->text();
+    const QString fromOther = conflicts->findChild<QLabel*>(QStringLiteral("lblOther"))->text();
+    QVERIFY2(fromShown.contains(QLatin1String("(from ")) && fromOther.contains(QLatin1String("(from ")),
+             qPrintable(fromShown + u'|' + fromOther));
+    QVERIFY((fromShown + fromOther).contains(QLatin1String("this machine")));
     QTRY_COMPARE_WITH_TIMEOUT(m_one.noteShown(), shown, ArrivalMs);
     QTRY_COMPARE_WITH_TIMEOUT(m_two.noteShown(), shown, ArrivalMs);
 
