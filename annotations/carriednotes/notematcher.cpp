@@ -1,6 +1,7 @@
 #include "annotations/carriednotes/notematcher.h"
 
 #include "platform/book/bookfile.h"
+#include "platform/book/emptynote.h"
 #include "platform/book/utf8.h"
 
 #include <QCryptographicHash>
@@ -260,8 +261,7 @@ quint64 keyOfDigest(const std::uint8_t* digest)
 
 bool isFree(const QString& note)
 {
-    // The program's empty note, a single blank, holds nothing of the reader's.
-    return note.isEmpty() || note == QLatin1String(" ");
+    return !platform::holdsReadersWords(note);
 }
 
 } // namespace
@@ -291,11 +291,8 @@ bool PlacingTarget::read(platform::BookFile& book, Compare compare, QString* err
             Part& into = parts[part];
             const std::size_t index = into.ids.size();
             into.ids.push_back(row.id);
-            if (!row.note.isNull()) {
-                QString note = row.note.toString();
-                if (!note.isEmpty())
-                    into.notes.emplace_back(index, std::move(note));
-            }
+            if (platform::holdsReadersWords(row.note))
+                into.notes.emplace_back(index, row.note.toString());
             quint64 key = 0;
             if (row.body) {
                 const QByteArrayView body(row.body->data(), qsizetype(row.body->size()));

@@ -2,6 +2,7 @@
 
 #include "platform/book/bookdatabase.h"
 #include "platform/book/bookfile.h"
+#include "platform/book/emptynote.h"
 #include "platform/jet/jetreader.h"
 
 #include <QDateTime>
@@ -13,11 +14,6 @@
 
 namespace annotations {
 namespace {
-
-bool holdsNote(const QVariant& note)
-{
-    return !note.isNull() && !note.toString().isEmpty();
-}
 
 NoteEntry entryFor(qint64 id, const QVariant& page, const QVariant& roman,
                    const std::optional<QString>& body, const QString& note)
@@ -74,7 +70,7 @@ bool readJetBook(const QString& path, IncomingNotes* incoming, QString* error)
         return fail(error, path, reader.reason());
     platform::Section row;
     while (reader.next(row)) {
-        if (!holdsNote(row.note))
+        if (!platform::holdsReadersWords(row.note))
             continue;
         std::optional<QString> body;
         if (!row.body.isNull())
@@ -108,7 +104,7 @@ bool readBookNotes(const QString& bookPath, NotesFile* notes, QString* error)
         if (row.body)
             sha = sha256Hex(QByteArrayView(row.body->data(), qsizetype(row.body->size())));
         identity.add(sha);
-        if (!holdsNote(row.note))
+        if (!platform::holdsReadersWords(row.note))
             return;
         NoteEntry entry = entryFor(row.id, row.page, row.roman, std::nullopt, row.note.toString());
         if (row.body)
@@ -133,7 +129,7 @@ NotesFile openBookNotes(const platform::BookDatabase& book,
     notes.written = QDateTime::currentDateTimeUtc();
     const platform::BookIndex& index = book.index();
     for (std::size_t i = 0; i < index.size(); ++i) {
-        if (!holdsNote(index.note(i)))
+        if (!platform::holdsReadersWords(index.note(i)))
             continue;
         const QVariant body = book.body(i);
         notes.notes.push_back(entryFor(index.id(i), index.page(i), index.roman(i),
