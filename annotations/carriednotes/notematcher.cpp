@@ -390,7 +390,7 @@ PlacingTarget::NoteKey PlacingTarget::keyOf(const IncomingNote& note) const
     NoteKey key;
     if (m_compare == Compare::Text) {
         if (note.body) {
-            key.bytes = note.body->toUtf8();
+            key.bytes = *note.body;
             key.key = keyOfUtf8(key.bytes);
         }
     } else if (note.entry.bodySha256) {
@@ -486,7 +486,7 @@ std::optional<std::size_t> mostLike(const IncomingNote& note, const PlacingTarge
     };
     const ComparedWords source(
         byOpening ? openingWords(note.entry.opening, note.entry.opening.size() >= OpeningLength - 1)
-                  : wordsOf(*note.body));
+                  : wordsOf(QString::fromUtf8(*note.body)));
     const WordLimit limit = source.limitFor(LikenessNeeded);
     std::optional<std::size_t> best;
     double bestLikeness = 0;

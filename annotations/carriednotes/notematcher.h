@@ -23,9 +23,10 @@ namespace annotations {
 // book holds it (then with the section's body).
 struct IncomingNote {
     NoteEntry entry;
-    // The body of the section the note was made on, when the note comes
-    // from a book and the body is not NULL.
-    std::optional<QString> body;
+    // The body of the section the note was made on, as UTF-8 (from a book,
+    // its bytes as the book holds them), when the note comes from a book or
+    // a notes file that carries it and the body is not NULL.
+    std::optional<QByteArray> body;
 };
 
 // The sections of the book the notes are placed in, as placing needs them:

@@ -2,6 +2,7 @@
 
 #include "annotations/carriednotes/notematcher.h"
 #include "annotations/carriednotes/notesources.h"
+#include "annotations/carriednotes/notplacedfiles.h"
 #include "platform/files/privatefiles.h"
 
 #include <QDir>
@@ -68,6 +69,8 @@ bool importNotes(const QString& sourcePath, platform::BookFile& book, const QStr
             ++(conflict ? done.conflicts : done.notPlaced);
             NoteEntry missed = incoming.notes[k].entry;
             missed.reason = missedReason(conflict);
+            if (incoming.notes[k].body)
+                missed.body = QString::fromUtf8(*incoming.notes[k].body);
             done.missed.push_back(std::move(missed));
             break;
         }
@@ -76,25 +79,25 @@ bool importNotes(const QString& sourcePath, platform::BookFile& book, const QStr
 
     // The notes not placed are kept first, so that none is ever dropped:
     // without that file nothing is stored.
+    KeptNotPlaced kept;
     if (!done.missed.empty()) {
-        NotesFile kept{QDateTime::currentDateTimeUtc(), incoming.book, done.missed};
-        done.missedPath = platform::timestampedPath(backupsFolder, QStringLiteral("not-placed"), kept.written);
-        if (!platform::makeBackupsFolder(backupsFolder, &reason) ||
-            !platform::writePrivateFile(done.missedPath, notesFileBytes(kept), &reason)) {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        if (!keepNotPlaced({now, incoming.book, done.missed}, backupsFolder, now, &kept, &reason)) {
             if (error)
                 *error = QStringLiteral("The notes that could not be placed could not be kept, so "
                                         "nothing was imported: %1")
                              .arg(reason);
             return false;
         }
+        done.missedPath = kept.path;
     }
     std::vector<platform::NoteById> writes;
     writes.reserve(placing.writes.size());
     for (const auto& [index, note] : placing.writes)
         writes.emplace_back(target.id(index), note);
     if (!store(writes, &reason)) {
-        if (!done.missedPath.isEmpty())
-            QFile::remove(done.missedPath);
+        if (kept.written)
+            QFile::remove(kept.path);
         if (error)
             *error = QStringLiteral("Nothing was imported; the book is as it was. %1").arg(reason);
         return false;

@@ -40,6 +40,9 @@ struct BookRow {
     QVariant note;
     QVariant page;
     QVariant roman;
+    // False when `note` is only a likeness of what the book holds: a BLOB,
+    // or text whose bytes are not well-formed UTF-8.
+    bool noteIsText = true;
 };
 
 // A book file read on a connection of its own, apart from the index of an

@@ -128,7 +128,7 @@ void NotesKeeperTest::newEdition_yes_bringsTheBackupsNotesIn()
     const auto question = m_platform->messageBox().shown().at(0);
     QCOMPARE(question.title, QStringLiteral("Velmarin"));
     QCOMPARE(question.buttons, platform::MessageButtons::YesNo);
-    QVERIFY2(question.text.contains(QLatin1String("holds 1 notes made in another copy of the book")),
+    QVERIFY2(question.text.contains(QLatin1String("holds 1 note made in another copy of the book")),
              qPrintable(question.text));
     QCOMPARE(testsupport::storedNote(m_bookPath, 1).toString(), QStringLiteral("my note"));
     QCOMPARE(window->txtNote().toPlainText(), QStringLiteral("my note"));

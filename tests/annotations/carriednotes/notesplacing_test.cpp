@@ -44,6 +44,10 @@ Row row(qint64 id, const QString& body, const QVariant& note = {})
     return {id, body, 3 + id, QStringLiteral("Part"), note};
 }
 
+// Where the notes come from: the old book itself, a notes file as the
+// program writes it, or one of version 1, which carries no body.
+enum Source { Book, NotesFile, NotesFileV1 };
+
 using Notes = QMap<qint64, QString>;
 using Counts = QList<int>; // placed, text changed, already there, conflicts, not placed
 
@@ -91,6 +95,8 @@ bool importInto(const QString& source, const QString& book, const QString& backu
 
 } // namespace
 
+Q_DECLARE_METATYPE(Source)
+
 class NotesPlacingTest : public QObject {
     Q_OBJECT
 private slots:
@@ -129,7 +135,7 @@ void NotesPlacingTest::placing_betweenTwoEditions_data()
 {
     QTest::addColumn<QList<Row>>("source");
     QTest::addColumn<QList<Row>>("edition");
-    QTest::addColumn<bool>("fromNotesFile");
+    QTest::addColumn<Source>("from");
     QTest::addColumn<Notes>("expected");
     QTest::addColumn<Counts>("counts");
 
@@ -139,8 +145,8 @@ void NotesPlacingTest::placing_betweenTwoEditions_data()
     // Beyond the opening a notes file carries, so that both sources see it.
     const QString bChanged = changedWord(b, 19);
 
-    for (const bool fromFile : {false, true}) {
-        const char* from = fromFile ? "notes file: " : "book: ";
+    for (const Source fromFile : {Book, NotesFile, NotesFileV1}) {
+        const char* from = fromFile == Book ? "book: " : fromFile == NotesFile ? "notes file: " : "notes file of version 1: ";
         const auto name = [&](const char* what) { return QByteArray(from) + what; };
         QTest::newRow(name("unchanged")) << source << QList<Row>{row(1, a), row(2, b), row(3, c)}
                                          << fromFile << Notes{{2, n}} << Counts{1, 0, 0, 0, 0};
@@ -172,69 +178,97 @@ void NotesPlacingTest::placing_betweenTwoEditions_data()
             << source << QList<Row>{row(1, a), row(2, b, QStringLiteral(" ")), row(3, c)} << fromFile
             << Notes{{2, n}} << Counts{1, 0, 0, 0, 0};
     }
-    // A book brings the whole body, so half of it is too little like it; a
-    // notes file brings only the opening, which the first half still has.
+    // A book and a notes file bring the whole body, so half of it is too
+    // little like it; a notes file of version 1 brings only the opening,
+    // which the first half still has.
     const QString bWords = words(2, 40);
     const QList<Row> longSource = {row(1, a), row(2, bWords, n), row(3, c)};
     const QStringList halves = bWords.split(QLatin1Char(' '));
     const QList<Row> split = {row(1, a), row(2, halves.mid(0, 20).join(QLatin1Char(' '))),
                               row(3, halves.mid(20).join(QLatin1Char(' '))), row(4, c)};
     QTest::newRow("book: a section split in two")
-        << longSource << split << false << Notes{} << Counts{0, 0, 0, 0, 1};
+        << longSource << split << Book << Notes{} << Counts{0, 0, 0, 0, 1};
     QTest::newRow("notes file: a section split in two")
-        << longSource << split << true << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+        << longSource << split << NotesFile << Notes{} << Counts{0, 0, 0, 0, 1};
+    QTest::newRow("notes file of version 1: a section split in two")
+        << longSource << split << NotesFileV1 << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    // Two words of forty corrected near the start: alike enough as a whole,
+    // too little alike at the opening alone.
+    const QList<Row> corrected = {row(1, a), row(2, changedWord(changedWord(bWords, 1), 3)), row(3, c)};
+    for (const Source fromFile : {Book, NotesFile})
+        QTest::newRow(fromFile == Book ? "book: corrected near the start" : "notes file: corrected near the start")
+            << longSource << corrected << fromFile << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    QTest::newRow("notes file of version 1: corrected near the start")
+        << longSource << corrected << NotesFileV1 << Notes{} << Counts{0, 0, 0, 0, 1};
+    // The program's empty note and an empty text are no notes to carry.
+    for (const Source fromFile : {Book, NotesFile}) {
+        const QByteArray from = fromFile == Book ? "book: " : "notes file: ";
+        QTest::newRow(from + "the empty note is not carried")
+            << QList<Row>{row(1, a, QStringLiteral(" ")), row(2, b, n), row(3, c, QStringLiteral(""))}
+            << QList<Row>{row(1, a, QStringLiteral("held")), row(2, b), row(3, c, QStringLiteral("kept"))} << fromFile
+            << Notes{{1, QStringLiteral("held")}, {2, n}, {3, QStringLiteral("kept")}} << Counts{1, 0, 0, 0, 0};
+    }
     QTest::newRow("book: rewritten beyond likeness")
         << source << QList<Row>{row(1, a), row(2, changedWord(changedWord(changedWord(b, 1), 5), 9)), row(3, c)}
-        << false << Notes{} << Counts{0, 0, 0, 0, 1};
+        << Book << Notes{} << Counts{0, 0, 0, 0, 1};
     // Letters past ASCII fold as the Unicode tables say, in either book.
     const QString beyondAscii = QStringLiteral("Ärger über die Straße in 東京, 😀 naïve ÉTÉ ") + words(5, 12);
     const QString beyondAsciiFolded = QStringLiteral("ärger ÜBER die straße in 東京 😀 NAÏVE été ") + words(5, 12);
     QTest::newRow("book: text past ASCII, other case, one word changed")
         << QList<Row>{row(1, a), row(2, beyondAscii, n), row(3, c)}
-        << QList<Row>{row(1, a), row(2, changedWord(beyondAsciiFolded, 14)), row(3, c)} << false
+        << QList<Row>{row(1, a), row(2, changedWord(beyondAsciiFolded, 14)), row(3, c)} << Book
         << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
     // At the edge of the likeness needed, 90 % of the words.
     const QString ten = words(6, 10);
     const QList<Row> tenSource = {row(1, a), row(2, ten, n), row(3, c)};
     QTest::newRow("book: one of ten words changed")
-        << tenSource << QList<Row>{row(1, a), row(2, changedWord(ten, 4)), row(3, c)} << false
+        << tenSource << QList<Row>{row(1, a), row(2, changedWord(ten, 4)), row(3, c)} << Book
         << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
     QTest::newRow("book: one word more than ten")
-        << tenSource << QList<Row>{row(1, a), row(2, ten + QStringLiteral(" more")), row(3, c)} << false
+        << tenSource << QList<Row>{row(1, a), row(2, ten + QStringLiteral(" more")), row(3, c)} << Book
         << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
     QTest::newRow("book: two of ten words changed")
         << tenSource << QList<Row>{row(1, a), row(2, changedWord(changedWord(ten, 4), 7)), row(3, c)}
-        << false << Notes{} << Counts{0, 0, 0, 0, 1};
+        << Book << Notes{} << Counts{0, 0, 0, 0, 1};
     QTest::newRow("book: two words more than ten")
         << tenSource << QList<Row>{row(1, a), row(2, ten + QStringLiteral(" two more")), row(3, c)}
-        << false << Notes{} << Counts{0, 0, 0, 0, 1};
+        << Book << Notes{} << Counts{0, 0, 0, 0, 1};
 }
 
 void NotesPlacingTest::placing_betweenTwoEditions()
 {
     QFETCH(QList<Row>, source);
     QFETCH(QList<Row>, edition);
-    QFETCH(bool, fromNotesFile);
+    QFETCH(Source, from);
     QFETCH(Notes, expected);
     QFETCH(Counts, counts);
 
     testsupport::writeBook(path("old.mdb"), source);
     testsupport::writeBook(path("new.mdb"), edition);
-    QString from = path("old.mdb");
+    QString sourcePath = path("old.mdb");
     QString error;
-    if (fromNotesFile) {
+    if (from != Book) {
         annotations::NotesFile notes;
-        QVERIFY2(annotations::readBookNotes(from, &notes, &error), qPrintable(error));
-        from = path("notes.json");
-        QVERIFY2(annotations::writeNotesExport(from, notes, &error), qPrintable(error));
+        QVERIFY2(annotations::readBookNotes(sourcePath, &notes, &error), qPrintable(error));
+        sourcePath = path("notes.json");
+        if (from == NotesFileV1) {
+            // As the program wrote it before the file carried the body.
+            for (annotations::NoteEntry& entry : notes.notes)
+                entry.body.reset();
+            QByteArray bytes = annotations::notesFileBytes(notes);
+            bytes.replace("\"version\": 2,", "\"version\": 1,");
+            testsupport::writeBytes(sourcePath, bytes);
+        } else {
+            QVERIFY2(annotations::writeNotesExport(sourcePath, notes, &error), qPrintable(error));
+        }
     }
-    const QByteArray sourceBytes = testsupport::fileBytes(from);
+    const QByteArray sourceBytes = testsupport::fileBytes(sourcePath);
 
     annotations::ImportReport report;
-    QVERIFY2(importInto(from, path("new.mdb"), path("backups"), &report, &error), qPrintable(error));
+    QVERIFY2(importInto(sourcePath, path("new.mdb"), path("backups"), &report, &error), qPrintable(error));
     QCOMPARE(notesIn(path("new.mdb"), idsOf(edition)), expected);
     QCOMPARE(countsOf(report), counts);
-    QCOMPARE(testsupport::fileBytes(from), sourceBytes); // only read
+    QCOMPARE(testsupport::fileBytes(sourcePath), sourceBytes); // only read
 
     // Every note not placed is kept, in the backups folder.
     QCOMPARE(report.missed.empty(), report.missedPath.isEmpty());
@@ -363,7 +397,7 @@ void NotesPlacingTest::jetBook_isASource()
     QVERIFY(!jet.notes.empty());
     QList<Row> edition;
     for (const annotations::IncomingNote& note : jet.notes)
-        edition.append(row(note.entry.id + 1000, note.body.value_or(QString())));
+        edition.append(row(note.entry.id + 1000, QString::fromUtf8(note.body.value_or(QByteArray()))));
     testsupport::writeBook(path("new.mdb"), edition);
     const QByteArray jetBytes = testsupport::fileBytes(jetPath);
 
