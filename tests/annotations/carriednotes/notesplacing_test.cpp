@@ -111,6 +111,8 @@ private slots:
     void conflict_neverOverwrites_andIsKept();
     void malformedSource_isRefused_withNothingWritten_data();
     void malformedSource_isRefused_withNothingWritten();
+    void noteNotText_isRefusedNamingItsSection_data();
+    void noteNotText_isRefusedNamingItsSection();
     void writeFailurePartWay_leavesTheBookUnchanged();
     void jetBook_isASource();
     void largeBooks_areReadInParts_withEveryNotePlaced();
@@ -174,6 +176,12 @@ void NotesPlacingTest::placing_betweenTwoEditions_data()
             << QList<Row>{row(11, a), row(12, b), row(13, b)} << fromFile
             << Notes{{12, QStringLiteral("first")}, {13, QStringLiteral("second")}}
             << Counts{2, 0, 0, 0, 0};
+        // The book holds the body's bytes as they are, UTF-8 or not.
+        const Row notUtf8{2, QByteArray("w2x0 bad \xff\xfe body ") + b.toUtf8(), 5, QStringLiteral("Part"), n};
+        QTest::newRow(name("unchanged, a body not UTF-8"))
+            << QList<Row>{row(1, a), notUtf8, row(3, c)}
+            << QList<Row>{row(1, a), {2, notUtf8.body, 5, notUtf8.roman, {}}, row(3, c)} << fromFile
+            << Notes{{2, n}} << Counts{1, 0, 0, 0, 0};
         QTest::newRow(name("a blank note is free to take"))
             << source << QList<Row>{row(1, a), row(2, b, QStringLiteral(" ")), row(3, c)} << fromFile
             << Notes{{2, n}} << Counts{1, 0, 0, 0, 0};
@@ -364,6 +372,44 @@ void NotesPlacingTest::malformedSource_isRefused_withNothingWritten()
     QVERIFY(!importInto(path("in.json"), path("book.mdb"), path("backups"), &report, &error));
     QVERIFY2(error.contains(named) && error.contains(QLatin1String("in.json")), qPrintable(error));
     QCOMPARE(testsupport::fileBytes(path("book.mdb")), before);
+    QVERIFY(!QFileInfo::exists(path("backups")));
+}
+
+void NotesPlacingTest::noteNotText_isRefusedNamingItsSection_data()
+{
+    QTest::addColumn<QString>("stored"); // SQL for the note of section 2
+    QTest::addColumn<bool>("exported");  // else imported from the book
+    QTest::addColumn<QString>("named");
+    QTest::newRow("bytes not UTF-8, imported")
+        << QStringLiteral("CAST(X'6261642000FF6E6F7465' AS TEXT)") << false << "bytes that are not UTF-8";
+    QTest::newRow("a BLOB, imported") << QStringLiteral("X'6261642000FF6E6F7465'") << false << "a BLOB";
+    QTest::newRow("bytes not UTF-8, exported")
+        << QStringLiteral("CAST(X'6261642000FF6E6F7465' AS TEXT)") << true << "bytes that are not UTF-8";
+    QTest::newRow("a BLOB, exported") << QStringLiteral("X'6261642000FF6E6F7465'") << true << "a BLOB";
+}
+
+void NotesPlacingTest::noteNotText_isRefusedNamingItsSection()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, exported);
+    QFETCH(QString, named);
+    testsupport::writeBook(path("old.mdb"), {row(1, words(1), QStringLiteral("fine")), row(2, words(2), QStringLiteral("x"))});
+    testsupport::execSql(path("old.mdb"), QStringLiteral("UPDATE tblMain SET note = %1 WHERE ID = 2").arg(stored));
+    testsupport::writeBook(path("new.mdb"), {row(1, words(1)), row(2, words(2))});
+    const QByteArray before = testsupport::fileBytes(path("new.mdb"));
+
+    QString error;
+    if (exported) {
+        annotations::NotesFile notes;
+        QVERIFY(!annotations::readBookNotes(path("old.mdb"), &notes, &error));
+    } else {
+        annotations::ImportReport report;
+        QVERIFY(!importInto(path("old.mdb"), path("new.mdb"), path("backups"), &report, &error));
+    }
+    QVERIFY2(error.contains(QLatin1String("old.mdb: the note of section 2 (Part, page 5,")) &&
+                 error.contains(QStringLiteral(" is %1, not text in UTF-8").arg(named)),
+             qPrintable(error));
+    QCOMPARE(testsupport::fileBytes(path("new.mdb")), before);
     QVERIFY(!QFileInfo::exists(path("backups")));
 }
 
