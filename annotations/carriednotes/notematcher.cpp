@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
+#include <limits>
 #include <tuple>
 #include <unordered_set>
 
@@ -257,6 +258,24 @@ quint64 keyOfDigest(const std::uint8_t* digest)
     quint64 key = 0;
     std::memcpy(&key, digest, sizeof key);
     return key | 1;
+}
+
+// a + b and a - b, held at the ends of the range where they would pass
+// them: IDs may be anywhere in it, and so may their differences.
+qint64 saturatedSum(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+qint64 saturatedDifference(qint64 a, qint64 b)
+{
+    qint64 difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return difference;
 }
 
 bool isFree(const QString& note)
@@ -543,7 +562,8 @@ Placing placeNotes(const std::vector<IncomingNote>& notes, const PlacingTarget& 
     for (std::size_t k = 0; k < notes.size(); ++k) {
         const IncomingNote& in = notes[k];
         const std::size_t expected =
-            target.size() == 0 ? 0 : std::min(target.lowerBound(in.entry.id + shift), target.size() - 1);
+            target.size() == 0 ? 0
+                               : std::min(target.lowerBound(saturatedSum(in.entry.id, shift)), target.size() - 1);
         std::optional<std::size_t> at;
         Outcome placed = Outcome::Placed;
         const PlacingTarget::NoteKey key = target.keyOf(in);
@@ -564,7 +584,7 @@ Placing placeNotes(const std::vector<IncomingNote>& notes, const PlacingTarget& 
         Placement& placement = result.placements[k];
         if (!at)
             continue;
-        shift = target.id(*at) - in.entry.id;
+        shift = saturatedDifference(target.id(*at), in.entry.id);
         placement.target = at;
         const QString held = noteAt(*at);
         if (held == in.entry.note) {

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using testsupport::Row;
 
 namespace {
@@ -182,6 +184,12 @@ void NotesPlacingTest::placing_betweenTwoEditions_data()
             << QList<Row>{row(1, a), notUtf8, row(3, c)}
             << QList<Row>{row(1, a), {2, notUtf8.body, 5, notUtf8.roman, {}}, row(3, c)} << fromFile
             << Notes{{2, n}} << Counts{1, 0, 0, 0, 0};
+        // Differences of IDs that pass the range of 64 bits.
+        constexpr qint64 lowest = std::numeric_limits<qint64>::min(), highest = std::numeric_limits<qint64>::max();
+        QTest::newRow(name("IDs at both ends of the range"))
+            << QList<Row>{{lowest, a, 1, {}, n}, {lowest + 1, b, 2, {}, QStringLiteral("second")}}
+            << QList<Row>{{highest - 1, a, 1, {}, {}}, {highest, b, 2, {}, {}}} << fromFile
+            << Notes{{highest - 1, n}, {highest, QStringLiteral("second")}} << Counts{2, 0, 0, 0, 0};
         QTest::newRow(name("a blank note is free to take"))
             << source << QList<Row>{row(1, a), row(2, b, QStringLiteral(" ")), row(3, c)} << fromFile
             << Notes{{2, n}} << Counts{1, 0, 0, 0, 0};
