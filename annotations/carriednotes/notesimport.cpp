@@ -54,14 +54,19 @@ bool importNotes(const QString& sourcePath, platform::BookFile& book, const QStr
     }
     target.lookUpBodiesOf(incoming.notes);
     const Placing placing = placeNotes(incoming.notes, target);
-    book.endReading();
 
     ImportReport done;
     done.sourcePath = sourcePath;
     for (std::size_t k = 0; k < placing.placements.size(); ++k) {
         switch (placing.placements[k].outcome) {
         case Outcome::Placed: ++done.placed; break;
-        case Outcome::PlacedTextChanged: ++done.textChanged; break;
+        case Outcome::PlacedTextChanged: {
+            ++done.textChanged;
+            const qint64 id = target.id(*placing.placements[k].target);
+            const QString placedBody = QString::fromUtf8(book.body(id).value_or(QByteArray()));
+            done.changed.push_back({incoming.notes[k].entry, id, openingOf(placedBody)});
+            break;
+        }
         case Outcome::AlreadyThere: ++done.alreadyThere; break;
         case Outcome::Conflict:
         case Outcome::NotPlaced: {
@@ -76,6 +81,7 @@ bool importNotes(const QString& sourcePath, platform::BookFile& book, const QStr
         }
         }
     }
+    book.endReading();
 
     // The notes not placed are kept first, so that none is ever dropped:
     // without that file nothing is stored.
