@@ -51,7 +51,11 @@ struct WordLimit {
     std::size_t mostNotInOther = 0;
 };
 
-// Gathers each word as a hash of its case-folded letters.
+// Gathers each word as a hash of its case-folded letters. An apostrophe
+// between two letters ("another's", "one’s") is inside the word, as the
+// reader counts words: else a change of that one word would count as two,
+// and a short section changed by one word would fall below the likeness
+// needed.
 class WordHashes {
 public:
     explicit WordHashes(qsizetype length, const WordLimit* limit = nullptr)
@@ -63,9 +67,19 @@ public:
     {
         m_hash = m_hash * 1000003u ^ folded;
         m_inWord = true;
+        m_apostrophe = false;
+    }
+    // An apostrophe: in the word when a letter follows, else a gap.
+    void apostrophe()
+    {
+        if (m_inWord && !m_apostrophe)
+            m_apostrophe = true;
+        else
+            gap();
     }
     void gap()
     {
+        m_apostrophe = false;
         if (m_inWord) {
             m_words.push_back(m_hash);
             if (m_limit) {
@@ -83,6 +97,8 @@ public:
     {
         if (c - U'0' < 10u || (c | 0x20u) - U'a' < 26u)
             letter(c - U'A' < 26u ? c | 0x20u : c);
+        else if (c == U'\'')
+            apostrophe();
         else
             gap();
     }
@@ -91,6 +107,8 @@ public:
     {
         if (QChar::isLetterOrNumber(c) || QChar::isMark(c))
             letter(QChar::toCaseFolded(c));
+        else if (c == U'\u2019')
+            apostrophe();
         else
             gap();
     }
@@ -106,6 +124,7 @@ private:
     Words m_words;
     size_t m_hash = 0;
     bool m_inWord = false;
+    bool m_apostrophe = false; // one just read inside a word
     std::size_t m_notInOther = 0;
     bool m_overLimit = false;
 };

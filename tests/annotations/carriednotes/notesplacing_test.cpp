@@ -178,6 +178,12 @@ void NotesPlacingTest::placing_betweenTwoEditions_data()
             << QList<Row>{row(11, a), row(12, b), row(13, b)} << fromFile
             << Notes{{12, QStringLiteral("first")}, {13, QStringLiteral("second")}}
             << Counts{2, 0, 0, 0, 0};
+        // Fourteen words, of which one, with its apostrophe, is corrected.
+        const QString truth = QStringLiteral("What is truth? It is to carry another's burden as one's own, said he.");
+        QTest::newRow(name("a short section, a word with an apostrophe changed"))
+            << QList<Row>{row(1, a), row(2, truth, n), row(3, c)}
+            << QList<Row>{row(1, a), row(2, QString(truth).replace(QStringLiteral("another's"), QStringLiteral("amended"))), row(3, c)}
+            << fromFile << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
         // The book holds the body's bytes as they are, UTF-8 or not.
         const Row notUtf8{2, QByteArray("w2x0 bad \xff\xfe body ") + b.toUtf8(), 5, QStringLiteral("Part"), n};
         QTest::newRow(name("unchanged, a body not UTF-8"))
@@ -535,6 +541,11 @@ void NotesPlacingTest::wordLikeness_countsWordsInOrderWithoutCase_data()
     QTest::newRow("order counts") << "a b c d" << "d c b a" << 0.25;
     QTest::newRow("one word more") << "a b c d" << "a b c d e" << 0.8;
     QTest::newRow("accents fold") << "Émile ÉTÉ" << "émile été" << 1.0;
+    // One word of the reader's, as a corrected edition changes it.
+    QTest::newRow("a word with an apostrophe changed")
+        << "to carry another's burden as one’s own" << "to carry amended burden as one’s own" << 6.0 / 7.0;
+    QTest::newRow("apostrophes, either kind") << "one's 'quoted' own" << "one’s quoted own" << 1.0;
+    QTest::newRow("an apostrophe at a word's end") << "the saints' rest" << "the saints rest" << 1.0;
 }
 
 void NotesPlacingTest::wordLikeness_countsWordsInOrderWithoutCase()
