@@ -459,7 +459,7 @@ bool PlacingTarget::hasSameBody(std::size_t index, const NoteKey& note) const
 
 std::optional<std::size_t> PlacingTarget::nearestSameBody(
     const NoteKey& note, std::size_t expected,
-    const std::function<bool(std::size_t)>& preferred) const
+    const std::function<bool(std::size_t)>& preferred, bool anywhere) const
 {
     if (!note.key)
         return std::nullopt;
@@ -472,14 +472,23 @@ std::optional<std::size_t> PlacingTarget::nearestSameBody(
     // taken: one far away is likely another passage that happens to read the
     // same.
     const bool several = it->second.size() > 1;
-    std::vector<std::tuple<bool, std::size_t, std::uint32_t>> ranked;
+    // (not preferred, not near, distance, section): the near preferred ones
+    // first, then the preferred ones farther on, then the near others.
+    std::vector<std::tuple<bool, bool, std::size_t, std::uint32_t>> ranked;
+    bool anyNear = false;
     for (const std::uint32_t index : it->second) {
         const std::size_t far = distanceBetween(index, expected);
-        if (!several || far <= FarSections)
-            ranked.emplace_back(!preferred(index), far, index);
+        const bool near = anywhere || !several || far <= FarSections;
+        anyNear = anyNear || near;
+        ranked.emplace_back(!preferred(index), !near, far, index);
     }
+    if (!anyNear)
+        return std::nullopt;
     std::sort(ranked.begin(), ranked.end());
-    for (const auto& [notPreferred, far, index] : ranked) {
+    for (const auto& [notPreferred, notNear, far, index] : ranked) {
+        // A far one only ever stands in for a near one taken.
+        if (notNear && notPreferred)
+            break;
         if (hasSameBody(index, note))
             return index;
     }
@@ -576,13 +585,18 @@ Placing placeNotes(const std::vector<IncomingNote>& notes, const PlacingTarget& 
         return it != placedHere.cend() ? *it : target.note(index);
     };
     // How far the IDs of the sections placed lately lie from their notes'
-    // IDs: where the next note is expected.
+    // IDs: where the next note is expected. Not known before a note is
+    // placed, when the note's ID lies before or past every ID of the book:
+    // then a passage the book repeats goes to its first free copy.
     qint64 shift = 0;
+    bool shiftKnown = false;
     for (std::size_t k = 0; k < notes.size(); ++k) {
         const IncomingNote& in = notes[k];
         const std::size_t expected =
             target.size() == 0 ? 0
                                : std::min(target.lowerBound(saturatedSum(in.entry.id, shift)), target.size() - 1);
+        const std::size_t idAt = target.lowerBound(in.entry.id);
+        const bool expectedKnown = shiftKnown || (idAt > 0 && idAt < target.size());
         std::optional<std::size_t> at;
         Outcome placed = Outcome::Placed;
         const PlacingTarget::NoteKey key = target.keyOf(in);
@@ -591,10 +605,13 @@ Placing placeNotes(const std::vector<IncomingNote>& notes, const PlacingTarget& 
         } else if (const auto same = target.indexOfId(in.entry.id);
                    same && target.hasSameBody(*same, key)) {
             at = same;
-        } else if (const auto moved = target.nearestSameBody(key, expected, [&](std::size_t i) {
-                       const QString held = noteAt(i);
-                       return isFree(held) || held == in.entry.note;
-                   })) {
+        } else if (const auto moved = target.nearestSameBody(
+                       key, expectedKnown ? expected : 0,
+                       [&](std::size_t i) {
+                           const QString held = noteAt(i);
+                           return isFree(held) || held == in.entry.note;
+                       },
+                       !expectedKnown)) {
             at = moved;
         } else {
             at = mostLike(in, target, expected);
@@ -604,6 +621,7 @@ Placing placeNotes(const std::vector<IncomingNote>& notes, const PlacingTarget& 
         if (!at)
             continue;
         shift = saturatedDifference(target.id(*at), in.entry.id);
+        shiftKnown = true;
         placement.target = at;
         const QString held = noteAt(*at);
         if (held == in.entry.note) {

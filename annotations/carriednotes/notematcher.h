@@ -65,10 +65,14 @@ public:
     NoteKey keyOf(const IncomingNote& note) const;
 
     // Of the sections whose body is the incoming note's body, the one
-    // nearest `expected` among those `preferred` accepts, else the nearest;
-    // of several, only one near `expected`.
+    // nearest `expected` among those `preferred` accepts, else the nearest.
+    // Of several, only one near `expected`, unless `anywhere` (the place to
+    // expect is not known); and where the near ones are not preferred (a
+    // passage the book repeats, whose nearest copy a note before took), a
+    // preferred one farther on comes first.
     std::optional<std::size_t> nearestSameBody(const NoteKey& note, std::size_t expected,
-                                               const std::function<bool(std::size_t)>& preferred) const;
+                                               const std::function<bool(std::size_t)>& preferred,
+                                               bool anywhere = false) const;
     bool hasSameBody(std::size_t index, const NoteKey& note) const;
 
     // The bodies of the sections from `first` to `last`, calling `body`

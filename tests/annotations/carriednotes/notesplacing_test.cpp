@@ -109,6 +109,8 @@ private slots:
     void placing_betweenTwoEditions();
     void sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne_data();
     void sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne();
+    void repeatedPassage_eachNoteFindsItsOwnFreeCopy_data();
+    void repeatedPassage_eachNoteFindsItsOwnFreeCopy();
     void notesFileWithoutSha_placesByIdAlone();
     void conflict_neverOverwrites_andIsKept();
     void malformedSource_isRefused_withNothingWritten_data();
@@ -330,6 +332,71 @@ void NotesPlacingTest::sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne()
     QString error;
     QVERIFY2(importInto(path("old.mdb"), path("new.mdb"), path("backups"), &report, &error), qPrintable(error));
     QCOMPARE(notesIn(path("new.mdb"), {1001, 1002}), expected);
+}
+
+void NotesPlacingTest::repeatedPassage_eachNoteFindsItsOwnFreeCopy_data()
+{
+    QTest::addColumn<int>("apart");      // sections between two copies of the passage
+    QTest::addColumn<qint64>("renumber"); // added to each ID in the edition
+    // Sections new in the edition after the first copy, the IDs after them
+    // moved on.
+    QTest::addColumn<int>("inserted");
+    QTest::addColumn<Source>("from");
+    for (const Source from : {NotesFile, Book}) {
+        const QByteArray source = from == Book ? "from the book, " : "from a notes file, ";
+        for (const int apart : {150, 300}) {
+            const QByteArray gap = QByteArray::number(apart) + " apart";
+            QTest::newRow(source + gap + ", IDs lower") << apart << qint64(-1000000) << 0 << from;
+            QTest::newRow(source + gap + ", IDs higher") << apart << qint64(1000000) << 0 << from;
+            QTest::newRow(source + gap + ", IDs kept") << apart << qint64(0) << 0 << from;
+        }
+        // The second copy's note is looked for where its ID was, near the
+        // first copy, which the first note took: the free copy farther on
+        // is its own.
+        QTest::newRow(source + "101 apart, 148 sections inserted after the first")
+            << 101 << qint64(0) << 148 << from;
+    }
+}
+
+void NotesPlacingTest::repeatedPassage_eachNoteFindsItsOwnFreeCopy()
+{
+    QFETCH(int, apart);
+    QFETCH(qint64, renumber);
+    QFETCH(int, inserted);
+    QFETCH(Source, from);
+    // "Praise be." every `apart` sections, and a note on each copy only.
+    QList<Row> source, edition;
+    Notes expected;
+    const qint64 first = 1000001;
+    const int sections = apart * 3 + 40;
+    qint64 editionId = first + renumber;
+    for (int k = 1; k <= sections; ++k) {
+        const bool praise = k % apart == 0;
+        const QString body = praise ? QStringLiteral("Praise be.") : words(k);
+        const QString note = QStringLiteral("note %1").arg(k);
+        source.append(row(first + k, body, praise ? QVariant(note) : QVariant()));
+        edition.append(row(++editionId, body));
+        if (praise)
+            expected.insert(editionId, note);
+        if (k == apart) {
+            for (int n = 0; n < inserted; ++n)
+                edition.append(row(++editionId, words(10000 + n)));
+        }
+    }
+    testsupport::writeBook(path("old.mdb"), source);
+    testsupport::writeBook(path("new.mdb"), edition);
+    QString sourcePath = path("old.mdb");
+    QString error;
+    if (from == NotesFile) {
+        annotations::NotesFile notes;
+        QVERIFY2(annotations::readBookNotes(sourcePath, &notes, &error), qPrintable(error));
+        sourcePath = path("notes.json");
+        QVERIFY2(annotations::writeNotesExport(sourcePath, notes, &error), qPrintable(error));
+    }
+    annotations::ImportReport report;
+    QVERIFY2(importInto(sourcePath, path("new.mdb"), path("backups"), &report, &error), qPrintable(error));
+    QCOMPARE(notesIn(path("new.mdb"), idsOf(edition)), expected);
+    QCOMPARE(countsOf(report), (Counts{int(expected.size()), 0, 0, 0, 0}));
 }
 
 void NotesPlacingTest::notesFileWithoutSha_placesByIdAlone()
