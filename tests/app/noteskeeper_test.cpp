@@ -45,6 +45,7 @@ private slots:
     void newEdition_yes_bringsTheBackupsNotesIn();
     void newEdition_no_isNotAskedAgain();
     void bookWithNotes_isNotAsked();
+    void emptyNote_isNoNote_noBackupAndNoOffer();
     void failedBackup_isToldOnce_andStopsNothing();
     void damagedBook_backsUpTheNotesItCanRead_andTellsOnlyOfTheDamage();
 
@@ -162,6 +163,35 @@ void NotesKeeperTest::bookWithNotes_isNotAsked()
     auto window = start(book("second", QStringLiteral("a note of this edition")));
     QTRY_COMPARE(backups().size(), std::size_t(2));
     QTest::qWait(100);
+    QVERIFY(m_platform->messageBox().shown().isEmpty());
+}
+
+void NotesKeeperTest::emptyNote_isNoNote_noBackupAndNoOffer()
+{
+    // What Tab through a fresh book leaves: the program's empty note.
+    {
+        auto window = start(book("first", QStringLiteral(" ")));
+        QVERIFY(window);
+        QTest::qWait(600);
+        window->close();
+    }
+    QVERIFY(backups().empty());
+    // And an older backup that holds the empty note beside no other is
+    // offered to no book.
+    {
+        QVERIFY(QDir().mkpath(m_backups));
+        annotations::NotesFile old;
+        old.written = QDateTime::currentDateTimeUtc();
+        old.book = annotations::BookIdentity{4, QByteArray(64, 'e')};
+        annotations::NoteEntry blank;
+        blank.id = 1;
+        blank.note = QStringLiteral(" ");
+        old.notes.push_back(blank);
+        testsupport::writeBytes(m_backups + "/notes-20260101-000000.json", annotations::notesFileBytes(old));
+    }
+    auto window = start(book("second"));
+    QVERIFY(window);
+    QTest::qWait(600);
     QVERIFY(m_platform->messageBox().shown().isEmpty());
 }
 
