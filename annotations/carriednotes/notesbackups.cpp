@@ -164,8 +164,9 @@ QString newEditionQuestion(const NewEditionOffer& offer)
 {
     const QString date = QLocale().toString(offer.taken.toLocalTime(), QLocale::ShortFormat);
     return QStringLiteral("This book holds no notes, but your notes backup of %1 holds %2 "
-                          "made in another copy of the book. Bring them into this book now?")
-        .arg(date, notesCount(offer.notes));
+                          "made in another copy of the book. Bring %3 into this book now?")
+        .arg(date, notesCount(offer.notes),
+             offer.notes == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 } // namespace annotations

@@ -197,7 +197,7 @@ void NotesBackupsTest::newEditionOffer_onlyForAnotherBooksBackup_untilDeclined()
     QVERIFY(annotations::newEditionQuestion(*offer).startsWith(
         QLatin1String("This book holds no notes, but your notes backup of ")));
     QVERIFY(annotations::newEditionQuestion(*offer).endsWith(
-        QLatin1String(" holds 1 note made in another copy of the book. Bring them into this book now?")));
+        QLatin1String(" holds 1 note made in another copy of the book. Bring it into this book now?")));
 
     QString error;
     QVERIFY2(annotations::declineNewEdition(newEdition, *offer, folder, &error), qPrintable(error));
