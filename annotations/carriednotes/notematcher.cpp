@@ -457,9 +457,10 @@ bool PlacingTarget::hasSameBody(std::size_t index, const NoteKey& note) const
     return bodyUtf8(index) == note.bytes;
 }
 
-std::optional<std::size_t> PlacingTarget::nearestSameBody(
-    const NoteKey& note, std::size_t expected,
-    const std::function<bool(std::size_t)>& preferred, bool anywhere) const
+std::optional<std::size_t>
+PlacingTarget::nearestSameBody(const NoteKey& note, std::size_t expected,
+                               const std::function<bool(std::size_t)>& preferred,
+                               bool anywhere) const
 {
     if (!note.key)
         return std::nullopt;
@@ -593,8 +594,9 @@ Placing placeNotes(const std::vector<IncomingNote>& notes, const PlacingTarget& 
     for (std::size_t k = 0; k < notes.size(); ++k) {
         const IncomingNote& in = notes[k];
         const std::size_t expected =
-            target.size() == 0 ? 0
-                               : std::min(target.lowerBound(saturatedSum(in.entry.id, shift)), target.size() - 1);
+            target.size() == 0
+                ? 0
+                : std::min(target.lowerBound(saturatedSum(in.entry.id, shift)), target.size() - 1);
         const std::size_t idAt = target.lowerBound(in.entry.id);
         const bool expectedKnown = shiftKnown || (idAt > 0 && idAt < target.size());
         std::optional<std::size_t> at;

@@ -142,9 +142,10 @@ std::optional<NewEditionOffer> newEditionOffer(const BookIdentity& identity, con
     if (!readNotesFile(backups.front().path, &newest) || !newest.book || *newest.book == identity)
         return std::nullopt;
     // A backup written before the empty note was left out may hold it.
-    const auto notes = std::count_if(newest.notes.begin(), newest.notes.end(), [](const NoteEntry& entry) {
-        return platform::holdsReadersWords(entry.note);
-    });
+    const auto notes =
+        std::count_if(newest.notes.begin(), newest.notes.end(), [](const NoteEntry& entry) {
+            return platform::holdsReadersWords(entry.note);
+        });
     if (notes == 0 || declinedLines(folder).contains(declinedLine(identity, backups.front().path)))
         return std::nullopt;
     return NewEditionOffer{backups.front().path, backups.front().taken, int(notes)};

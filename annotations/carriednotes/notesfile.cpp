@@ -130,7 +130,8 @@ std::optional<qint64> idOf(const QJsonValue& value)
     const QString text = value.toString();
     const qsizetype digits = text.startsWith(u'-') ? 1 : 0;
     if (text.size() == digits || (text[digits] == u'0' && text.size() > digits + 1) ||
-        text == QLatin1String("-0") || !std::all_of(text.begin() + digits, text.end(), isAsciiDigit))
+        text == QLatin1String("-0") ||
+        !std::all_of(text.begin() + digits, text.end(), isAsciiDigit))
         return std::nullopt;
     bool ok = false;
     const qint64 id = text.toLongLong(&ok, 10);
@@ -255,7 +256,9 @@ QByteArray notesFileBytes(const NotesFile& file)
     std::string out;
     qsizetype size = 256;
     for (const NoteEntry& entry : file.notes)
-        size += 2 * (entry.note.size() + entry.opening.size() + (entry.body ? entry.body->size() : 0)) + 200;
+        size +=
+            2 * (entry.note.size() + entry.opening.size() + (entry.body ? entry.body->size() : 0)) +
+            200;
     out.reserve(std::size_t(size));
 
     out.append("{\n  \"format\": \"velmarin-notes\",\n  \"version\": ");
@@ -315,7 +318,8 @@ bool parseNotesFile(const QByteArray& bytes, NotesFile* file, QString* error)
     // A JSON text that is not an object is no notes file, whether or not
     // the JSON reader takes it.
     if (const QString kind = kindOfJson(bytes); !kind.isEmpty())
-        return refuse(QStringLiteral("This is not a notes file: it holds %1, not a JSON object.").arg(kind));
+        return refuse(
+            QStringLiteral("This is not a notes file: it holds %1, not a JSON object.").arg(kind));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
@@ -334,9 +338,10 @@ bool parseNotesFile(const QByteArray& bytes, NotesFile* file, QString* error)
                                      "whole number.")
                           .arg(describe(versionValue)));
     if (*version != 1 && *version != NotesFileVersion)
-        return refuse(QStringLiteral("This notes file is of version %1; Velmarin reads versions 1 and %2.")
-                          .arg(*version)
-                          .arg(NotesFileVersion));
+        return refuse(
+            QStringLiteral("This notes file is of version %1; Velmarin reads versions 1 and %2.")
+                .arg(*version)
+                .arg(NotesFileVersion));
     QString problem;
     NotesFile read;
     read.written = QDateTime::fromString(top.value(QLatin1String("written")).toString(),

@@ -44,8 +44,9 @@ using StoreNotes = std::function<bool(const std::vector<platform::NoteById>&, QS
 // Brings the notes of `sourcePath` (a notes file, or a book, SQLite or Jet)
 // into `book`: places them, writes the ones not placed to a notes file
 // "not-placed-YYYYMMDD-HHMMSS.json" in `backupsFolder` (unless a file there
-// holds them already), then stores the others through `store`. The source is only read. False with `error` on a
-// failure, with nothing stored and no file left.
+// holds them already), then stores the others through `store`. The source
+// is only read. False with `error` on a failure, with nothing stored and no
+// new file left.
 bool importNotes(const QString& sourcePath, platform::BookFile& book, const QString& backupsFolder,
                  const StoreNotes& store, ImportReport* report, QString* error);
 

@@ -53,9 +53,10 @@ bool fail(QString* error, const QString& path, const QString& reason)
 QString notTextReason(const NoteEntry& entry, const QVariant& note)
 {
     const QString place = missedPlace(entry);
-    return QStringLiteral("the note of section %1%2 is %3, not text in UTF-8, which a notes file "
-                          "cannot carry exactly; no note was read. Type that note again in the book, "
-                          "then try again.")
+    return QStringLiteral(
+               "the note of section %1%2 is %3, not text in UTF-8, which a notes file "
+               "cannot carry exactly; no note was read. Type that note again in the book, "
+               "then try again.")
         .arg(entry.id)
         .arg(place.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(place))
         .arg(note.typeId() == QMetaType::QByteArray ? QStringLiteral("a BLOB")
@@ -70,7 +71,7 @@ bool readSqliteBook(const QString& path, IncomingNotes* incoming, QString* error
         return fail(error, path, openError.reason);
     QString reason;
     std::vector<std::vector<IncomingNote>> parts; // in ID order
-    std::vector<QString> notText; // by part: the first note that is not text
+    std::vector<QString> notText;                 // by part: the first note that is not text
     const bool read = book.scanInParts(
         platform::BookFile::Rows::Noted,
         [&](std::size_t count) {
@@ -173,9 +174,10 @@ NotesFile openBookNotes(const platform::BookDatabase& book,
             continue;
         const QVariant body = book.body(i);
         const QByteArray utf8 = body.toString().toUtf8();
-        notes.notes.push_back(entryFor(index.id(i), index.page(i), index.roman(i),
-                                       body.isNull() ? std::nullopt : std::optional(QByteArrayView(utf8)),
-                                       index.note(i).toString()));
+        notes.notes.push_back(
+            entryFor(index.id(i), index.page(i), index.roman(i),
+                     body.isNull() ? std::nullopt : std::optional(QByteArrayView(utf8)),
+                     index.note(i).toString()));
     }
     return notes;
 }

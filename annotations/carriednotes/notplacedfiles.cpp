@@ -16,8 +16,8 @@ namespace {
 // What tells one note not placed from another: its section and its text.
 QString keyOf(const NoteEntry& entry)
 {
-    return QString::number(entry.id) + QChar(0) + QString::fromLatin1(entry.bodySha256.value_or(QByteArray())) +
-           QChar(0) + entry.note;
+    return QString::number(entry.id) + QChar(0) +
+           QString::fromLatin1(entry.bodySha256.value_or(QByteArray())) + QChar(0) + entry.note;
 }
 
 struct HeldFile {
@@ -61,11 +61,12 @@ void rotate(std::vector<HeldFile> held, const QDateTime& now)
                                      [&](const HeldFile& one) { return one.file.path == path; });
         if (it == held.end() || !it->readable)
             continue;
-        const bool elsewhere = std::all_of(it->notes.begin(), it->notes.end(), [&](const QString& note) {
-            return std::any_of(held.begin(), held.end(), [&](const HeldFile& other) {
-                return &other != &*it && other.notes.contains(note);
+        const bool elsewhere =
+            std::all_of(it->notes.begin(), it->notes.end(), [&](const QString& note) {
+                return std::any_of(held.begin(), held.end(), [&](const HeldFile& other) {
+                    return &other != &*it && other.notes.contains(note);
+                });
             });
-        });
         if (elsewhere && QFile::remove(path))
             held.erase(it);
     }
@@ -81,8 +82,9 @@ bool keepNotPlaced(const NotesFile& notes, const QString& folder, const QDateTim
         return std::find_if(held.begin(), held.end(),
                             [&](const HeldFile& one) { return one.notes.contains(keyOf(entry)); });
     };
-    const bool allHeld = std::all_of(notes.notes.begin(), notes.notes.end(),
-                                     [&](const NoteEntry& entry) { return heldIn(entry) != held.end(); });
+    const bool allHeld =
+        std::all_of(notes.notes.begin(), notes.notes.end(),
+                    [&](const NoteEntry& entry) { return heldIn(entry) != held.end(); });
     if (allHeld && !notes.notes.empty()) {
         // The newest file holding any of them: the files are newest first.
         auto newest = held.end();

@@ -82,9 +82,11 @@ ImportReportWindow::ImportReportWindow(const ImportReport& report, QWidget* main
         countLabel(this, QStringLiteral("lblNotPlaced"), tr("Not placed"), report.notPlaced));
 
     if (!report.changed.empty()) {
-        auto* listLabel = new QLabel(tr("Notes placed where the text &changed (check each):"), this);
-        auto* list = noteList(this, QStringLiteral("lstTextChanged"),
-                              {tr("Part"), tr("Page"), tr("Note"), tr("Opening before"), tr("Opening now")});
+        auto* listLabel =
+            new QLabel(tr("Notes placed where the text &changed (check each):"), this);
+        auto* list =
+            noteList(this, QStringLiteral("lstTextChanged"),
+                     {tr("Part"), tr("Page"), tr("Note"), tr("Opening before"), tr("Opening now")});
         for (const ChangedPlacement& changed : report.changed) {
             const NoteEntry& entry = changed.entry;
             auto* item = new QTreeWidgetItem(
@@ -107,9 +109,9 @@ ImportReportWindow::ImportReportWindow(const ImportReport& report, QWidget* main
         auto* list = noteList(this, QStringLiteral("lstNotPlaced"),
                               {tr("Part"), tr("Page"), tr("Reason"), tr("Opening"), tr("Note")});
         for (const NoteEntry& missed : report.missed) {
-            auto* item = new QTreeWidgetItem(
-                list, {missed.part.toString(), missed.page.toString(), missed.reason,
-                       missed.opening.simplified(), missed.note.simplified()});
+            auto* item = new QTreeWidgetItem(list, {missed.part.toString(), missed.page.toString(),
+                                                    missed.reason, missed.opening.simplified(),
+                                                    missed.note.simplified()});
             item->setToolTip(3, missed.opening);
             item->setToolTip(4, missed.note);
         }

@@ -21,8 +21,10 @@ constexpr std::array<const char*, 5> RequiredFields = {"ID", "body", "note", "pa
 bool readRows(SqliteStatement& rows, const std::function<void(const BookRow&)>& row)
 {
     while (rows.next()) {
-        const bool noteIsText = rows.isNull(2) || (rows.isText(2) && isWellFormedUtf8(*rows.utf8(2)));
-        row({rows.integer(0), rows.utf8(1), rows.value(2), rows.value(3), rows.value(4), noteIsText});
+        const bool noteIsText =
+            rows.isNull(2) || (rows.isText(2) && isWellFormedUtf8(*rows.utf8(2)));
+        row({rows.integer(0), rows.utf8(1), rows.value(2), rows.value(3), rows.value(4),
+             noteIsText});
     }
     return !rows.failed();
 }
