@@ -88,7 +88,7 @@ bool importNotes(const QString& sourcePath, platform::BookFile& book, const QStr
     KeptNotPlaced kept;
     if (!done.missed.empty()) {
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        if (!keepNotPlaced({now, incoming.book, done.missed}, backupsFolder, now, &kept, &reason)) {
+        if (!keepNotPlaced({now, incoming.book, done.missed}, backupsFolder, &kept, &reason)) {
             if (error)
                 *error = QStringLiteral("The notes that could not be placed could not be kept, so "
                                         "nothing was imported: %1")
@@ -108,6 +108,10 @@ bool importNotes(const QString& sourcePath, platform::BookFile& book, const QStr
             *error = QStringLiteral("Nothing was imported; the book is as it was. %1").arg(reason);
         return false;
     }
+    // Only now is the new file sure to stay, so only now may it stand in
+    // for older ones.
+    if (kept.written)
+        rotateNotPlaced(backupsFolder, QDateTime::currentDateTimeUtc());
     *report = std::move(done);
     return true;
 }

@@ -44,11 +44,11 @@ std::vector<HeldFile> heldFiles(const QString& folder)
     return held;
 }
 
-// The files the rotation may remove that hold only notes other files keep:
-// a file that cannot be read is never removed, since what it holds is not
-// known.
-void rotate(std::vector<HeldFile> held, const QDateTime& now)
+} // namespace
+
+void rotateNotPlaced(const QString& folder, const QDateTime& now)
 {
+    std::vector<HeldFile> held = heldFiles(folder);
     std::vector<BackupFile> files;
     for (const HeldFile& one : held)
         files.push_back(one.file);
@@ -72,10 +72,8 @@ void rotate(std::vector<HeldFile> held, const QDateTime& now)
     }
 }
 
-} // namespace
-
-bool keepNotPlaced(const NotesFile& notes, const QString& folder, const QDateTime& now,
-                   KeptNotPlaced* kept, QString* error)
+bool keepNotPlaced(const NotesFile& notes, const QString& folder, KeptNotPlaced* kept,
+                   QString* error)
 {
     std::vector<HeldFile> held = heldFiles(folder);
     const auto heldIn = [&](const NoteEntry& entry) {
@@ -98,7 +96,6 @@ bool keepNotPlaced(const NotesFile& notes, const QString& folder, const QDateTim
         !platform::writePrivateFile(path, notesFileBytes(notes), error))
         return false;
     *kept = {path, true};
-    rotate(heldFiles(folder), now);
     return true;
 }
 

@@ -253,7 +253,9 @@ void NotesBackupsTest::notPlaced_writtenOnlyWhenNew_rotatedWithoutLosingANote()
     }
     annotations::KeptNotPlaced kept;
     QString error;
-    QVERIFY2(annotations::keepNotPlaced(notPlaced(incoming, Now), folder, Now, &kept, &error), qPrintable(error));
+    QVERIFY2(annotations::keepNotPlaced(notPlaced(incoming, Now), folder, &kept, &error), qPrintable(error));
+    if (kept.written)
+        annotations::rotateNotPlaced(folder, Now);
     QCOMPARE(kept.written, keptIn < 0);
     if (keptIn >= 0)
         QCOMPARE(kept.path, paths[keptIn]);
