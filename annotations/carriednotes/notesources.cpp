@@ -54,13 +54,14 @@ QString notTextReason(const NoteEntry& entry, const QVariant& note)
 {
     const QString place = missedPlace(entry);
     return QStringLiteral(
-               "the note of section %1%2 is %3, not text in UTF-8, which a notes file "
+               "the note of section %1%2 is %3, which a notes file, holding text in UTF-8, "
                "cannot carry exactly; no note was read. Type that note again in the book, "
                "then try again.")
         .arg(entry.id)
         .arg(place.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(place))
-        .arg(note.typeId() == QMetaType::QByteArray ? QStringLiteral("a BLOB")
-                                                    : QStringLiteral("bytes that are not UTF-8"));
+        .arg(note.typeId() == QMetaType::QByteArray
+                 ? QStringLiteral("a BLOB, not text")
+                 : QStringLiteral("text whose bytes are not UTF-8"));
 }
 
 bool readSqliteBook(const QString& path, IncomingNotes* incoming, QString* error)

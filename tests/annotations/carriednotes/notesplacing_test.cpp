@@ -462,11 +462,11 @@ void NotesPlacingTest::noteNotText_isRefusedNamingItsSection_data()
     QTest::addColumn<bool>("exported");  // else imported from the book
     QTest::addColumn<QString>("named");
     QTest::newRow("bytes not UTF-8, imported")
-        << QStringLiteral("CAST(X'6261642000FF6E6F7465' AS TEXT)") << false << "bytes that are not UTF-8";
-    QTest::newRow("a BLOB, imported") << QStringLiteral("X'6261642000FF6E6F7465'") << false << "a BLOB";
+        << QStringLiteral("CAST(X'6261642000FF6E6F7465' AS TEXT)") << false << "text whose bytes are not UTF-8";
+    QTest::newRow("a BLOB, imported") << QStringLiteral("X'6261642000FF6E6F7465'") << false << "a BLOB, not text";
     QTest::newRow("bytes not UTF-8, exported")
-        << QStringLiteral("CAST(X'6261642000FF6E6F7465' AS TEXT)") << true << "bytes that are not UTF-8";
-    QTest::newRow("a BLOB, exported") << QStringLiteral("X'6261642000FF6E6F7465'") << true << "a BLOB";
+        << QStringLiteral("CAST(X'6261642000FF6E6F7465' AS TEXT)") << true << "text whose bytes are not UTF-8";
+    QTest::newRow("a BLOB, exported") << QStringLiteral("X'6261642000FF6E6F7465'") << true << "a BLOB, not text";
 }
 
 void NotesPlacingTest::noteNotText_isRefusedNamingItsSection()
@@ -488,7 +488,7 @@ void NotesPlacingTest::noteNotText_isRefusedNamingItsSection()
         QVERIFY(!importInto(path("old.mdb"), path("new.mdb"), path("backups"), &report, &error));
     }
     QVERIFY2(error.contains(QLatin1String("old.mdb: the note of section 2 (Part, page 5,")) &&
-                 error.contains(QStringLiteral(" is %1, not text in UTF-8").arg(named)),
+                 error.contains(QStringLiteral(" is %1, which a notes file").arg(named)),
              qPrintable(error));
     QCOMPARE(testsupport::fileBytes(path("new.mdb")), before);
     QVERIFY(!QFileInfo::exists(path("backups")));
