@@ -34,6 +34,16 @@ QString missedPlace(const NoteEntry& missed)
     return place.join(QStringLiteral(", "));
 }
 
+QString changedLine(const ChangedPlacement& changed)
+{
+    const QString place = missedPlace(changed.entry);
+    return QStringLiteral("Placed where the text changed: section %1%2, now section %3: \"%4\"")
+        .arg(changed.entry.id)
+        .arg(place.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(place))
+        .arg(changed.placedId)
+        .arg(changed.placedOpening.simplified());
+}
+
 QString missedLine(const NoteEntry& missed)
 {
     const QString place = missedPlace(missed);

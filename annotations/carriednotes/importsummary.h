@@ -14,5 +14,7 @@ QString importSummary(const ImportReport& report, const QString& bookPath);
 QString missedPlace(const NoteEntry& missed);
 // "Not placed: section <id> (<place>): <reason>"
 QString missedLine(const NoteEntry& missed);
+// "Placed where the text changed: section <id> (<place>), now section <id>: "<opening>""
+QString changedLine(const ChangedPlacement& changed);
 
 } // namespace annotations

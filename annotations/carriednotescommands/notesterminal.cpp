@@ -79,6 +79,8 @@ int importNotesInTerminal(const QString& file, const QString& bookPath,
         return Failed;
     }
     out << importSummary(report, bookPath) << "\n";
+    for (const ChangedPlacement& changed : report.changed)
+        out << changedLine(changed) << "\n";
     for (const NoteEntry& missed : report.missed)
         out << missedLine(missed) << "\n";
     if (!report.missedPath.isEmpty())

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -207,10 +208,13 @@ void NotesMenusTest::export_failing_saysTheOldFileIsKeptWhole()
 void NotesMenusTest::import_placesTheNotes_showsThemAtOnce_andReports()
 {
     // The notes of another edition: the first section's note finds it, the
-    // third's holds another note here, and a fifth section is not here.
+    // third's holds another note here, the fourth's text changed a little,
+    // and a fifth section is not here.
     testsupport::writeBook(path("old.mdb"),
                            {{11, rows()[0].body, 3, {}, QStringLiteral("from the old book")},
                             {13, rows()[2].body, 4, {}, QStringLiteral("old third")},
+                            {14, QStringLiteral("The Fourth Section."), 5, QStringLiteral("Part Two"),
+                             QStringLiteral("moved a little")},
                             {15, QStringLiteral("A section this edition lacks."), 6, {},
                              QStringLiteral("lost?")}});
     auto window = loadedWindow(rows({}, QStringLiteral("mine")));
@@ -234,9 +238,30 @@ void NotesMenusTest::import_placesTheNotes_showsThemAtOnce_andReports()
     QCOMPARE(report->findChild<QLabel*>("lblPlaced")->text(), QStringLiteral("Placed: 1"));
     QCOMPARE(report->findChild<QLabel*>("lblConflicts")->text().right(1), QStringLiteral("1"));
     QCOMPARE(report->findChild<QLabel*>("lblNotPlaced")->text(), QStringLiteral("Not placed: 1"));
+    QCOMPARE(report->findChild<QLabel*>("lblTextChanged")->text(), QStringLiteral("Placed where the text changed: 1"));
+    auto* changed = report->findChild<QTreeWidget*>("lstTextChanged");
+    QCOMPARE(changed->topLevelItemCount(), 1);
+    QCOMPARE(changed->topLevelItem(0)->text(2), QStringLiteral("moved a little"));
+    QCOMPARE(changed->topLevelItem(0)->text(3), QStringLiteral("The Fourth Section."));
+    QCOMPARE(changed->topLevelItem(0)->text(4), QStringLiteral("The fourth section."));
+    QCOMPARE(changed->accessibleName(), QStringLiteral("Notes placed where the text changed (check each):"));
+    QCOMPARE(testsupport::storedNote(m_bookPath, 4).toString(), QStringLiteral("moved a little"));
     auto* list = report->findChild<QTreeWidget*>("lstNotPlaced");
     QCOMPARE(list->topLevelItemCount(), 2);
-    QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("A section this edition lacks."));
+    QCOMPARE(list->topLevelItem(1)->text(3), QStringLiteral("A section this edition lacks."));
+    // The reason is read whole, not cut at the column's edge.
+    const QString reason = list->topLevelItem(1)->text(2);
+    QCOMPARE(reason, QStringLiteral("no section of the book matches"));
+    QVERIFY(list->header()->sectionSize(2) >= list->fontMetrics().horizontalAdvance(reason));
+    // The counts come first when the reader tabs through, so that a screen
+    // reader reads each.
+    QWidget* first = report->findChild<QLabel*>("lblPlaced");
+    QVERIFY(first->focusPolicy() & Qt::TabFocus);
+    QStringList order;
+    QWidget* control = first;
+    for (int i = 0; i < 5; ++i, control = control->nextInFocusChain())
+        order.append(control->objectName());
+    QCOMPARE(order, (QStringList{"lblPlaced", "lblTextChanged", "lblAlreadyThere", "lblConflicts", "lblNotPlaced"}));
     const QString kept = report->findChild<QLineEdit*>("txtNotPlacedFile")->text();
     QVERIFY(kept.startsWith(m_folder->filePath("user/morvak/backups/not-placed-")));
     for (QWidget* control : report->findChildren<QWidget*>()) {
