@@ -13,8 +13,13 @@ QString trimBlanks(QStringView text);
 // that no part of a character is ever cut off.
 qsizetype characterCut(QStringView text, qsizetype length);
 
+// The UTF-16 units that the text's first `count` characters take, a
+// character being what the reader sees as one (an emoji, a letter and its
+// accents, emoji joined into one), except that CR LF counts as two. The
+// whole text when it holds fewer.
+qsizetype unitsOfCharacters(QStringView text, qsizetype count);
+
 // The start of a section's text as one line of a list: without its outer
-// blanks, at most its first `length` characters (cut at a character
-// boundary), and each line break in them (CR LF, or a lone CR or LF) shown
-// as one blank.
-QString oneLineExcerpt(QStringView text, qsizetype length);
+// blanks, at most its first `count` characters as the reader sees them, and
+// each line break in them (CR LF, or a lone CR or LF) shown as one blank.
+QString oneLineExcerpt(QStringView text, qsizetype count);
