@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -96,6 +97,15 @@ QPalette darkPalette()
     return dark;
 }
 
+// Waits until the window is on the screen and, where a window manager or
+// the offscreen platform makes it so, active.
+bool shownAndActive(QWidget* window)
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen")
+               ? QTest::qWaitForWindowActive(window)
+               : QTest::qWaitForWindowExposed(window);
+}
+
 } // namespace
 
 class EveryReaderTest : public QObject {
@@ -117,6 +127,8 @@ private slots:
     void pageMove_announcesTheNewCaption();
     void roles_sayWhatTheControlsAre_data();
     void roles_sayWhatTheControlsAre();
+    void comboBoxes_areNamedByTheirCaption_data();
+    void comboBoxes_areNamedByTheirCaption();
     void fixedWindows_keepTheirFontsAgainstAThemeFont_data();
     void fixedWindows_keepTheirFontsAgainstAThemeFont();
     void fixedColours_keepTheirPartnerUnderADarkTheme_data();
@@ -124,7 +136,7 @@ private slots:
 
 private:
     // The main window, loaded, shown and active (on the X platform without a
-    // window manager only shown).
+    // window manager only shown, as are the windows opened from it).
     MainWindow* openMain();
     // Opens a window from the main window by its name and waits until it is
     // active.
@@ -177,10 +189,7 @@ MainWindow* EveryReaderTest::openMain()
     m_main = loadMainWindow(*m_session);
     if (!m_main)
         return nullptr;
-    const bool shown = QGuiApplication::platformName() == QLatin1String("offscreen")
-                           ? QTest::qWaitForWindowActive(m_main.get())
-                           : QTest::qWaitForWindowExposed(m_main.get());
-    if (!shown)
+    if (!shownAndActive(m_main.get()))
         return nullptr;
     return m_main.get();
 }
@@ -200,10 +209,14 @@ QWidget* EveryReaderTest::openWindow(const QString& name)
         main->mnuHelp_Click(0);
     else if (name == QLatin1String("frmFeast"))
         main->mnuTools_Click(6);
+    else if (name == QLatin1String("frmoptions"))
+        main->mnuTools_Click(1);
+    else if (name == QLatin1String("frmGoto"))
+        main->mnuTools_Click(4);
     else if (name != main->objectName())
         return nullptr;
     QWidget* window = name == main->objectName() ? main : main->findChild<QWidget*>(name);
-    if (!window || !QTest::qWaitForWindowActive(window))
+    if (!window || !shownAndActive(window))
         return nullptr;
     return window;
 }
@@ -467,6 +480,52 @@ void EveryReaderTest::roles_sayWhatTheControlsAre()
     QCOMPARE(int(accessible->role()), role);
     QCOMPARE(accessible->text(QAccessible::Name), name);
     QCOMPARE(bool(accessible->state().focusable), focusable);
+}
+
+void EveryReaderTest::comboBoxes_areNamedByTheirCaption_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("go to page") << "frmGoto" << "cmbPage" << "Go to page..." << "3";
+    QTest::newRow("sections per page") << "frmoptions" << "cboParagraphsPerPage"
+                                       << "# of sections to display per page" << "3";
+    QTest::newRow("query: a join") << "frmQuery" << "cboAndOr(2)" << "Join of text 4" << "AND";
+    QTest::newRow("main window: the parts of the book") << "frmMain" << "cmbGoto"
+                                                         << "To Section..." << "The Gate of Morning";
+}
+
+// Qt names a combo box by its value on this platform; a screen reader says
+// the caption, then the value.
+void EveryReaderTest::comboBoxes_areNamedByTheirCaption()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, combo);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QVERIFY(openMain());
+    QWidget* shown = openWindow(window);
+    QVERIFY(shown);
+    auto* box = shown->findChild<QComboBox*>(combo);
+    QVERIFY(box);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(accessible);
+    QCOMPARE(int(accessible->role()), int(QAccessible::ComboBox));
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Value), value);
+    // Its list is there to be read, and its actions open it.
+    QAccessibleInterface* list = accessible->child(0);
+    QVERIFY(list);
+    QCOMPARE(list->object(), box->view());
+    QCOMPARE(accessible->indexOfChild(list), 0);
+    QVERIFY(accessible->actionInterface());
+    QVERIFY(accessible->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
+    // A new choice is its new value.
+    box->setCurrentIndex(1);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Value), box->currentText());
 }
 
 void EveryReaderTest::fixedWindows_keepTheirFontsAgainstAThemeFont_data()
