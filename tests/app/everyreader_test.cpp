@@ -129,6 +129,7 @@ private slots:
     void roles_sayWhatTheControlsAre();
     void comboBoxes_areNamedByTheirCaption_data();
     void comboBoxes_areNamedByTheirCaption();
+    void feastWizard_eachStepIsHeardAsItComes();
     void fixedWindows_keepTheirFontsAgainstAThemeFont_data();
     void fixedWindows_keepTheirFontsAgainstAThemeFont();
     void fixedColours_keepTheirPartnerUnderADarkTheme_data();
@@ -526,6 +527,44 @@ void EveryReaderTest::comboBoxes_areNamedByTheirCaption()
     box->setCurrentIndex(1);
     QCOMPARE(accessible->text(QAccessible::Name), name);
     QCOMPARE(accessible->text(QAccessible::Value), box->currentText());
+}
+
+// The step is told as the window's description, which a screen reader
+// hears change, and with the control each step gives the focus to; the
+// buttons are heard as words, not as their arrows.
+void EveryReaderTest::feastWizard_eachStepIsHeardAsItComes()
+{
+    QVERIFY(openMain());
+    QWidget* wizard = openWindow(QStringLiteral("frmFeast"));
+    QVERIFY(wizard);
+    const auto heardName = [wizard](const QString& button) {
+        return QAccessible::queryAccessibleInterface(wizard->findChild<QWidget*>(button))
+            ->text(QAccessible::Name);
+    };
+    QCOMPARE(heardName(QStringLiteral("cmdNext(0)")), QStringLiteral("Next"));
+    QCOMPARE(heardName(QStringLiteral("cmdPrevious(3)")), QStringLiteral("Previous"));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(wizard);
+    QCOMPARE(window->text(QAccessible::Description), QStringLiteral("Step 1 of 5"));
+
+    QAccessible::installUpdateHandler(listen);
+    wizard->findChild<QPushButton*>(QStringLiteral("cmdNext(0)"))->click();
+    QCOMPARE(window->text(QAccessible::Description), QStringLiteral("Step 2 of 5"));
+    QTRY_COMPARE(focusName(), QStringLiteral("cmbFeastname"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())
+                 ->text(QAccessible::Description),
+             QStringLiteral("Step 2 of 5. Please choose the name of the Feast."));
+    // Events go out only while a screen reader's bus is there (the run
+    // under tests/app/underdesktop.sh screenreader).
+    if (QAccessible::isActive())
+        QVERIFY(heard().contains(
+            std::pair{QAccessible::DescriptionChanged, static_cast<QObject*>(wizard)}));
+
+    wizard->findChild<QPushButton*>(QStringLiteral("cmdPrevious(0)"))->click();
+    QCOMPARE(window->text(QAccessible::Description), QStringLiteral("Step 1 of 5"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtCommunityName"));
+    QVERIFY(QAccessible::queryAccessibleInterface(QApplication::focusWidget())
+                ->text(QAccessible::Description)
+                .startsWith(QStringLiteral("Step 1 of 5. Please enter the name")));
 }
 
 void EveryReaderTest::fixedWindows_keepTheirFontsAgainstAThemeFont_data()
