@@ -10,6 +10,7 @@
 #include "platform/desktop/fontdatabasewarmup.h"
 #include "platform/desktop/lastchanceexit.h"
 #include "platform/desktop/platform.h"
+#include "platform/desktop/readableselection.h"
 #include "platform/desktop/terminationsignals.h"
 
 #include <QApplication>
@@ -54,6 +55,7 @@ void reportSettingsDamage(platform::Platform& platform, const UserSettings& sett
 void prepareVelmarinApplication()
 {
     nameTheApplication();
+    platform::keepSelectionReadable();
     // The windows are laid out in twips for an 8-point dialog font; a larger
     // desktop default would clip their captions.
     QApplication::setFont(QFont(QStringLiteral("Arial"), 8));

@@ -9,6 +9,7 @@
 
 #include "app/mainwindow.h"
 #include "app/session.h"
+#include "app/startup.h"
 
 #include "platform/desktop/doubles/testplatform.h"
 #include "platform/desktop/designedwindow.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -134,6 +136,8 @@ private slots:
     void fixedWindows_keepTheirFontsAgainstAThemeFont();
     void fixedColours_keepTheirPartnerUnderADarkTheme_data();
     void fixedColours_keepTheirPartnerUnderADarkTheme();
+    void selection_staysReadableUnderEveryScheme_data();
+    void selection_staysReadableUnderEveryScheme();
 
 private:
     // The main window, loaded, shown and active (on the X platform without a
@@ -151,6 +155,8 @@ private:
 
 void EveryReaderTest::initTestCase()
 {
+    // As the program does before its first window.
+    prepareVelmarinApplication();
     if (qEnvironmentVariable("QT_QPA_PLATFORMTHEME") == QLatin1String("gtk3")) {
         const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
                                QStringLiteral("/platformthemes/libqgtk3.so");
@@ -644,10 +650,12 @@ void EveryReaderTest::fixedColours_keepTheirPartnerUnderADarkTheme()
         return contrast(label->palette().color(QPalette::WindowText),
                         ground->palette().color(QPalette::Window));
     };
+    // Text a reader must read stands out from its ground at 4.5:1 at least.
     QHash<QString, double> designed;
     for (const QString& name : labels) {
         designed[name] = contrastOf(name);
-        QVERIFY2(designed[name] > 2.0, qPrintable(name));
+        QVERIFY2(designed[name] >= 4.5,
+                 qPrintable(QStringLiteral("%1: %2:1").arg(name).arg(designed[name], 0, 'f', 2)));
     }
 
     // The theme's dark colours come in while the window is open, as when
@@ -659,6 +667,52 @@ void EveryReaderTest::fixedColours_keepTheirPartnerUnderADarkTheme()
                                 .arg(name)
                                 .arg(contrastOf(name), 0, 'f', 1)
                                 .arg(designed[name], 0, 'f', 1)));
+}
+
+void EveryReaderTest::selection_staysReadableUnderEveryScheme_data()
+{
+    QTest::addColumn<QPalette>("scheme");
+    // The style's own: white on a mid blue, 3.7:1.
+    QTest::newRow("the default scheme") << QApplication::style()->standardPalette();
+    QPalette pale = darkPalette();
+    pale.setColor(QPalette::Highlight, QColor(0x88, 0xc0, 0xd0));
+    pale.setColor(QPalette::HighlightedText, QColor(0xee, 0xee, 0xee));
+    QTest::newRow("a dark scheme with a pale selection") << pale;
+    QPalette darkOnDark = darkPalette();
+    darkOnDark.setColor(QPalette::Highlight, QColor(0x3a, 0x50, 0x70));
+    darkOnDark.setColor(QPalette::HighlightedText, QColor(0x10, 0x10, 0x10));
+    QTest::newRow("a dark scheme with dark selected text") << darkOnDark;
+}
+
+// What a find selects in the page, and the chosen row of a list, is read
+// at 4.5:1 at least, whichever scheme comes in after the program started.
+void EveryReaderTest::selection_staysReadableUnderEveryScheme()
+{
+    QFETCH(QPalette, scheme);
+    QApplication::setPalette(scheme);
+    MainWindow* main = openMain();
+    QVERIFY(main);
+    // A find's hit in the page, while the focus stays in the find box.
+    main->findChild<QLineEdit*>(QStringLiteral("txtFind"))->setText(QStringLiteral("Section"));
+    main->findChild<QPushButton*>(QStringLiteral("cmdFind(1)"))->click();
+    QVERIFY(main->txtMain().textCursor().hasSelection());
+    QWidget* headers = openWindow(QStringLiteral("frmHeaders"));
+    QVERIFY(headers);
+    for (const QWidget* shown : {static_cast<QWidget*>(&main->txtMain()),
+                                 headers->findChild<QWidget*>(QStringLiteral("lstAll"))}) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QPalette palette = shown->palette();
+            const double ratio = contrast(palette.color(group, QPalette::HighlightedText),
+                                          palette.color(group, QPalette::Highlight));
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1, group %2: %3:1")
+                                                  .arg(shown->objectName())
+                                                  .arg(int(group))
+                                                  .arg(ratio, 0, 'f', 2)));
+        }
+    }
+    // The selection keeps its hue: a blue stays a blue.
+    const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+    QVERIFY(qAbs(highlight.hslHueF() - scheme.color(QPalette::Highlight).hslHueF()) < 0.02);
 }
 
 QTEST_MAIN(EveryReaderTest)
