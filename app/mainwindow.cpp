@@ -199,7 +199,10 @@ void MainWindow::buildControls()
         makeFrame(m_client, QStringLiteral("famTextToLookFor"), tr("Text to look for"));
     m_txtFind = named(new QLineEdit(m_famTextToLookFor), QStringLiteral("txtFind"));
     m_txtFind->setAccessibleName(m_famTextToLookFor->title());
-    platform::setGeometryTwips(m_txtFind, {120, 240, 2175, 285});
+    // Four pixels short of the find options, whose circles stand at their
+    // very left: the box would otherwise reach under them, and be seen
+    // touching them at a scale of 1.5 or 2.
+    platform::setGeometryTwips(m_txtFind, {120, 240, 2100, 285});
     platform::nameAfterFrame(m_txtFind);
     const std::array<QString, 2> optionCaptions = {tr("Whole Word"), tr("Any Part")};
     for (int i = 0; i < 2; ++i) {

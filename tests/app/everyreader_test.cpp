@@ -33,6 +33,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +128,7 @@ private slots:
     void recordButtons_spaceAndEnterPressThem_data();
     void recordButtons_spaceAndEnterPressThem();
     void splitter_arrowsMoveItAStepAndKeepTheNoteHeight();
+    void findOptions_standClearOfTheFindBox();
     void pageMove_announcesTheNewCaption();
     void roles_sayWhatTheControlsAre_data();
     void roles_sayWhatTheControlsAre();
@@ -437,6 +440,30 @@ void EveryReaderTest::splitter_arrowsMoveItAStepAndKeepTheNoteHeight()
     press(Qt::Key_Return);
     QCOMPARE(noteHeight, 500);
     QCOMPARE(focusName(), QStringLiteral("cmdBar"));
+}
+
+// The circles of the find options, as the style draws them, begin right of
+// the find box, with room between, so that no scale makes them touch.
+void EveryReaderTest::findOptions_standClearOfTheFindBox()
+{
+    MainWindow* main = openMain();
+    QVERIFY(main);
+    const auto* box = main->findChild<QLineEdit*>(QStringLiteral("txtFind"));
+    for (const char* name : {"optFind(0)", "optFind(1)"}) {
+        const auto* option = main->findChild<QRadioButton*>(QString::fromLatin1(name));
+        QVERIFY(option);
+        QStyleOptionButton drawn;
+        drawn.initFrom(option);
+        const QRect circle =
+            option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &drawn, option);
+        const int circleLeft = option->mapTo(main, circle.topLeft()).x();
+        const int boxRight = box->mapTo(main, QPoint(box->width(), 0)).x();
+        QVERIFY2(circleLeft - boxRight >= 2,
+                 qPrintable(QStringLiteral("%1: circle at %2, box ends at %3")
+                                .arg(QString::fromLatin1(name))
+                                .arg(circleLeft)
+                                .arg(boxRight)));
+    }
 }
 
 // Accessibility events go out only while a screen reader's bus is there;
