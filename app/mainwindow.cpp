@@ -302,6 +302,12 @@ bool MainWindow::Form_Load()
     SizeForm(this, QSize(int(0.98 * desktop.screenWidthTwips()),
                          int(0.95 * desktop.screenHeightTwips())));
     PlaceForm(this, desktop, [](QSize) { return QPoint(0, 0); });
+    // Where the window cannot be put at the corner, and the panels that
+    // take part of the screen are not known (Wayland), it asks for the
+    // whole of what the compositor leaves free; the size above is what it
+    // comes back to.
+    if (!desktop.placesWindows())
+        setWindowState(windowState() | Qt::WindowMaximized);
 
     // Each box takes its design font and the reader's choice in one change:
     // every change of font lays the box's text out again, and the design

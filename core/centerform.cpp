@@ -18,6 +18,8 @@ void CenterForm(QWidget* window, const platform::Desktop& desktop)
 void PlaceForm(QWidget* window, const platform::Desktop& desktop,
                std::function<QPoint(QSize outerTwips)> topLeft)
 {
+    if (!desktop.placesWindows())
+        return;
     platform::placeByFrame(window, [window, &desktop, topLeft = std::move(topLeft)] {
         const QSize outer = platform::pixelsToTwips(window->frameGeometry().size());
         // A top-level window's position is its frame's.

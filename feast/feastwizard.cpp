@@ -79,7 +79,7 @@ constexpr qreal SmallestPointSize = 6.0;
 QFont formFont()
 {
     QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
+    font.setPointSizeF(platform::scaledPointSize(8.25));
     return font;
 }
 
@@ -100,7 +100,7 @@ void fitInstruction(QLabel* label)
 {
     QFont font = label->font();
     while (label->heightForWidth(label->width()) > label->height() &&
-           font.pointSizeF() > SmallestPointSize) {
+           font.pointSizeF() > platform::scaledPointSize(SmallestPointSize)) {
         font.setPointSizeF(font.pointSizeF() - 0.25);
         label->setFont(font);
     }

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -26,23 +27,41 @@ int scale(int value, qreal numerator, qreal denominator)
     return int(std::lround(value * numerator / denominator));
 }
 
+qreal theWindowScale = 1;
+
 } // namespace
+
+qreal windowScale()
+{
+    return theWindowScale;
+}
+
+void setWindowScale(qreal scale)
+{
+    theWindowScale = scale;
+}
+
+qreal scaleToFit(QSize twips, QSize pixels)
+{
+    return std::min(pixels.width() * TwipsPerInch / (twips.width() * dpiX()),
+                    pixels.height() * TwipsPerInch / (twips.height() * dpiY()));
+}
 
 int twipsToPixelsX(int twips)
 {
-    return scale(twips, dpiX(), TwipsPerInch);
+    return scale(twips, dpiX() * theWindowScale, TwipsPerInch);
 }
 int twipsToPixelsY(int twips)
 {
-    return scale(twips, dpiY(), TwipsPerInch);
+    return scale(twips, dpiY() * theWindowScale, TwipsPerInch);
 }
 int pixelsToTwipsX(int pixels)
 {
-    return scale(pixels, TwipsPerInch, dpiX());
+    return scale(pixels, TwipsPerInch, dpiX() * theWindowScale);
 }
 int pixelsToTwipsY(int pixels)
 {
-    return scale(pixels, TwipsPerInch, dpiY());
+    return scale(pixels, TwipsPerInch, dpiY() * theWindowScale);
 }
 
 QRect twipsToPixels(const QRect& twips)

@@ -15,6 +15,7 @@
 #include "platform/desktop/designedwindow.h"
 #include "platform/desktop/frame.h"
 #include "platform/desktop/textbox.h"
+#include "platform/desktop/twips.h"
 #include "platform/book/recordset.h"
 #include "reading/datacontrol.h"
 #include "tests/app/loadedwindow.h"
@@ -32,6 +33,11 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QFontDatabase>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -135,6 +141,8 @@ private slots:
     void comboBoxes_areNamedByTheirCaption_data();
     void comboBoxes_areNamedByTheirCaption();
     void feastWizard_eachStepIsHeardAsItComes();
+    void largerDesktopFont_growsEachWindowAsAWhole_data();
+    void largerDesktopFont_growsEachWindowAsAWhole();
     void fixedWindows_keepTheirFontsAgainstAThemeFont_data();
     void fixedWindows_keepTheirFontsAgainstAThemeFont();
     void fixedColours_keepTheirPartnerUnderADarkTheme_data();
@@ -151,6 +159,7 @@ private:
     QWidget* openWindow(const QString& name);
 
     QTemporaryDir m_dir;
+    QFont m_desktopFont;
     std::unique_ptr<platform::TestPlatform> m_platform;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<MainWindow> m_main;
@@ -160,6 +169,7 @@ void EveryReaderTest::initTestCase()
 {
     // As the program does before its first window.
     prepareVelmarinApplication();
+    m_desktopFont = QApplication::font();
     if (qEnvironmentVariable("QT_QPA_PLATFORMTHEME") == QLatin1String("gtk3")) {
         const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
                                QStringLiteral("/platformthemes/libqgtk3.so");
@@ -189,7 +199,7 @@ void EveryReaderTest::cleanup()
     m_main.reset();
     m_session.reset();
     m_platform.reset();
-    QApplication::setFont(QFont(QStringLiteral("Arial"), 8));
+    QApplication::setFont(m_desktopFont);
     QApplication::setPalette(QPalette());
     QDir::setCurrent(QDir::tempPath());
 }
@@ -598,6 +608,87 @@ void EveryReaderTest::feastWizard_eachStepIsHeardAsItComes()
     QVERIFY(QAccessible::queryAccessibleInterface(QApplication::focusWidget())
                 ->text(QAccessible::Description)
                 .startsWith(QStringLiteral("Step 1 of 5. Please enter the name")));
+}
+
+void EveryReaderTest::largerDesktopFont_growsEachWindowAsAWhole_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QSize>("designTwips"); // the client area; 0 x 0 where it follows the screen
+    QTest::addColumn<QFont>("designFont");
+    QFont dialogFont(QStringLiteral("MS Sans Serif"));
+    dialogFont.setPointSizeF(8.25);
+    const QFont arial(QStringLiteral("Arial"), 8);
+    QTest::newRow("main window") << "frmMain" << QSize() << arial;
+    QTest::newRow("query") << "frmQuery" << QSize(6180, 4155) << arial;
+    QTest::newRow("go to page") << "frmGoto" << QSize(2580, 1230) << arial;
+    QTest::newRow("options") << "frmoptions" << QSize() << arial;
+    QTest::newRow("add bookmark") << "frmAddBookMark" << QSize() << arial;
+    QTest::newRow("bookmarks") << "frmBookMark" << QSize(7740, 5130) << arial;
+    QTest::newRow("feast wizard") << "frmFeast" << QSize(4365, 2310) << dialogFont;
+    QTest::newRow("about") << "frmAbout" << QSize() << arial;
+}
+
+// The program as it starts on a desktop whose font is larger than the
+// windows' design font (run also under qt6ct with a 16-point font, see
+// tests/app/underdesktop.sh): each window grows by one factor, its places,
+// sizes and fonts alike, as far as the screen holds it, and its menus take
+// the desktop's font.
+void EveryReaderTest::largerDesktopFont_growsEachWindowAsAWhole()
+{
+    QFETCH(QString, window);
+    QFETCH(QSize, designTwips);
+    QFETCH(QFont, designFont);
+    const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
+    m_platform->desktop().setScreenSizeTwips(platform::pixelsToTwipsX(usable.width()),
+                                             platform::pixelsToTwipsY(usable.height()));
+    m_platform->desktop().setScreenOriginTwips(
+        {platform::pixelsToTwipsX(usable.x()), platform::pixelsToTwipsY(usable.y())});
+    const qreal desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF();
+    const qreal scale = platform::windowScale();
+    QVERIFY2(desktop <= platform::DesignPointSize ? scale == 1 : scale > 1,
+             qPrintable(QStringLiteral("desktop %1 pt, scale %2").arg(desktop).arg(scale)));
+    QVERIFY(scale <= desktop / platform::DesignPointSize + 1e-9);
+    QVERIFY(openMain());
+    QWidget* shown = openWindow(window);
+    QVERIFY(shown);
+
+    if (!designTwips.isEmpty()) {
+        const QScreen* screen = shown->screen();
+        const QSizeF designPixels = QSizeF(designTwips) * screen->logicalDotsPerInchX() / 1440;
+        QCOMPARE(shown->width(), qRound(designPixels.width() * scale));
+    }
+    // The controls hold the design font at the grown size, none at the
+    // size designed, and every caption still fits its button.
+    int grown = 0;
+    for (const QWidget* control : shown->findChildren<QWidget*>()) {
+        if (control->font().family() != designFont.family())
+            continue;
+        const qreal size = control->font().pointSizeF();
+        grown += qAbs(size - designFont.pointSizeF() * scale) < 0.01 ? 1 : 0;
+        QVERIFY2(scale == 1 || qAbs(size - designFont.pointSizeF()) > 0.01,
+                 qPrintable(control->objectName()));
+    }
+    QVERIFY(grown > 0);
+    for (const QPushButton* button : shown->findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(shown))
+            continue;
+        const int caption = button->fontMetrics().horizontalAdvance(
+            QString(button->text()).remove(QLatin1Char('&')));
+        QVERIFY2(caption <= button->width(), qPrintable(button->objectName()));
+    }
+    // The whole window lies on the screen.
+    QVERIFY2(shown->screen()->availableGeometry().contains(shown->frameGeometry()),
+             qPrintable(QStringLiteral("%1 x %2 at %3, %4")
+                            .arg(shown->frameGeometry().width())
+                            .arg(shown->frameGeometry().height())
+                            .arg(shown->frameGeometry().x())
+                            .arg(shown->frameGeometry().y())));
+    // The menu bar and its menus follow the desktop, not the design.
+    if (auto* bar = qobject_cast<QMainWindow*>(shown) ? shown->findChild<QMenuBar*>() : nullptr) {
+        QCOMPARE(bar->font(), QApplication::font(bar));
+        for (const QMenu* menu : bar->findChildren<QMenu*>())
+            QCOMPARE(menu->font(), QApplication::font(menu));
+    }
 }
 
 void EveryReaderTest::fixedWindows_keepTheirFontsAgainstAThemeFont_data()
