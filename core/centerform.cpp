@@ -30,6 +30,10 @@ void PlaceForm(QWidget* window, const platform::Desktop& desktop,
 void SizeForm(QWidget* window, QSize outerTwips)
 {
     platform::placeByFrame(window, [window, outerTwips] {
+        // A maximized window has the size the desktop gave it, and a
+        // Wayland compositor ends a client that asks for another.
+        if (window->isMaximized() || window->isFullScreen())
+            return;
         window->resize(platform::twipsToPixels(outerTwips) -
                        platform::expectedFrameExtent(window));
     });

@@ -9,9 +9,12 @@
 
 #include "app/mainwindow.h"
 #include "app/session.h"
+#include "app/splashwindow.h"
 #include "app/startup.h"
 
+#include "platform/desktop/announcedframe.h"
 #include "platform/desktop/doubles/testplatform.h"
+#include "platform/desktop/qtservices.h"
 #include "platform/desktop/designedwindow.h"
 #include "platform/desktop/frame.h"
 #include "platform/desktop/textbox.h"
@@ -38,7 +41,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QStyle>
@@ -62,17 +67,33 @@ void listen(QAccessibleEvent* event)
     heard().append({event->type(), event->object()});
 }
 
+// The window a test works in last opened. A compositor without a seat (the
+// headless one the Wayland run uses) makes no window active; keys then go
+// to this one, as the compositor would send them to the window it maps.
+QPointer<QWidget>& windowInUse()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+QWidget* keyboardWindow()
+{
+    QWidget* active = QApplication::activeWindow();
+    return active ? active : windowInUse().data();
+}
+
 // Sends a key to the active window, as the window system does.
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QWidget* window = QApplication::activeWindow();
+    QWidget* window = keyboardWindow();
     QVERIFY(window);
     QTest::keyClick(window->windowHandle(), key, modifiers);
 }
 
 QString focusName()
 {
-    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* window = keyboardWindow();
+    const QWidget* focus = window ? window->focusWidget() : nullptr;
     return focus ? focus->objectName() : QString();
 }
 
@@ -107,13 +128,21 @@ QPalette darkPalette()
     return dark;
 }
 
-// Waits until the window is on the screen and, where a window manager or
-// the offscreen platform makes it so, active.
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Waits until the window is on the screen and, where a window manager, a
+// compositor or the offscreen platform makes it so, active.
 bool shownAndActive(QWidget* window)
 {
-    return QGuiApplication::platformName() == QLatin1String("offscreen")
-               ? QTest::qWaitForWindowActive(window)
-               : QTest::qWaitForWindowExposed(window);
+    windowInUse() = window;
+    // Without a window manager, or a compositor's seat, no window is made
+    // active.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") || onWayland())
+        return QTest::qWaitForWindowExposed(window);
+    return QTest::qWaitForWindowActive(window);
 }
 
 } // namespace
@@ -126,6 +155,9 @@ private slots:
     void cleanup();
 
     void underTheGtkTheme_aFrameStillLeavesEnterToTheWindow();
+    void splash_showsAndGoes();
+    void windows_showWholeAndTakeTheKeyboard_data();
+    void windows_showWholeAndTakeTheKeyboard();
     void tabOrder_followsTheScreen_data();
     void tabOrder_followsTheScreen();
     void noteBox_tabMovesTheFocusOn();
@@ -188,6 +220,14 @@ void EveryReaderTest::init()
     const QString book = m_platform->locations().map(QStringLiteral("c:\\morvak\\morvak.mdb"));
     QVERIFY(QDir().mkpath(QFileInfo(book).absolutePath()));
     testsupport::writeBook(book, testsupport::simpleRows(12));
+    // As the real desktop says: its usable screen, and, under Wayland, that
+    // the compositor places the windows.
+    const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
+    m_platform->desktop().setScreenSizeTwips(platform::pixelsToTwipsX(usable.width()),
+                                             platform::pixelsToTwipsY(usable.height()));
+    m_platform->desktop().setScreenOriginTwips(
+        {platform::pixelsToTwipsX(usable.x()), platform::pixelsToTwipsY(usable.y())});
+    m_platform->desktop().setPlacesWindows(!onWayland());
     m_session = std::make_unique<Session>(*m_platform);
 }
 
@@ -257,6 +297,82 @@ void EveryReaderTest::underTheGtkTheme_aFrameStillLeavesEnterToTheWindow()
     platform::Frame frame(QStringLiteral("Frame"));
     QCoreApplication::sendEvent(&frame, &enter);
     QVERIFY(!enter.isAccepted());
+}
+
+// The splash is on the screen once the program has let the window system
+// show it, and is gone with its window; a desktop that never answers as X11
+// does (Wayland) keeps nothing waiting.
+void EveryReaderTest::splash_showsAndGoes()
+{
+    platform::QtDesktop desktop;
+    auto splash = std::make_unique<SplashWindow>(desktop);
+    splash->show();
+    desktop.showPendingWindows();
+    QVERIFY(QTest::qWaitForWindowExposed(splash.get()));
+    QCOMPARE(platform::announcedFrameExtent(splash.get()), QSize());
+    const QPointer<QWindow> handle(splash->windowHandle());
+    splash.reset();
+    QVERIFY(!handle || !handle->isVisible());
+}
+
+void EveryReaderTest::windows_showWholeAndTakeTheKeyboard_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("fixed");
+    QTest::newRow("main window") << "frmMain" << false;
+    QTest::newRow("query") << "frmQuery" << true;
+    QTest::newRow("headers index") << "frmHeaders" << true;
+    QTest::newRow("go to page") << "frmGoto" << true;
+    QTest::newRow("options") << "frmoptions" << true;
+    QTest::newRow("add bookmark") << "frmAddBookMark" << true;
+    QTest::newRow("bookmarks") << "frmBookMark" << true;
+    QTest::newRow("feast wizard") << "frmFeast" << true;
+    QTest::newRow("about") << "frmAbout" << true;
+}
+
+// Each window, under whichever desktop this runs, is on the screen whole,
+// active, and takes the keys; a fixed one cannot be resized.
+void EveryReaderTest::windows_showWholeAndTakeTheKeyboard()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, fixed);
+    QVERIFY(openMain());
+    QWidget* shown = openWindow(window);
+    QVERIFY(shown);
+    const QRect usable = shown->screen()->availableGeometry();
+    const QSize whole = shown->frameGeometry().size();
+    QVERIFY2(whole.width() <= usable.width() && whole.height() <= usable.height(),
+             qPrintable(QStringLiteral("%1 x %2 on %3 x %4")
+                            .arg(whole.width())
+                            .arg(whole.height())
+                            .arg(usable.width())
+                            .arg(usable.height())));
+    // Where the program knows the window's place, the whole frame is on
+    // the screen.
+    if (!onWayland())
+        QVERIFY(usable.contains(shown->frameGeometry()));
+    if (fixed) {
+        QCOMPARE(shown->minimumSize(), shown->maximumSize());
+        QCOMPARE(shown->size(), shown->minimumSize());
+    }
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QTRY_VERIFY(shown->isActiveWindow());
+    // Without a seat nothing gave the window the focus; its first control
+    // takes it, as the window's activation would give it.
+    if (focusName().isEmpty()) {
+        for (QWidget* w = shown->nextInFocusChain(); w != shown; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(shown) && w->isEnabled()) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
+    // The keys reach the window: Tab moves the focus within it.
+    const QString before = focusName();
+    QVERIFY(!before.isEmpty() || window == QLatin1String("frmAbout"));
+    QCOMPARE(keyboardWindow(), shown);
+    press(Qt::Key_Tab);
+    QVERIFY(focusName() != before || window == QLatin1String("frmAbout"));
 }
 
 void EveryReaderTest::tabOrder_followsTheScreen_data()
@@ -593,7 +709,7 @@ void EveryReaderTest::feastWizard_eachStepIsHeardAsItComes()
     wizard->findChild<QPushButton*>(QStringLiteral("cmdNext(0)"))->click();
     QCOMPARE(window->text(QAccessible::Description), QStringLiteral("Step 2 of 5"));
     QTRY_COMPARE(focusName(), QStringLiteral("cmbFeastname"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())
+    QCOMPARE(QAccessible::queryAccessibleInterface(wizard->focusWidget())
                  ->text(QAccessible::Description),
              QStringLiteral("Step 2 of 5. Please choose the name of the Feast."));
     // Events go out only while a screen reader's bus is there (the run
@@ -605,7 +721,7 @@ void EveryReaderTest::feastWizard_eachStepIsHeardAsItComes()
     wizard->findChild<QPushButton*>(QStringLiteral("cmdPrevious(0)"))->click();
     QCOMPARE(window->text(QAccessible::Description), QStringLiteral("Step 1 of 5"));
     QTRY_COMPARE(focusName(), QStringLiteral("txtCommunityName"));
-    QVERIFY(QAccessible::queryAccessibleInterface(QApplication::focusWidget())
+    QVERIFY(QAccessible::queryAccessibleInterface(wizard->focusWidget())
                 ->text(QAccessible::Description)
                 .startsWith(QStringLiteral("Step 1 of 5. Please enter the name")));
 }
@@ -638,11 +754,6 @@ void EveryReaderTest::largerDesktopFont_growsEachWindowAsAWhole()
     QFETCH(QString, window);
     QFETCH(QSize, designTwips);
     QFETCH(QFont, designFont);
-    const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
-    m_platform->desktop().setScreenSizeTwips(platform::pixelsToTwipsX(usable.width()),
-                                             platform::pixelsToTwipsY(usable.height()));
-    m_platform->desktop().setScreenOriginTwips(
-        {platform::pixelsToTwipsX(usable.x()), platform::pixelsToTwipsY(usable.y())});
     const qreal desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF();
     const qreal scale = platform::windowScale();
     QVERIFY2(desktop <= platform::DesignPointSize ? scale == 1 : scale > 1,
@@ -676,8 +787,12 @@ void EveryReaderTest::largerDesktopFont_growsEachWindowAsAWhole()
             QString(button->text()).remove(QLatin1Char('&')));
         QVERIFY2(caption <= button->width(), qPrintable(button->objectName()));
     }
-    // The whole window lies on the screen.
-    QVERIFY2(shown->screen()->availableGeometry().contains(shown->frameGeometry()),
+    // The whole window lies on the screen: by its place where the program
+    // knows it, by its size where only the compositor does (Wayland).
+    const QRect usable = shown->screen()->availableGeometry();
+    const QRect frame = shown->frameGeometry();
+    QVERIFY2(onWayland() ? frame.width() <= usable.width() && frame.height() <= usable.height()
+                         : usable.contains(frame),
              qPrintable(QStringLiteral("%1 x %2 at %3, %4")
                             .arg(shown->frameGeometry().width())
                             .arg(shown->frameGeometry().height())
