@@ -1,5 +1,7 @@
 #include "twips.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -28,6 +30,26 @@ int scale(int value, qreal numerator, qreal denominator)
 }
 
 qreal theWindowScale = 1;
+
+// Brings a fixed window that was maximised or made full screen back to its
+// size. Qt draws a maximise button on every window's own title bar under
+// Wayland, fixed or not.
+class KeepsNormalState : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        constexpr Qt::WindowStates Filling = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->windowState() & Filling)
+                window->setWindowState(window->windowState() & ~Filling);
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -99,6 +121,8 @@ void setGeometryTwips(QWidget* widget, const QRect& twips)
 void setFixedSizeTwips(QWidget* window, const QSize& twips)
 {
     window->setFixedSize(twipsToPixels(twips));
+    static KeepsNormalState* const keeper = new KeepsNormalState(qApp);
+    window->installEventFilter(keeper);
 }
 
 } // namespace platform

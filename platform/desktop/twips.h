@@ -37,7 +37,8 @@ QSize pixelsToTwips(const QSize& pixels);
 
 // Places a widget at a rectangle given in twips of its parent.
 void setGeometryTwips(QWidget* widget, const QRect& twips);
-// Gives a window a fixed client size in twips.
+// Gives a window a fixed client size in twips, which it keeps: a request to
+// maximise it or make it full screen is undone.
 void setFixedSizeTwips(QWidget* window, const QSize& twips);
 
 } // namespace platform

@@ -354,6 +354,11 @@ void EveryReaderTest::windows_showWholeAndTakeTheKeyboard()
     if (fixed) {
         QCOMPARE(shown->minimumSize(), shown->maximumSize());
         QCOMPARE(shown->size(), shown->minimumSize());
+        // As the maximise button Qt draws on a Wayland title bar asks.
+        const QSize size = shown->size();
+        shown->windowHandle()->setWindowStates(Qt::WindowMaximized);
+        QTRY_VERIFY(!(shown->windowState() & Qt::WindowMaximized));
+        QCOMPARE(shown->size(), size);
     }
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         QTRY_VERIFY(shown->isActiveWindow());
