@@ -16,7 +16,6 @@
 #include "platform/desktop/twips.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QFontDatabase>
 #include <QScreen>
 #include <QSessionManager>
@@ -28,8 +27,8 @@
 namespace {
 
 // What must fit the screen however large the windows grow: the main
-// window's four frames side by side, with its border, and the largest fixed
-// dialog (the bookmarks) with a title bar.
+// window's four frames side by side, with its border (their width alone
+// counts), and the largest fixed dialog (the bookmarks) with a title bar.
 constexpr QSize MainFramesRowTwips{10500, 1};
 constexpr QSize LargestDialogTwips{7800, 5700};
 

@@ -4,8 +4,10 @@
 // to the active window, so that they take the path a real key takes
 // (shortcut override, focus widget, then up the parents to the window).
 //
-// ctest runs this test twice: on its own, and under the GTK platform theme
-// (tests/app/gtktheme_run.sh), whose keys that press a button include Enter.
+// ctest runs this test on its own and under desktops that
+// tests/app/underdesktop.sh sets up: the GTK platform theme (whose keys that
+// press a button include Enter), a screen reader's bus, qt6ct with a
+// 16-point font under a window manager, and a headless Wayland compositor.
 
 #include "app/mainwindow.h"
 #include "app/session.h"
