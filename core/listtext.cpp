@@ -11,10 +11,10 @@ QString trimBlanks(QStringView text)
     return text.sliced(start, end - start).toString();
 }
 
-QString oneLineExcerpt(QStringView text, qsizetype length)
+QString oneLineExcerpt(QStringView text, qsizetype count)
 {
     QString excerpt = trimBlanks(text);
-    excerpt.truncate(characterCut(excerpt, length));
+    excerpt.truncate(unitsOfCharacters(excerpt, count));
     excerpt.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     excerpt.replace(u'\r', u' ');
     excerpt.replace(u'\n', u' ');

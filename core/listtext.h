@@ -10,7 +10,6 @@
 QString trimBlanks(QStringView text);
 
 // The start of a section's text as one line of a list: without its outer
-// blanks, at most its first `length` characters (cut at a character
-// boundary), and each line break in them (CR LF, or a lone CR or LF) shown
-// as one blank.
-QString oneLineExcerpt(QStringView text, qsizetype length);
+// blanks, at most its first `count` characters as the reader sees them, and
+// each line break in them (CR LF, or a lone CR or LF) shown as one blank.
+QString oneLineExcerpt(QStringView text, qsizetype count);

@@ -10,6 +10,12 @@ QString notesCount(int count)
     return count == 1 ? QStringLiteral("1 note") : QStringLiteral("%1 notes").arg(count);
 }
 
+QString exportSummary(int notes, const QString& bookPath, const QString& file)
+{
+    return QStringLiteral("Wrote %1 of %2 to %3.")
+        .arg(notesCount(notes), QDir::toNativeSeparators(bookPath), QDir::toNativeSeparators(file));
+}
+
 QString importSummary(const ImportReport& report, const QString& bookPath)
 {
     return QStringLiteral("Notes from %1 into %2: %3 placed, %4 placed where the text changed, "

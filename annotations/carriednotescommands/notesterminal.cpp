@@ -56,8 +56,7 @@ int exportNotesInTerminal(const QString& file, const QString& bookPath, QTextStr
             << Qt::endl;
         return Failed;
     }
-    out << "Wrote " << notesCount(int(notes.notes.size())) << " of " << native(bookPath) << " to "
-        << native(file) << ".\n";
+    out << exportSummary(int(notes.notes.size()), bookPath, file) << "\n";
     return Done;
 }
 

@@ -35,3 +35,30 @@ qsizetype characterCut(QStringView text, qsizetype length)
     // holds): at least no half of a surrogate pair.
     return text[cut - 1].isHighSurrogate() && text[cut].isLowSurrogate() ? cut - 1 : cut;
 }
+
+qsizetype unitsOfCharacters(QStringView text, qsizetype count)
+{
+    // Where a character ends depends only on what comes before it and on
+    // the code point after it (at most two units); so the boundaries found
+    // in a start of the text hold for the whole text, but for those within
+    // two units of the start's end. The start is widened until it holds
+    // `count` characters or is the whole text.
+    qsizetype reach = std::min(text.size(), count + NearCut);
+    for (;;) {
+        const bool whole = reach == text.size();
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.data(), reach);
+        qsizetype counted = 0;
+        qsizetype end = 0;
+        while (counted < count) {
+            const qsizetype next = characters.toNextBoundary();
+            if (next < 0 || (next > reach - 2 && !whole))
+                break;
+            // CR LF is one character to the finder and two to the program.
+            counted += next - end == 2 && text[end] == u'\r' && text[end + 1] == u'\n' ? 2 : 1;
+            end = counted > count ? end + 1 : next;
+        }
+        if (counted >= count || whole)
+            return end;
+        reach = std::min(text.size(), 2 * reach);
+    }
+}

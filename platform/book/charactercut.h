@@ -11,3 +11,9 @@
 // pair such as an emoji, a letter and its accents, emoji joined into one), so
 // that no part of a character is ever cut off.
 qsizetype characterCut(QStringView text, qsizetype length);
+
+// The UTF-16 units that the text's first `count` characters take, a
+// character being what the reader sees as one (an emoji, a letter and its
+// accents, emoji joined into one), except that CR LF counts as two. The
+// whole text when it holds fewer.
+qsizetype unitsOfCharacters(QStringView text, qsizetype count);

@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "app/session.h"
 
+#include "platform/book/bookdatabase.h"
 #include "platform/book/recordset.h"
 #include "platform/desktop/doubles/testplatform.h"
 #include "platform/desktop/textbox.h"
@@ -53,7 +54,7 @@ private slots:
     void cleanup();
 
     void fileMenu_holdsTheTwoItemsBeforeTheSeparatorAboveExit();
-    void export_writesEveryNote_includingTheOneBeingTyped();
+    void export_writesEveryNote_includingTheOneBeingTyped_andTellsHowMany();
     void export_cancelled_writesAndShowsNothing();
     void export_ontoAKeptFileOrANode_refusedWithoutAsking_data();
     void export_ontoAKeptFileOrANode_refusedWithoutAsking();
@@ -115,7 +116,7 @@ void NotesMenusTest::fileMenu_holdsTheTwoItemsBeforeTheSeparatorAboveExit()
                                     "&Import Notes...", "-", "E&xit"}));
 }
 
-void NotesMenusTest::export_writesEveryNote_includingTheOneBeingTyped()
+void NotesMenusTest::export_writesEveryNote_includingTheOneBeingTyped_andTellsHowMany()
 {
     auto window = loadedWindow(rows({}, QStringLiteral("third")));
     QVERIFY(window);
@@ -140,7 +141,13 @@ void NotesMenusTest::export_writesEveryNote_includingTheOneBeingTyped()
     QCOMPARE(notes.notes[1].note, QStringLiteral("third"));
     QCOMPARE(notes.book->sections, 4);
     QVERIFY(testsupport::isOwnersAlone(path("mine.json")));
-    QVERIFY(m_platform->messageBox().shown().isEmpty());
+    // The reader is told how many notes went where.
+    QCOMPARE(m_platform->messageBox().shown().size(), 1);
+    const auto told = m_platform->messageBox().shown().at(0);
+    QCOMPARE(told.title, QStringLiteral("Velmarin"));
+    QCOMPARE(told.icon, platform::MessageIcon::Information);
+    QCOMPARE(told.text, QStringLiteral("Wrote 2 notes of %1 to %2.")
+                            .arg(window->datMain().Recordset()->database()->fileName(), path("mine.json")));
 }
 
 void NotesMenusTest::export_cancelled_writesAndShowsNothing()
