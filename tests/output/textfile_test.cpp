@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
 
 using output::encodeTextFile;
 using output::writeTextFile;
@@ -152,18 +151,20 @@ void TextFileTest::save_existingFile_isReplacedOnlyOnYes()
 
 void TextFileTest::save_existingUnreadableFile_isAskedAbout()
 {
-    if (geteuid() == 0)
-        QSKIP("root may read every file, so reading cannot be refused");
-    platform::TestPlatform platform;
     const QString path = m_dir.filePath(QStringLiteral("locked.txt"));
     writeBytes(path, "old");
     QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
-    platform.dialogs().answerSaveFile(path);
-    platform.messageBox().answerNextQuestion(platform::MessageAnswer::No);
+    testsupport::giveToUnprivilegedUser(path);
 
-    QCOMPARE(output::saveTextFile(platform, nullptr, output::textFileRequest({}), "new"),
-             std::nullopt);
-    QCOMPARE(platform.messageBox().texts(), QStringList{"File Exists. Overwrite it?"});
+    QVERIFY(testsupport::asUnprivilegedUser([&path] {
+        platform::TestPlatform platform;
+        platform.dialogs().answerSaveFile(path);
+        platform.messageBox().answerNextQuestion(platform::MessageAnswer::No);
+        return !QFile(path).open(QIODevice::ReadOnly) &&
+               output::saveTextFile(platform, nullptr, output::textFileRequest({}), "new") ==
+                   std::nullopt &&
+               platform.messageBox().texts() == QStringList{"File Exists. Overwrite it?"};
+    }));
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QCOMPARE(fileBytes(path), QByteArray("old"));
 }
