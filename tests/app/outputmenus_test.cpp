@@ -16,6 +16,7 @@
 #include "reading/datacontrol.h"
 #include "tests/app/loadedwindow.h"
 #include "tests/support/bookfixture.h"
+#include "tests/support/testfiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
 
 using platform::MessageAnswer;
 using platform::MessageIcon;
@@ -248,23 +248,40 @@ void OutputMenusTest::export_writesTheGoldenFile()
     QVERIFY(QDir().mkpath(folder));
     writeBytes(folder + QStringLiteral("/plain-file"), "not a folder");
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/read-only")));
-    QFile::setPermissions(folder + QStringLiteral("/read-only"),
-                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (fileName.startsWith(QLatin1String("read-only")) && geteuid() == 0)
-        QSKIP("root may write into every folder");
 
     const QString path = fileName.isEmpty() ? QString() : folder + u'/' + fileName;
     if (!existing.isNull())
         writeBytes(path, existing);
-    auto window = loadedWindow(body);
-    QVERIFY(window);
-    window->txtNote().setEditedText(note);
-    m_platform->dialogs().answerSaveFile(path.isEmpty() ? std::nullopt
-                                                        : std::optional<QString>(path));
-    if (answer >= 0)
-        m_platform->messageBox().answerNextQuestion(MessageAnswer(answer));
+    const auto exportPage = [&] {
+        auto window = loadedWindow(body);
+        if (!window)
+            return false;
+        window->txtNote().setEditedText(note);
+        m_platform->dialogs().answerSaveFile(path.isEmpty() ? std::nullopt
+                                                            : std::optional<QString>(path));
+        if (answer >= 0)
+            m_platform->messageBox().answerNextQuestion(MessageAnswer(answer));
+        item(*window, MainMenu::Array::File, 2)->trigger();
+        return true;
+    };
 
-    item(*window, MainMenu::Array::File, 2)->trigger();
+    if (fileName.startsWith(QLatin1String("read-only"))) {
+        // Made as an account the folder's mode stops (root writes into any
+        // folder); what it was told stays with it.
+        testsupport::giveToUnprivilegedUser(m_dir.path());
+        QFile::setPermissions(folder + QStringLiteral("/read-only"),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QVERIFY(testsupport::asUnprivilegedUser([&] {
+            if (!exportPage())
+                return false;
+            const auto& shown = m_platform->messageBox().shown();
+            return shown.size() == 1 && shown[0].title == QStringLiteral("Velmarin") &&
+                   shown[0].text.startsWith(message.arg(path));
+        }));
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QVERIFY(exportPage());
 
     const auto& shown = m_platform->messageBox().shown();
     if (answer >= 0) {
