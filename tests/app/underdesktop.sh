@@ -5,7 +5,10 @@
 #     test's windows stay on the offscreen platform;
 #   underdesktop.sh screenreader PROGRAM [ARGUMENTS...]
 #     on the X platform with a session bus and the accessibility bus, as
-#     when a screen reader listens, so that accessibility events go out.
+#     when a screen reader listens, so that accessibility events go out;
+#   underdesktop.sh display
+#     prints the display's number and keeps the display until SIGTERM, or
+#     until its input closes, for a test that starts and ends displays.
 # What is missing for a run (Xvfb, the buses) skips it with a message.
 set -u
 mode=$1
@@ -75,6 +78,10 @@ screenreader)
   XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
     dbus-run-session -- bash -c '"$0" --launch-immediately & exec "$@"' "$launcher" "$@" \
     2> >(grep -v "Failed to set fd limit" >&2)
+  ;;
+display)
+  echo "$number"
+  read -r _
   ;;
 *)
   echo "underdesktop.sh: unknown mode $mode" >&2
