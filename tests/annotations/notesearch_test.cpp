@@ -18,6 +18,8 @@ using platform::MessageIcon;
 
 namespace {
 
+const QString NoMoreText = QStringLiteral("No more text found with your attributes.");
+
 // Section n has the body "Section n ..." and the note below.
 QList<testsupport::Row> searchRows()
 {
@@ -259,7 +261,7 @@ void NoteSearchTest::noMatch_reportsAndRestoresSection()
     button(dialog, index)->click();
 
     QCOMPARE(notes.messages(),
-             QStringList({reading::PageNavigator::NoMoreTextMessage,
+             QStringList({NoMoreText,
                           QStringLiteral("No more notes contain the text: \n\n") + text}));
     for (const auto& shown : notes.view.platform.messageBox().shown()) {
         QCOMPARE(shown.title, QStringLiteral("Velmarin"));
