@@ -57,10 +57,10 @@ public:
 };
 
 // Eight sections, the first page (three sections) on pages 3 and 4.
-QList<testsupport::Row> bookRows(const QString& firstBody)
+QList<testsupport::Row> bookRows(const QString& firstBody, const QVariant& firstPage)
 {
     QList<testsupport::Row> rows{
-        {1, firstBody, 3, QStringLiteral("The Gate of Morning"), {}},
+        {1, firstBody, firstPage, QStringLiteral("The Gate of Morning"), {}},
         {2, QStringLiteral("The second section of the page."), 3, {}, {}},
         {3, QStringLiteral("The third section."), 4, {}, {}},
     };
@@ -112,6 +112,7 @@ private slots:
     void export_writesTheGoldenFile();
     void export_asksWithTheDialogAndLeavesTheWindowAlone();
 
+    void print_givesThePageAndCitationWithTheChosenCopies_data();
     void print_givesThePageAndCitationWithTheChosenCopies();
     void print_cancelled_printsAndShowsNothing();
     void print_failure_isShownWithTheReason_data();
@@ -133,7 +134,8 @@ private slots:
     void temporaryWindow_emptyPage_selectAllThenCopyIsRefused();
 
 private:
-    std::unique_ptr<MainWindow> loadedWindow(const QString& firstBody = defaultBody());
+    std::unique_ptr<MainWindow> loadedWindow(const QString& firstBody = defaultBody(),
+                                             const QVariant& firstPage = 3);
     QAction* item(MainWindow& window, MainMenu::Array array, int index);
     QString golden(const QString& name) const;
 
@@ -160,9 +162,10 @@ void OutputMenusTest::cleanup()
     m_platform.reset();
 }
 
-std::unique_ptr<MainWindow> OutputMenusTest::loadedWindow(const QString& firstBody)
+std::unique_ptr<MainWindow> OutputMenusTest::loadedWindow(const QString& firstBody,
+                                                          const QVariant& firstPage)
 {
-    testsupport::writeBook(m_bookPath, bookRows(firstBody));
+    testsupport::writeBook(m_bookPath, bookRows(firstBody, firstPage));
     return loadMainWindow(*m_session);
 }
 
@@ -338,9 +341,19 @@ void OutputMenusTest::export_asksWithTheDialogAndLeavesTheWindowAlone()
     QCOMPARE(window->txtMain().text(), page);
 }
 
+void OutputMenusTest::print_givesThePageAndCitationWithTheChosenCopies_data()
+{
+    QTest::addColumn<QVariant>("page"); // of the page's first section
+    QTest::addColumn<QString>("citation");
+    QTest::newRow("page 3") << QVariant(3) << "Velmarin p.3";
+    QTest::newRow("a section without a page") << QVariant() << "Velmarin p.";
+}
+
 void OutputMenusTest::print_givesThePageAndCitationWithTheChosenCopies()
 {
-    auto window = loadedWindow();
+    QFETCH(QVariant, page);
+    QFETCH(QString, citation);
+    auto window = loadedWindow(defaultBody(), page);
     QVERIFY(window);
     m_platform->dialogs().answerPrinter(PrintChoice{QStringLiteral("desk"), 2, {}});
     m_platform->dialogs().answerPrinter(std::nullopt);
@@ -357,7 +370,7 @@ void OutputMenusTest::print_givesThePageAndCitationWithTheChosenCopies()
     QCOMPARE(jobs[0].text.sheets.size(), 1);
     const QStringList lines = sheetLines(jobs[0].text.sheets[0]);
     QCOMPARE(lines.first(), FirstLine);
-    QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"", "Velmarin p.3"}));
+    QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"", citation}));
     QCOMPARE(jobs[0].text.font.family(), QStringLiteral("Arial"));
     QVERIFY(m_platform->messageBox().shown().isEmpty());
 }

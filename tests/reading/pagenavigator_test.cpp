@@ -47,6 +47,7 @@ private slots:
     void pageChangeBeforeTheBookIsOpen_doesNothing();
     void failedFindOutsideAPageSearch_isReportedAndRecomposed();
     void emptyRecordSet_putsTheWholeBookBack();
+    void emptyBook_showsNothingAndTellsNothing();
     void dataControlSteps_keepTheEndsCurrent();
 
 private:
@@ -147,6 +148,23 @@ void PageNavigatorTest::emptyRecordSet_putsTheWholeBookBack()
     QVERIFY(view.records().isTableSource());
     QCOMPARE(view.records().id(), 1);
     QCOMPARE(view.txtMain.text(), QStringLiteral("one\r\n\r\n"));
+}
+
+// A book without sections: nothing to show and no query to leave, whatever
+// the reader does.
+void PageNavigatorTest::emptyBook_showsNothingAndTellsNothing()
+{
+    testsupport::writeBook(m_path, {});
+    ReadingView view(3);
+    QVERIFY(view.open(m_path));
+    QVERIFY(view.records().bof() && view.records().eof());
+    view.navigator.changePage(3);
+    view.datMain.moveNext();
+    view.datMain.moveLast();
+    view.records().findFirst(platform::Criterion::bodyContains(QStringLiteral("one")));
+    QVERIFY(view.records().isTableSource());
+    QCOMPARE(view.txtMain.text(), QString());
+    QCOMPARE(view.messages(), QStringList{NoMoreText});
 }
 
 void PageNavigatorTest::dataControlSteps_keepTheEndsCurrent()
