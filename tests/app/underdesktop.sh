@@ -45,7 +45,7 @@ for _ in $(seq 50); do
   claim="/tmp/.velmarin-X$number"
   # It writes its number to the -displayfd file once it takes connections.
   : >"$folder/ready"
-  Xvfb ":$number" -displayfd 3 -nolisten tcp -screen 0 1024x768x24 \
+  Xvfb ":$number" -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 \
     3>"$folder/ready" 2>"$folder/xvfb.log" &
   xvfb=$!
   for _ in $(seq 200); do
