@@ -260,9 +260,9 @@ void NoteSearchTest::noMatch_reportsAndRestoresSection()
     const QString caption = notes.view.caption();
     button(dialog, index)->click();
 
-    QCOMPARE(notes.messages(),
-             QStringList({NoMoreText,
-                          QStringLiteral("No more notes contain the text: \n\n") + text}));
+    QCOMPARE(
+        notes.messages(),
+        QStringList({NoMoreText, QStringLiteral("No more notes contain the text: \n\n") + text}));
     for (const auto& shown : notes.view.platform.messageBox().shown()) {
         QCOMPARE(shown.title, QStringLiteral("Velmarin"));
         QCOMPARE(shown.icon, MessageIcon::Information);

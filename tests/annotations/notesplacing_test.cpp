@@ -223,11 +223,11 @@ void NotesPlacingTest::placing_betweenTwoEditions_data()
         << tenSource << QList<Row>{row(1, a), row(2, joinedBy(ten, 4, "\xC1\x81")), row(3, c)}
         << false << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
     QTest::newRow("book: a broken sequence between two words")
-        << tenSource << QList<Row>{row(1, a), row(2, joinedBy(ten, 4, "\xC3(")), row(3, c)}
-        << false << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+        << tenSource << QList<Row>{row(1, a), row(2, joinedBy(ten, 4, "\xC3(")), row(3, c)} << false
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
     QTest::newRow("book: a stray byte between two words")
-        << tenSource << QList<Row>{row(1, a), row(2, joinedBy(ten, 4, "\x80")), row(3, c)}
-        << false << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+        << tenSource << QList<Row>{row(1, a), row(2, joinedBy(ten, 4, "\x80")), row(3, c)} << false
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
 
     // Two sections as like the body as each other: the one nearer the
     // place expected (section 3's) is taken, whichever comes first.
@@ -238,8 +238,8 @@ void NotesPlacingTest::placing_betweenTwoEditions_data()
         << false << Notes{{4, n}} << Counts{0, 1, 0, 0, 0};
     QTest::newRow("book: two as alike, the nearer before")
         << QList<Row>{row(1, a), row(2, x), row(3, b, n), row(4, c)}
-        << QList<Row>{row(1, a), row(2, changedWord(b, 5)), row(3, words(7)), row(4, words(8)),
-                      row(5, changedWord(b, 7)), row(6, c)}
+        << QList<Row>{row(1, a),        row(2, changedWord(b, 5)), row(3, words(7)),
+                      row(4, words(8)), row(5, changedWord(b, 7)), row(6, c)}
         << false << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
     // Farther back than the near search reaches.
     QList<Row> movedBack = {row(1, changedWord(b, 5))};
@@ -494,7 +494,8 @@ void NotesPlacingTest::wordLikeness_countsWordsInOrderWithoutCase_data()
     QTest::newRow("order counts") << "a b c d" << "d c b a" << 0.25;
     QTest::newRow("one word more") << "a b c d" << "a b c d e" << 0.8;
     QTest::newRow("accents fold") << "Émile ÉTÉ" << "émile été" << 1.0;
-    QTest::newRow("digits are letters") << "verse 19 and 10" << "verse 1 and 10" << 0.75;
+    QTest::newRow("digits are letters") << "verse 19 and 10"
+                                        << "verse 1 and 10" << 0.75;
 }
 
 void NotesPlacingTest::wordLikeness_countsWordsInOrderWithoutCase()

@@ -6,11 +6,11 @@
 #include "app/splashwindow.h"
 #include "app/startup.h"
 
-#include "platform/desktop/doubles/testplatform.h"
-#include "platform/files/noterecoveryfile.h"
 #include "platform/book/recordset.h"
+#include "platform/desktop/doubles/testplatform.h"
 #include "platform/desktop/textbox.h"
 #include "platform/desktop/twips.h"
+#include "platform/files/noterecoveryfile.h"
 #include "reading/datacontrol.h"
 #include "reading/gotodialog.h"
 #include "tests/app/loadedwindow.h"
@@ -30,7 +30,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-
 
 using platform::MessageIcon;
 

@@ -8,9 +8,9 @@
 #include "app/mainwindow.h"
 #include "app/session.h"
 
+#include "platform/book/recordset.h"
 #include "platform/desktop/doubles/testplatform.h"
 #include "platform/desktop/qtservices.h"
-#include "platform/book/recordset.h"
 #include "platform/desktop/textbox.h"
 #include "platform/desktop/twips.h"
 #include "reading/datacontrol.h"
@@ -28,7 +28,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
 
 using platform::MessageAnswer;
 using platform::MessageIcon;

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 using output::encodeTextFile;
 using output::writeTextFile;
 using testsupport::fileBytes;
@@ -54,7 +53,9 @@ void TextFileTest::encode_data()
         << QByteArray("\xef\xbb\xbf"
                       "Caf\xc3\xa9 \xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82");
     QTest::newRow("the ends of Latin-1: a no-break space and y diaeresis, DEL")
-        << QString::fromUtf8("a\u00a0b \u00ff\u007f") << QByteArray("a\xa0" "b \xff\x7f");
+        << QString::fromUtf8("a\u00a0b \u00ff\u007f")
+        << QByteArray("a\xa0"
+                      "b \xff\x7f");
     QTest::newRow("a control character Windows-1252 has no byte for")
         << QString(QChar(0x81)) << QByteArray("\xef\xbb\xbf\xc2\x81");
     QTest::newRow("a character beyond the basic plane") << QString::fromUtf8("a\U0001F600")

@@ -191,9 +191,8 @@ void FindToolTest::find_data()
                                << FindSteps{{N, 1, -1, {EmptyText}}} << "";
     QTest::newRow("blank box") << QStringList{"Begin.", "lamp"} << 1 << "   " << false
                                << FindSteps{{L, 1, -1, {EmptyText}}} << "";
-    QTest::newRow("blank box, whole word")
-        << QStringList{"Begin.", "  lamp  "} << 1 << "   " << true
-        << FindSteps{{F, 1, -1, {EmptyText}}} << "  ";
+    QTest::newRow("blank box, whole word") << QStringList{"Begin.", "  lamp  "} << 1 << "   "
+                                           << true << FindSteps{{F, 1, -1, {EmptyText}}} << "  ";
     QTest::newRow("text only past the display limit: nothing selected")
         << QStringList{"Begin.", LongFill + " characters"} << 1 << "characters" << false
         << FindSteps{{F, 2, -1, none}, {N, 2, -1, BothNoMatchMessages}} << "characters";

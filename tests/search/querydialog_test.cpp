@@ -264,8 +264,8 @@ void QueryDialogTest::run_error_isReportedAndTheBookComesBack()
     runQuery({QStringLiteral("grace"), QStringLiteral("mercy")});
 
     const auto& shown = m_view->notes.view.platform.messageBox().shown();
-    QCOMPARE(shown.last().text, QueryError + QStringLiteral("\n\n") +
-                                    search::QueryMode::OpenFailure);
+    QCOMPARE(shown.last().text,
+             QueryError + QStringLiteral("\n\n") + search::QueryMode::OpenFailure);
     QCOMPARE(shown.last().icon, MessageIcon::None);
     QCOMPARE(shown.last().buttons, platform::MessageButtons::Ok);
     QVERIFY(!m_view->flags().QueryActive);

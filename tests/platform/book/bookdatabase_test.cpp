@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 using platform::BookDatabase;
 using platform::BookOpenError;
 using testsupport::asUnprivilegedUser;

@@ -417,7 +417,8 @@ void BookReadingTest::pageSearch_pagesInAndOutOfOrder_data()
         << withNull << "2" << qint64(3) << D::Previous << qint64(0);
     QTest::newRow("previous from the first, on its page")
         << withNull << "" << qint64(5) << D::Previous << qint64(0);
-    QTest::newRow("page before a lower one") << withNull << "" << qint64(5) << D::First << qint64(1);
+    QTest::newRow("page before a lower one")
+        << withNull << "" << qint64(5) << D::First << qint64(1);
     QTest::newRow("no such page") << withNull << "" << qint64(4) << D::First << qint64(0);
 
     // Every page a whole number, still out of order.
@@ -425,13 +426,13 @@ void BookReadingTest::pageSearch_pagesInAndOutOfOrder_data()
     QTest::newRow("numbers, next") << numbers << "2" << qint64(3) << D::Next << qint64(5);
     QTest::newRow("numbers, last") << numbers << "" << qint64(5) << D::Last << qint64(1);
     // A page that is no number is found by no number.
-    QTest::newRow("a page as text, page 0")
-        << QVariantList{5, 3, QStringLiteral("iv"), 7, 3, 8} << "" << qint64(0) << D::First
-        << qint64(0);
+    QTest::newRow("a page as text, page 0") << QVariantList{5, 3, QStringLiteral("iv"), 7, 3, 8}
+                                            << "" << qint64(0) << D::First << qint64(0);
 
     // Pages in order, searched as runs in book order.
     const QVariantList inOrder = {3, 3, 4, 6, 6, 7};
-    QTest::newRow("in order, next in the run") << inOrder << "1" << qint64(3) << D::Next << qint64(2);
+    QTest::newRow("in order, next in the run")
+        << inOrder << "1" << qint64(3) << D::Next << qint64(2);
     QTest::newRow("in order, next past the run's end")
         << inOrder << "2" << qint64(3) << D::Next << qint64(0);
     QTest::newRow("in order, previous from the first")

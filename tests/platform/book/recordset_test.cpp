@@ -226,8 +226,8 @@ void RecordSetTest::find_eachCriterionAndDirection_data()
     QTest::newRow("page last") << Criterion::pageEquals(6) << D::Last << 1LL << 5LL << 5LL;
     QTest::newRow("page next") << Criterion::pageEquals(3) << D::Next << 1LL << 2LL << 0LL;
     QTest::newRow("page previous") << Criterion::pageEquals(6) << D::Previous << 6LL << 5LL << 5LL;
-    QTest::newRow("page missing")
-        << Criterion::pageEquals(5) << D::First << 2LL << 0LL << NotInQuery;
+    QTest::newRow("page missing") << Criterion::pageEquals(5) << D::First << 2LL << 0LL
+                                  << NotInQuery;
     QTest::newRow("page as text is no number")
         << Criterion::pageEquals(0) << D::First << 1LL << 0LL << 0LL;
 
@@ -239,8 +239,7 @@ void RecordSetTest::find_eachCriterionAndDirection_data()
 
     QTest::newRow("roman ignores case")
         << Criterion::romanEquals("PART B") << D::First << 1LL << 3LL << 3LL;
-    QTest::newRow("roman last")
-        << Criterion::romanEquals("part b") << D::Last << 1LL << 6LL << 6LL;
+    QTest::newRow("roman last") << Criterion::romanEquals("part b") << D::Last << 1LL << 6LL << 6LL;
     QTest::newRow("roman is whole value")
         << Criterion::romanEquals("Part") << D::First << 1LL << 0LL << 0LL;
     QTest::newRow("roman empty is not null")
@@ -248,15 +247,15 @@ void RecordSetTest::find_eachCriterionAndDirection_data()
 
     QTest::newRow("note first ignores case")
         << Criterion::noteContains("FAST") << D::First << 6LL << 2LL << 0LL;
-    QTest::newRow("note next")
-        << Criterion::noteContains("fast") << D::Next << 2LL << 4LL << NotInQuery;
+    QTest::newRow("note next") << Criterion::noteContains("fast") << D::Next << 2LL << 4LL
+                               << NotInQuery;
     QTest::newRow("note previous")
         << Criterion::noteContains("fast") << D::Previous << 4LL << 2LL << NotInQuery;
     // Sections 5, 3 and 1 have no note; section 6's is empty.
     QTest::newRow("note empty text skips null")
         << Criterion::noteContains("") << D::Previous << 6LL << 4LL << 0LL;
-    QTest::newRow("note missing")
-        << Criterion::noteContains("feast") << D::First << 1LL << 0LL << 0LL;
+    QTest::newRow("note missing") << Criterion::noteContains("feast") << D::First << 1LL << 0LL
+                                  << 0LL;
 }
 
 void RecordSetTest::find_eachCriterionAndDirection()

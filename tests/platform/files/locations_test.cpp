@@ -120,9 +120,8 @@ void LocationsTest::fileExists_readingNotPermitted_isTrue()
     QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     testsupport::giveToUnprivilegedUser(path);
 
-    QVERIFY(testsupport::asUnprivilegedUser([&path] {
-        return !QFile(path).open(QIODevice::ReadOnly) && FileExists(path);
-    }));
+    QVERIFY(testsupport::asUnprivilegedUser(
+        [&path] { return !QFile(path).open(QIODevice::ReadOnly) && FileExists(path); }));
 }
 
 void LocationsTest::fileExists_namedPipe_answersWithoutBlocking()

@@ -24,8 +24,8 @@ using platform::FileEndCallsInPlace;
 using platform::replaceFile;
 using testsupport::asUnprivilegedUser;
 using testsupport::fileBytes;
-using testsupport::FileSizeLimit;
 using testsupport::fileMode;
+using testsupport::FileSizeLimit;
 using testsupport::Umask;
 using testsupport::writeBytes;
 
@@ -220,7 +220,8 @@ class EndCallLog {
 public:
     EndCallLog(const QString& target, const QString& failing)
         : m_target(QFile::encodeName(target))
-        , m_folder(QFile::encodeName(QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath()))
+        , m_folder(
+              QFile::encodeName(QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath()))
         , m_failing(failing)
         , m_inPlace({[this](int fd) { return made(QStringLiteral("sync"), fd, ::fsync); },
                      [this](int fd) { return made(QStringLiteral("close"), fd, ::close); }})
@@ -245,9 +246,8 @@ private:
     QString nameOf(int fd) const
     {
         char name[4096];
-        const ssize_t size =
-            ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), name,
-                       sizeof name);
+        const ssize_t size = ::readlink(
+            QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), name, sizeof name);
         const QByteArray path(name, size > 0 ? size : 0);
         if (path == m_target)
             return QStringLiteral("file");
@@ -275,22 +275,33 @@ void ReplaceFileTest::endCalls_madeInOrderAndChecked_data()
     QTest::addColumn<bool>("written");
     QTest::addColumn<QString>("left"); // "new", "old", or "" when either will do
 
-    const QString renamed = QStringLiteral("sync new file, close new file, sync folder, close folder");
-    QTest::newRow("a new file") << "new" << "" << renamed << true << "new";
-    QTest::newRow("over an old file") << "over old" << "" << renamed << true << "new";
-    QTest::newRow("in place") << "in place" << "" << "sync file, close file" << true << "new";
+    const QString renamed =
+        QStringLiteral("sync new file, close new file, sync folder, close folder");
+    QTest::newRow("a new file") << "new"
+                                << "" << renamed << true << "new";
+    QTest::newRow("over an old file") << "over old"
+                                      << "" << renamed << true << "new";
+    QTest::newRow("in place") << "in place"
+                              << ""
+                              << "sync file, close file" << true << "new";
 
-    QTest::newRow("the new file's sync fails")
-        << "over old" << "sync new file" << "sync new file" << false << "old";
+    QTest::newRow("the new file's sync fails") << "over old"
+                                               << "sync new file"
+                                               << "sync new file" << false << "old";
     QTest::newRow("the new file's close fails")
-        << "over old" << "close new file" << "sync new file, close new file" << false << "old";
+        << "over old"
+        << "close new file"
+        << "sync new file, close new file" << false << "old";
     // The new file is whole under its name already.
-    QTest::newRow("the folder's sync fails") << "over old" << "sync folder" << renamed << true
-                                             << "new";
+    QTest::newRow("the folder's sync fails") << "over old"
+                                             << "sync folder" << renamed << true << "new";
     QTest::newRow("the sync in place fails, the old bytes put back")
-        << "in place" << "sync file" << "sync file, sync file" << false << "old";
-    QTest::newRow("the close in place fails")
-        << "in place" << "close file" << "sync file, close file" << false << "";
+        << "in place"
+        << "sync file"
+        << "sync file, sync file" << false << "old";
+    QTest::newRow("the close in place fails") << "in place"
+                                              << "close file"
+                                              << "sync file, close file" << false << "";
 }
 
 // Each write ends with the file's sync and its checked close, and a rename

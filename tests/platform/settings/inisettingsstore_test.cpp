@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 using platform::IniSettingsStore;
 using testsupport::fileBytes;
 using testsupport::FileSizeLimit;
