@@ -605,22 +605,24 @@ void EveryReaderTest::findOptions_standClearOfTheFindBox()
     }
 }
 
-// Accessibility events go out only while a screen reader's bus is there;
-// ctest runs this on the X platform with that bus
-// (tests/app/underdesktop.sh screenreader).
+// Accessibility events go out only while a screen reader's bus is there:
+// ctest runs this on the X platform with that bus too
+// (tests/app/underdesktop.sh screenreader), where the event is heard. The
+// offscreen platform has no bus; there the name a reader would be told is
+// checked alone.
 void EveryReaderTest::pageMove_announcesTheNewCaption()
 {
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        QSKIP("The offscreen platform has no accessibility bus; the run under "
-              "tests/app/underdesktop.sh screenreader listens.");
-    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+    const bool withBus = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (withBus)
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
     MainWindow* main = openMain();
     QVERIFY(main);
     const QString before = main->windowTitle();
     QAccessible::installUpdateHandler(listen);
     main->datMain().moveNext();
     QVERIFY(main->windowTitle() != before);
-    QVERIFY(heard().contains(std::pair{QAccessible::NameChanged, static_cast<QObject*>(main)}));
+    if (withBus)
+        QVERIFY(heard().contains(std::pair{QAccessible::NameChanged, static_cast<QObject*>(main)}));
     QCOMPARE(QAccessible::queryAccessibleInterface(main)->text(QAccessible::Name),
              main->windowTitle());
 }

@@ -5,13 +5,16 @@
 #     test's windows stay on the offscreen platform;
 #   underdesktop.sh screenreader PROGRAM [ARGUMENTS...]
 #     on the X platform with a session bus and the accessibility bus, as
-#     when a screen reader listens, so that accessibility events go out.
+#     when a screen reader listens, so that accessibility events go out;
 #   underdesktop.sh largefont PROGRAM [ARGUMENTS...]
 #     on the X platform under a window manager (openbox), with qt6ct
 #     giving the desktop a 16-point font, on a 1280 x 1024 screen;
 #   underdesktop.sh wayland PROGRAM [ARGUMENTS...]
 #     as a native Wayland client of a headless compositor (weston) with
-#     its panel, on a 1280 x 1024 screen, without any X display.
+#     its panel, on a 1280 x 1024 screen, without any X display;
+#   underdesktop.sh display
+#     prints the display's number and keeps the display until SIGTERM, or
+#     until its input closes, for a test that starts and ends displays.
 # What is missing for a run (Xvfb, the buses, the compositor) skips it with a
 # message.
 set -u
@@ -95,7 +98,7 @@ for _ in $(seq 50); do
   claim="/tmp/.velmarin-X$number"
   # It writes its number to the -displayfd file once it takes connections.
   : >"$folder/ready"
-  Xvfb ":$number" -displayfd 3 -nolisten tcp -screen 0 "$screen" \
+  Xvfb ":$number" -displayfd 3 -nolisten tcp -noreset -screen 0 "$screen" \
     3>"$folder/ready" 2>"$folder/xvfb.log" &
   xvfb=$!
   for _ in $(seq 200); do
@@ -146,6 +149,10 @@ general="DejaVu Sans,16,-1,5,50,0,0,0,0,0"
 fixed="DejaVu Sans Mono,16,-1,5,50,0,0,0,0,0"
 CONF
   XDG_CONFIG_HOME="$folder/config" QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=qt6ct "$@"
+  ;;
+display)
+  echo "$number"
+  read -r _
   ;;
 *)
   echo "underdesktop.sh: unknown mode $mode" >&2

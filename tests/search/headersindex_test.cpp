@@ -249,7 +249,7 @@ void HeadersIndexTest::filling_thatFails_keepsThePlaceAndTheRecordSource()
     QCOMPARE(view.records().id(), current);
     QCOMPARE(view.records().isTableSource(), !queryMode);
     QCOMPARE(view.flags().QueryActive, queryMode);
-    QCOMPARE(index.windowTitle(), HeadersIndex::DesignCaption);
+    QCOMPARE(index.windowTitle(), QStringLiteral("All Headers"));
     QCOMPARE(view.notes.txtNote.text(), QStringLiteral("a thought"));
     QCOMPARE(list(&index)->count(), queryMode ? 0 : 1);
 }

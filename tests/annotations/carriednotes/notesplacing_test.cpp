@@ -41,7 +41,7 @@ QString changedWord(const QString& body, int at)
     return list.join(QLatin1Char(' '));
 }
 
-Row row(qint64 id, const QString& body, const QVariant& note = {})
+Row row(qint64 id, const QVariant& body, const QVariant& note = {})
 {
     return {id, body, 3 + id, QStringLiteral("Part"), note};
 }
@@ -49,6 +49,14 @@ Row row(qint64 id, const QString& body, const QVariant& note = {})
 // Where the notes come from: the old book itself, a notes file as the
 // program writes it, or one of version 1, which carries no body.
 enum Source { Book, NotesFile, NotesFileV1 };
+
+// The body with the blank after word `at` replaced by `bytes`.
+QByteArray joinedBy(const QString& body, int at, const QByteArray& bytes)
+{
+    QList<QByteArray> list = body.toUtf8().split(' ');
+    list[at] += bytes + list.takeAt(at + 1);
+    return list.join(' ');
+}
 
 using Notes = QMap<qint64, QString>;
 using Counts = QList<int>; // placed, text changed, already there, conflicts, not placed
@@ -256,6 +264,47 @@ void NotesPlacingTest::placing_betweenTwoEditions_data()
     QTest::newRow("book: two words more than ten")
         << tenSource << QList<Row>{row(1, a), row(2, ten + QStringLiteral(" two more")), row(3, c)}
         << Book << Notes{} << Counts{0, 0, 0, 0, 1};
+    QTest::newRow("book: one of ten words left out")
+        << tenSource << QList<Row>{row(1, a), row(2, ten.section(u' ', 0, 8)), row(3, c)} << Book
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    // Bytes that are not UTF-8 between two words of the edition's body part
+    // them, as the replacement character would: the words stay ten.
+    QTest::newRow("book: an overlong letter between two words")
+        << tenSource << QList<Row>{row(1, a), row(2, joinedBy(ten, 4, "\xC1\x81")), row(3, c)}
+        << Book << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    QTest::newRow("book: a broken sequence between two words")
+        << tenSource << QList<Row>{row(1, a), row(2, joinedBy(ten, 4, "\xC3(")), row(3, c)} << Book
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    QTest::newRow("book: a stray byte between two words")
+        << tenSource << QList<Row>{row(1, a), row(2, joinedBy(ten, 4, "\x80")), row(3, c)} << Book
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+
+    // Two sections as like the body as each other: the one nearer the
+    // place expected (section 3's) is taken, whichever comes first.
+    QTest::newRow("book: two as alike, the nearer after")
+        << QList<Row>{row(1, a), row(2, x), row(3, b, n), row(4, c)}
+        << QList<Row>{row(1, changedWord(b, 5)), row(2, x), row(3, words(7)),
+                      row(4, changedWord(b, 7)), row(5, c)}
+        << Book << Notes{{4, n}} << Counts{0, 1, 0, 0, 0};
+    QTest::newRow("book: two as alike, the nearer before")
+        << QList<Row>{row(1, a), row(2, x), row(3, b, n), row(4, c)}
+        << QList<Row>{row(1, a),        row(2, changedWord(b, 5)), row(3, words(7)),
+                      row(4, words(8)), row(5, changedWord(b, 7)), row(6, c)}
+        << Book << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    // Farther back than the near search reaches.
+    QList<Row> movedBack = {row(1, changedWord(b, 5))};
+    for (int id = 2; id <= 60; ++id)
+        movedBack.append(row(id, words(100 + id)));
+    QTest::newRow("book: one word changed, 40 sections back")
+        << QList<Row>{row(41, b, n)} << movedBack << Book << Notes{{1, n}}
+        << Counts{0, 1, 0, 0, 0};
+    // The first note takes the free section; the second, as like it, finds
+    // it taken by then.
+    QTest::newRow("book: two notes for one free section")
+        << QList<Row>{row(1, a), row(2, b, QStringLiteral("first")),
+                      row(3, changedWord(b, 3), QStringLiteral("second"))}
+        << QList<Row>{row(1, a), row(2, changedWord(b, 5)), row(3, c)} << Book
+        << Notes{{2, QStringLiteral("first")}} << Counts{0, 1, 0, 1, 0};
 }
 
 void NotesPlacingTest::placing_betweenTwoEditions()
@@ -654,6 +703,8 @@ void NotesPlacingTest::wordLikeness_countsWordsInOrderWithoutCase_data()
         << "to carry another's burden as one’s own" << "to carry amended burden as one’s own" << 6.0 / 7.0;
     QTest::newRow("apostrophes, either kind") << "one's 'quoted' own" << "one’s quoted own" << 1.0;
     QTest::newRow("an apostrophe at a word's end") << "the saints' rest" << "the saints rest" << 1.0;
+    QTest::newRow("digits are letters") << "verse 19 and 10"
+                                        << "verse 1 and 10" << 0.75;
 }
 
 void NotesPlacingTest::wordLikeness_countsWordsInOrderWithoutCase()
