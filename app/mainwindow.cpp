@@ -213,7 +213,10 @@ void MainWindow::buildControls()
         makeFrame(m_client, QStringLiteral("famTextToLookFor"), tr("Text to look for"));
     m_txtFind = named(new QLineEdit(m_famTextToLookFor), QStringLiteral("txtFind"));
     m_txtFind->setAccessibleName(m_famTextToLookFor->title());
-    platform::setGeometryTwips(m_txtFind, {120, 240, 2175, 285});
+    // Four pixels short of the find options, whose circles stand at their
+    // very left: the box would otherwise reach under them, and be seen
+    // touching them at a scale of 1.5 or 2.
+    platform::setGeometryTwips(m_txtFind, {120, 240, 2100, 285});
     platform::nameAfterFrame(m_txtFind);
     const std::array<QString, 2> optionCaptions = {tr("Whole Word"), tr("Any Part")};
     for (int i = 0; i < 2; ++i) {
@@ -313,6 +316,12 @@ bool MainWindow::Form_Load()
     SizeForm(this, QSize(int(0.98 * desktop.screenWidthTwips()),
                          int(0.95 * desktop.screenHeightTwips())));
     PlaceForm(this, desktop, [](QSize) { return QPoint(0, 0); });
+    // Where the window cannot be put at the corner, and the panels that
+    // take part of the screen are not known (Wayland), it asks for the
+    // whole of what the compositor leaves free; the size above is what it
+    // comes back to.
+    if (!desktop.placesWindows())
+        setWindowState(windowState() | Qt::WindowMaximized);
 
     // Each box takes its design font and the reader's choice in one change:
     // every change of font lays the box's text out again, and the design

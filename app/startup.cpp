@@ -8,21 +8,32 @@
 #include "app/splashwindow.h"
 
 #include "core/messages.h"
+#include "platform/desktop/designedwindow.h"
 #include "platform/desktop/fontdatabasewarmup.h"
 #include "platform/desktop/lastchanceexit.h"
 #include "platform/desktop/platform.h"
+#include "platform/desktop/readableselection.h"
 #include "platform/desktop/terminationsignals.h"
 #include "platform/files/keptfiles.h"
 #include "platform/files/leftoverwrites.h"
+#include "platform/desktop/twips.h"
 
 #include <QApplication>
-#include <QFont>
+#include <QFontDatabase>
+#include <QScreen>
 #include <QSessionManager>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+// What must fit the screen however large the windows grow: the main
+// window's four frames side by side, with its border (their width alone
+// counts), and the largest fixed dialog (the bookmarks) with a title bar.
+constexpr QSize MainFramesRowTwips{10500, 1};
+constexpr QSize LargestDialogTwips{7800, 5700};
 
 // Tells the reader once, at the start after the damage, what was kept of a
 // damaged settings file and where its copy is; the save at exit then
@@ -57,9 +68,21 @@ void reportSettingsDamage(platform::Platform& platform, const UserSettings& sett
 void prepareVelmarinApplication()
 {
     nameTheApplication();
-    // The windows are laid out in twips for an 8-point dialog font; a larger
-    // desktop default would clip their captions.
-    QApplication::setFont(QFont(QStringLiteral("Arial"), 8));
+    platform::keepSelectionReadable();
+    // The windows are laid out in twips for an 8-point dialog font. A
+    // desktop that asks for larger text has them grow as a whole, as far as
+    // the screen holds the largest: the main window's row of frames across
+    // 98 % of it, and the bookmarks dialog with its title bar.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize usable = screen->availableGeometry().size();
+    const qreal asked = QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF() /
+                        platform::DesignPointSize;
+    const qreal fits = std::min(
+        platform::scaleToFit(MainFramesRowTwips, QSize(int(0.98 * usable.width()), usable.height())),
+        platform::scaleToFit(LargestDialogTwips, usable));
+    platform::setWindowScale(std::max<qreal>(1, std::min(asked, fits)));
 }
 
 int runVelmarin(platform::Platform& platform)

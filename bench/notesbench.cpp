@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -41,6 +42,9 @@ struct NotesBench::Editions {
     QString plainFile;
     annotations::NotesFile notes;
     QByteArray exportBytes;
+    // The IDs of the annotated sections the edition changed by a word:
+    // each of their notes is to be placed where the text changed.
+    QSet<qint64> changedNoted;
 };
 
 namespace {
@@ -86,8 +90,9 @@ bool writeRows(const QString& path, const std::vector<Row>& rows,
 }
 
 // The source: the book with a note on every n-th section. The edition: the
-// same book with 2 % of its sections edited by a word, 0.5 % inserted and
-// 0.5 % deleted, renumbered from 1,000,000 on.
+// same book with 2 % of its sections edited by a word, and besides one in 23
+// of the annotated ones, 0.5 % inserted and 0.5 % deleted, renumbered from
+// 1,000,000 on.
 bool makeEditions(const QString& book, const QString& folder, Editions& editions)
 {
     std::vector<Row> rows;
@@ -107,20 +112,30 @@ bool makeEditions(const QString& book, const QString& folder, Editions& editions
         notes.emplace_back(rows[std::size_t(i) * step].id,
                            QStringLiteral("My note %1 on this section,\r\nwith a second line.").arg(i));
 
+    QSet<qint64> noted;
+    for (const auto& [id, text] : notes)
+        noted.insert(id);
     QRandomGenerator random(23);
     std::vector<Row> edition;
     edition.reserve(rows.size() + rows.size() / 100);
     qint64 id = 1000000;
+    int notedSeen = 0;
     for (const Row& row : rows) {
         const quint32 roll = random.bounded(1000u);
         if (roll < 5)
             continue; // deleted
         Row changed = row;
         changed.id = id++;
-        if (roll < 25) { // edited by a word
-            QStringList words = row.body.toString().split(QLatin1Char(' '));
+        // Besides, one word changed in every 23rd annotated section (215 of
+        // the 5,000), as a corrected edition does. Only in sections of ten
+        // words or more, where one word is within the likeness needed.
+        const bool correctedNote = noted.contains(row.id) && ++notedSeen % 23 == 0;
+        QStringList words = row.body.toString().split(QLatin1Char(' '));
+        if ((roll < 25 || correctedNote) && words.size() >= 10) { // edited by a word
             words[random.bounded(int(words.size()))] = QStringLiteral("amended");
             changed.body = words.join(QLatin1Char(' '));
+            if (noted.contains(row.id))
+                editions.changedNoted.insert(row.id);
         }
         edition.push_back(changed);
         if (roll >= 25 && roll < 30) // a new section after this one
@@ -168,6 +183,11 @@ void carryNotes(benchmark::State& state, const std::shared_ptr<Editions>& editio
     state.counters["placed"] = report.placed;
     state.counters["text_changed"] = report.textChanged;
     state.counters["not_placed"] = report.notPlaced + report.conflicts;
+    int changedLost = 0;
+    for (const annotations::NoteEntry& missed : report.missed)
+        changedLost += editions->changedNoted.contains(missed.id);
+    state.counters["changed_noted"] = editions->changedNoted.size();
+    state.counters["changed_noted_lost"] = changedLost;
 }
 
 // Every body of both books, stepped through with the sqlite3 C API.

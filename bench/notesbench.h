@@ -8,7 +8,9 @@ class RatioSummary;
 
 // The benchmarks of the notes outside the book, on the scaled book: carrying
 // 5,000 notes to a new edition of it (2 % of the sections edited by a word,
-// 0.5 % inserted, 0.5 % deleted, every ID shifted) beside reading both
+// and one in 23 of the annotated ones, 0.5 % inserted, 0.5 % deleted, every
+// ID shifted; the counter changed_noted_lost counts the notes on sections
+// changed by a word that were not placed, which should be none) beside reading both
 // books' bodies with the sqlite3 C API, and exporting those notes beside
 // writing the same bytes plainly. The two editions are built in `folder`
 // first; the one with the notes also serves the launch of a book with notes.

@@ -18,6 +18,8 @@ void CenterForm(QWidget* window, const platform::Desktop& desktop)
 void PlaceForm(QWidget* window, const platform::Desktop& desktop,
                std::function<QPoint(QSize outerTwips)> topLeft)
 {
+    if (!desktop.placesWindows())
+        return;
     platform::placeByFrame(window, [window, &desktop, topLeft = std::move(topLeft)] {
         const QSize outer = platform::pixelsToTwips(window->frameGeometry().size());
         // A top-level window's position is its frame's.
@@ -28,6 +30,10 @@ void PlaceForm(QWidget* window, const platform::Desktop& desktop,
 void SizeForm(QWidget* window, QSize outerTwips)
 {
     platform::placeByFrame(window, [window, outerTwips] {
+        // A maximized window has the size the desktop gave it, and a
+        // Wayland compositor ends a client that asks for another.
+        if (window->isMaximized() || window->isFullScreen())
+            return;
         window->resize(platform::twipsToPixels(outerTwips) -
                        platform::expectedFrameExtent(window));
     });

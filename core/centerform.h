@@ -15,6 +15,8 @@ class Desktop;
 // twips. Sizes and positions mean the whole window, frame included; each is
 // applied at once and again when the window manager has framed the window,
 // since only then is the frame's size known.
+// On a desktop that places every window itself (Wayland), a window is left
+// where it is put.
 
 // Places a window in the middle of the screen, its size unchanged.
 void CenterForm(QWidget* window, const platform::Desktop& desktop);

@@ -2,6 +2,7 @@
 
 #include "core/usersettings.h"
 
+#include "platform/desktop/designedwindow.h"
 #include "platform/desktop/rgbvalue.h"
 
 #include <QPalette>
@@ -34,7 +35,7 @@ QFont displayFont(QFont design, const DisplaySettings& display)
 void styleLabel(QWidget& label, const QString& face, qreal pointSize, qint32 color)
 {
     QFont font(face);
-    font.setPointSizeF(pointSize);
+    font.setPointSizeF(platform::scaledPointSize(pointSize));
     label.setFont(font);
     QPalette palette = label.palette();
     palette.setColor(QPalette::WindowText, platform::colorFromRgbValue(color));

@@ -15,5 +15,6 @@ void applyDisplayFont(QWidget& box, const DisplaySettings& display);
 // That font made from `design` rather than from the box's own font.
 QFont displayFont(QFont design, const DisplaySettings& display);
 
-// Gives a label a font and a text colour (red + 256 * green + 65536 * blue).
+// Gives a label a font, its design size grown with the windows, and a text
+// colour (red + 256 * green + 65536 * blue).
 void styleLabel(QWidget& label, const QString& face, qreal pointSize, qint32 color);

@@ -1,17 +1,5 @@
 #include "core/listtext.h"
 
-#include <QTextBoundaryFinder>
-
-#include <algorithm>
-
-namespace {
-
-// The most units of one character looked at on each side of a cut: more
-// than the longest joined emoji takes.
-constexpr qsizetype NearCut = 64;
-
-} // namespace
-
 QString trimBlanks(QStringView text)
 {
     qsizetype start = 0;
@@ -23,33 +11,10 @@ QString trimBlanks(QStringView text)
     return text.sliced(start, end - start).toString();
 }
 
-qsizetype characterCut(QStringView text, qsizetype length)
-{
-    const qsizetype cut = std::clamp<qsizetype>(length, 0, text.size());
-    // A line break of CR LF counts as two characters, as everywhere in the
-    // program's texts.
-    if (cut == 0 || cut == text.size() || (text[cut - 1] == u'\r' && text[cut] == u'\n'))
-        return cut;
-    // Only the units near the cut decide where its character begins; a long
-    // body is not taken whole.
-    const qsizetype from = std::max<qsizetype>(0, cut - NearCut);
-    const QStringView near = text.sliced(from, std::min(text.size(), cut + NearCut) - from);
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, near.data(), near.size());
-    characters.setPosition(cut - from);
-    if (characters.isAtBoundary())
-        return cut;
-    const qsizetype start = characters.toPreviousBoundary();
-    if (start > 0 || from == 0)
-        return from + start;
-    // No start within reach (a run of marks longer than any real letter
-    // holds): at least no half of a surrogate pair.
-    return text[cut - 1].isHighSurrogate() && text[cut].isLowSurrogate() ? cut - 1 : cut;
-}
-
-QString oneLineExcerpt(QStringView text, qsizetype length)
+QString oneLineExcerpt(QStringView text, qsizetype count)
 {
     QString excerpt = trimBlanks(text);
-    excerpt.truncate(characterCut(excerpt, length));
+    excerpt.truncate(unitsOfCharacters(excerpt, count));
     excerpt.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     excerpt.replace(u'\r', u' ');
     excerpt.replace(u'\n', u' ');

@@ -79,7 +79,7 @@ constexpr qreal SmallestPointSize = 6.0;
 QFont formFont()
 {
     QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
+    font.setPointSizeF(platform::scaledPointSize(8.25));
     return font;
 }
 
@@ -100,7 +100,7 @@ void fitInstruction(QLabel* label)
 {
     QFont font = label->font();
     while (label->heightForWidth(label->width()) > label->height() &&
-           font.pointSizeF() > SmallestPointSize) {
+           font.pointSizeF() > platform::scaledPointSize(SmallestPointSize)) {
         font.setPointSizeF(font.pointSizeF() - 0.25);
         label->setFont(font);
     }
@@ -124,13 +124,10 @@ void showWholeLines(platform::TextBox* box)
                      lines * line + edges);
 }
 
-// Gives an input the caption of its frame as its name and the frame's
-// instruction as its description.
-void describe(QWidget* input, const QGroupBox* frame)
+// The step as the step labels show it: "2 of 5".
+QString stepOfFive(int step)
 {
-    platform::setAccessibleCaption(input, frame->title());
-    if (const auto* instruction = frame->findChild<QLabel*>())
-        input->setAccessibleDescription(instruction->text());
+    return QString::number(step) + QStringLiteral(" of 5");
 }
 
 } // namespace
@@ -189,7 +186,7 @@ void FeastWizard::buildControls()
     m_txtCommunityName->setObjectName(QStringLiteral("txtCommunityName"));
     m_txtCommunityName->setTabChangesFocus(true);
     showWholeLines(m_txtCommunityName);
-    describe(m_txtCommunityName, frame);
+    platform::nameAfterFrame(m_txtCommunityName);
     m_stepFocus[0] = m_txtCommunityName;
     buildButton(frame, QStringLiteral("cmdNext(0)"), tr(">> &Next"), RightButton);
 
@@ -198,7 +195,7 @@ void FeastWizard::buildControls()
     m_cmbFeastname = new QComboBox(frame);
     m_cmbFeastname->setObjectName(QStringLiteral("cmbFeastname"));
     platform::setGeometryTwips(m_cmbFeastname, {120, 1080, 3030, 315});
-    describe(m_cmbFeastname, frame);
+    platform::nameAfterFrame(m_cmbFeastname);
     m_stepFocus[1] = m_cmbFeastname;
     buildButton(frame, QStringLiteral("cmdPrevious(0)"), tr("<< Previous"), LeftButton);
     buildButton(frame, QStringLiteral("cmdNext(1)"), tr(">> &Next"), RightButton);
@@ -212,7 +209,7 @@ void FeastWizard::buildControls()
     for (int n = 1; n <= MostWritings; ++n)
         m_cmbNumber->addItem(QString::number(n));
     platform::setGeometryTwips(m_cmbNumber, {120, 1080, 1065, 315});
-    describe(m_cmbNumber, frame);
+    platform::nameAfterFrame(m_cmbNumber);
     m_stepFocus[2] = m_cmbNumber;
     buildButton(frame, QStringLiteral("cmdPrevious(1)"), tr("<< Previous"), LeftButton);
     buildButton(frame, QStringLiteral("cmdNext(2)"), tr(">> &Next"), RightButton);
@@ -224,7 +221,7 @@ void FeastWizard::buildControls()
     m_txtConcept = new QLineEdit(frame);
     m_txtConcept->setObjectName(QStringLiteral("txtConcept"));
     platform::setGeometryTwips(m_txtConcept, {120, 1080, 3030, 285});
-    describe(m_txtConcept, frame);
+    platform::nameAfterFrame(m_txtConcept);
     m_stepFocus[3] = m_txtConcept;
     buildButton(frame, QStringLiteral("cmdPrevious(2)"), tr("<< Previous"), LeftButton);
     buildButton(frame, QStringLiteral("cmdNext(3)"), tr(">> &Next"), RightButton);
@@ -246,11 +243,21 @@ void FeastWizard::buildControls()
     connect(cancel, &QPushButton::clicked, this, &FeastWizard::cmdcancel_Click);
 
     for (int i = 0; i < 4; ++i) {
-        connect(findChild<QPushButton*>(QStringLiteral("cmdNext(%1)").arg(i)),
-                &QPushButton::clicked, this, [this, i] { cmdNext_Click(i); });
-        connect(findChild<QPushButton*>(QStringLiteral("cmdPrevious(%1)").arg(i)),
-                &QPushButton::clicked, this, [this, i] { cmdPrevious_Click(i); });
+        auto* next = findChild<QPushButton*>(QStringLiteral("cmdNext(%1)").arg(i));
+        auto* previous = findChild<QPushButton*>(QStringLiteral("cmdPrevious(%1)").arg(i));
+        // Heard as words, without the arrows drawn before them.
+        next->setAccessibleName(tr("Next"));
+        previous->setAccessibleName(tr("Previous"));
+        connect(next, &QPushButton::clicked, this, [this, i] { cmdNext_Click(i); });
+        connect(previous, &QPushButton::clicked, this, [this, i] { cmdPrevious_Click(i); });
     }
+    // Each step gives its control the focus; a screen reader says the step
+    // and its instruction with it, so that every move between steps is
+    // heard as it happens.
+    for (int step = 1; step <= StepCount; ++step)
+        m_stepFocus[std::size_t(step - 1)]->setAccessibleDescription(
+            tr("Step %1. %2")
+                .arg(stepOfFive(step), m_famFeast[std::size_t(step - 1)]->findChild<QLabel*>()->text()));
 }
 
 QGroupBox* FeastWizard::buildFrame(int step, const QString& caption, const QString& instruction)
@@ -298,7 +305,10 @@ void FeastWizard::goToStep(int step)
 
 void FeastWizard::SetStep()
 {
-    m_lblStepNumber->setText(QString::number(m_StepNumber) + QStringLiteral(" of 5"));
+    m_lblStepNumber->setText(stepOfFive(m_StepNumber));
+    // The window's own description follows the step, and tells a screen
+    // reader listening each time it changes.
+    setAccessibleDescription(tr("Step %1").arg(stepOfFive(m_StepNumber)));
     // Frames out of view are hidden as well, so that neither the keyboard
     // nor a screen reader reaches their controls.
     for (QGroupBox* frame : m_famFeast) {

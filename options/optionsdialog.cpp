@@ -3,6 +3,7 @@
 #include "core/centerform.h"
 #include "core/displaystyle.h"
 #include "core/openwindows.h"
+#include "platform/desktop/accessiblename.h"
 #include "platform/desktop/designedwindow.h"
 #include "platform/desktop/frame.h"
 #include "platform/desktop/deactivation.h"
@@ -66,8 +67,7 @@ OptionsDialog::OptionsDialog(platform::Platform& platform, DisplaySettings& disp
     platform::setGeometryTwips(label, {120, 300, 2070, 435});
     m_cboParagraphsPerPage = new QComboBox(famGeneral);
     m_cboParagraphsPerPage->setObjectName(QStringLiteral("cboParagraphsPerPage"));
-    m_cboParagraphsPerPage->setAccessibleName(label->text());
-    label->setBuddy(m_cboParagraphsPerPage);
+    platform::nameAfterLabel(label, m_cboParagraphsPerPage);
     platform::setGeometryTwips(m_cboParagraphsPerPage, {120, 840, 1095, 315});
     for (int n = 1; n <= MostParagraphsPerPage; ++n)
         m_cboParagraphsPerPage->addItem(QString::number(n));

@@ -6,6 +6,7 @@
 #include "core/centerform.h"
 #include "core/messages.h"
 #include "core/openwindows.h"
+#include "platform/desktop/accessiblename.h"
 #include "platform/desktop/designedwindow.h"
 #include "platform/desktop/frame.h"
 #include "platform/desktop/deactivation.h"
@@ -71,7 +72,7 @@ QueryDialog::QueryDialog(QueryMode& mode)
             auto* join = new QComboBox(m_famQuery);
             join->setObjectName(QStringLiteral("cboAndOr(%1)").arg(k - 1));
             join->addItems({QStringLiteral("AND"), QStringLiteral("OR")});
-            join->setAccessibleName(tr("Join of text %1").arg(k + 1));
+            platform::setAccessibleCaption(join, tr("Join of text %1").arg(k + 1));
             platform::setGeometryTwips(join, {210, 1050 + 420 * (k - 1), 855, 315});
             m_cboAndOr[k - 1] = join;
         }

@@ -21,8 +21,9 @@ program_packages=(
 )
 
 # What only the tests and the bench use: the benchmark library, the
-# generators of the Jet fixtures, a real display with a window manager, and
-# the PDF tools that read printed output back.
+# generators of the Jet fixtures, a real display with a window manager, the
+# desktops the windows are tried under, and the PDF tools that read printed
+# output back.
 test_packages=(
   libbenchmark-dev
   mdbtools python3
@@ -30,6 +31,9 @@ test_packages=(
   # The GTK platform theme and the accessibility bus, so that the keys and
   # what a screen reader hears are tried under them too.
   qt6-gtk-platformtheme at-spi2-core dbus
+  # A desktop with a larger font (qt6ct), and a Wayland compositor with Qt's
+  # Wayland platform, for the windows to be tried under them.
+  qt6ct weston qt6-wayland
   poppler-utils
   # Two sync daemons on loopback keep two homes' notes folders the same.
   syncthing

@@ -24,7 +24,8 @@ namespace {
 
 constexpr qint32 FrameColor = 0xC0C0C0;   // light grey
 constexpr qint32 FrameTextColor = 0x000000; // black, the text the grey was chosen for
-constexpr qint32 SectionColor = 0x0000FF; // red
+// Dark red: pure red on the grey would be read at 2.2:1, this at 4.9:1.
+constexpr qint32 SectionColor = 0x000099;
 constexpr int FirstRowTop = 525;
 constexpr int RowPitch = 420;
 constexpr int LabelDrop = 45; // a row's labels sit this much below its text box

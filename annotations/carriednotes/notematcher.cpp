@@ -1,6 +1,7 @@
 #include "annotations/carriednotes/notematcher.h"
 
 #include "platform/book/bookfile.h"
+#include "platform/book/emptynote.h"
 #include "platform/book/utf8.h"
 
 #include <QCryptographicHash>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
+#include <limits>
 #include <tuple>
 #include <unordered_set>
 
@@ -49,7 +51,11 @@ struct WordLimit {
     std::size_t mostNotInOther = 0;
 };
 
-// Gathers each word as a hash of its case-folded letters.
+// Gathers each word as a hash of its case-folded letters. An apostrophe
+// between two letters ("another's", "one’s") is inside the word, as the
+// reader counts words: else a change of that one word would count as two,
+// and a short section changed by one word would fall below the likeness
+// needed.
 class WordHashes {
 public:
     explicit WordHashes(qsizetype length, const WordLimit* limit = nullptr)
@@ -61,9 +67,19 @@ public:
     {
         m_hash = m_hash * 1000003u ^ folded;
         m_inWord = true;
+        m_apostrophe = false;
+    }
+    // An apostrophe: in the word when a letter follows, else a gap.
+    void apostrophe()
+    {
+        if (m_inWord && !m_apostrophe)
+            m_apostrophe = true;
+        else
+            gap();
     }
     void gap()
     {
+        m_apostrophe = false;
         if (m_inWord) {
             m_words.push_back(m_hash);
             if (m_limit) {
@@ -81,6 +97,8 @@ public:
     {
         if (c - U'0' < 10u || (c | 0x20u) - U'a' < 26u)
             letter(c - U'A' < 26u ? c | 0x20u : c);
+        else if (c == U'\'')
+            apostrophe();
         else
             gap();
     }
@@ -89,6 +107,8 @@ public:
     {
         if (QChar::isLetterOrNumber(c) || QChar::isMark(c))
             letter(QChar::toCaseFolded(c));
+        else if (c == U'\u2019')
+            apostrophe();
         else
             gap();
     }
@@ -104,6 +124,7 @@ private:
     Words m_words;
     size_t m_hash = 0;
     bool m_inWord = false;
+    bool m_apostrophe = false; // one just read inside a word
     std::size_t m_notInOther = 0;
     bool m_overLimit = false;
 };
@@ -258,9 +279,27 @@ quint64 keyOfDigest(const std::uint8_t* digest)
     return key | 1;
 }
 
+// a + b and a - b, held at the ends of the range where they would pass
+// them: IDs may be anywhere in it, and so may their differences.
+qint64 saturatedSum(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+qint64 saturatedDifference(qint64 a, qint64 b)
+{
+    qint64 difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return difference;
+}
+
 bool isFree(const QString& note)
 {
-    return platform::isEmptyNote(note);
+    return !platform::holdsReadersWords(note);
 }
 
 } // namespace
@@ -290,11 +329,8 @@ bool PlacingTarget::read(platform::BookFile& book, Compare compare, QString* err
             Part& into = parts[part];
             const std::size_t index = into.ids.size();
             into.ids.push_back(row.id);
-            if (!row.note.isNull()) {
-                QString note = row.note.toString();
-                if (!note.isEmpty())
-                    into.notes.emplace_back(index, std::move(note));
-            }
+            if (platform::holdsReadersWords(row.note))
+                into.notes.emplace_back(index, row.note.toString());
             quint64 key = 0;
             if (row.body) {
                 const QByteArrayView body(row.body->data(), qsizetype(row.body->size()));
@@ -392,7 +428,7 @@ PlacingTarget::NoteKey PlacingTarget::keyOf(const IncomingNote& note) const
     NoteKey key;
     if (m_compare == Compare::Text) {
         if (note.body) {
-            key.bytes = note.body->toUtf8();
+            key.bytes = *note.body;
             key.key = keyOfUtf8(key.bytes);
         }
     } else if (note.entry.bodySha256) {
@@ -421,9 +457,10 @@ bool PlacingTarget::hasSameBody(std::size_t index, const NoteKey& note) const
     return bodyUtf8(index) == note.bytes;
 }
 
-std::optional<std::size_t> PlacingTarget::nearestSameBody(
-    const NoteKey& note, std::size_t expected,
-    const std::function<bool(std::size_t)>& preferred) const
+std::optional<std::size_t>
+PlacingTarget::nearestSameBody(const NoteKey& note, std::size_t expected,
+                               const std::function<bool(std::size_t)>& preferred,
+                               bool anywhere) const
 {
     if (!note.key)
         return std::nullopt;
@@ -436,14 +473,23 @@ std::optional<std::size_t> PlacingTarget::nearestSameBody(
     // taken: one far away is likely another passage that happens to read the
     // same.
     const bool several = it->second.size() > 1;
-    std::vector<std::tuple<bool, std::size_t, std::uint32_t>> ranked;
+    // (not preferred, not near, distance, section): the near preferred ones
+    // first, then the preferred ones farther on, then the near others.
+    std::vector<std::tuple<bool, bool, std::size_t, std::uint32_t>> ranked;
+    bool anyNear = false;
     for (const std::uint32_t index : it->second) {
         const std::size_t far = distanceBetween(index, expected);
-        if (!several || far <= FarSections)
-            ranked.emplace_back(!preferred(index), far, index);
+        const bool near = anywhere || !several || far <= FarSections;
+        anyNear = anyNear || near;
+        ranked.emplace_back(!preferred(index), !near, far, index);
     }
+    if (!anyNear)
+        return std::nullopt;
     std::sort(ranked.begin(), ranked.end());
-    for (const auto& [notPreferred, far, index] : ranked) {
+    for (const auto& [notPreferred, notNear, far, index] : ranked) {
+        // A far one only ever stands in for a near one taken.
+        if (notNear && notPreferred)
+            break;
         if (hasSameBody(index, note))
             return index;
     }
@@ -488,7 +534,7 @@ std::optional<std::size_t> mostLike(const IncomingNote& note, const PlacingTarge
     };
     const ComparedWords source(
         byOpening ? openingWords(note.entry.opening, note.entry.opening.size() >= OpeningLength - 1)
-                  : wordsOf(*note.body));
+                  : wordsOf(QString::fromUtf8(*note.body)));
     const WordLimit limit = source.limitFor(LikenessNeeded);
     std::optional<std::size_t> best;
     double bestLikeness = 0;
@@ -540,12 +586,19 @@ Placing placeNotes(const std::vector<IncomingNote>& notes, const PlacingTarget& 
         return it != placedHere.cend() ? *it : target.note(index);
     };
     // How far the IDs of the sections placed lately lie from their notes'
-    // IDs: where the next note is expected.
+    // IDs: where the next note is expected. Not known before a note is
+    // placed, when the note's ID lies before or past every ID of the book:
+    // then a passage the book repeats goes to its first free copy.
     qint64 shift = 0;
+    bool shiftKnown = false;
     for (std::size_t k = 0; k < notes.size(); ++k) {
         const IncomingNote& in = notes[k];
         const std::size_t expected =
-            target.size() == 0 ? 0 : std::min(target.lowerBound(in.entry.id + shift), target.size() - 1);
+            target.size() == 0
+                ? 0
+                : std::min(target.lowerBound(saturatedSum(in.entry.id, shift)), target.size() - 1);
+        const std::size_t idAt = target.lowerBound(in.entry.id);
+        const bool expectedKnown = shiftKnown || (idAt > 0 && idAt < target.size());
         std::optional<std::size_t> at;
         Outcome placed = Outcome::Placed;
         const PlacingTarget::NoteKey key = target.keyOf(in);
@@ -554,10 +607,13 @@ Placing placeNotes(const std::vector<IncomingNote>& notes, const PlacingTarget& 
         } else if (const auto same = target.indexOfId(in.entry.id);
                    same && target.hasSameBody(*same, key)) {
             at = same;
-        } else if (const auto moved = target.nearestSameBody(key, expected, [&](std::size_t i) {
-                       const QString held = noteAt(i);
-                       return isFree(held) || held == in.entry.note;
-                   })) {
+        } else if (const auto moved = target.nearestSameBody(
+                       key, expectedKnown ? expected : 0,
+                       [&](std::size_t i) {
+                           const QString held = noteAt(i);
+                           return isFree(held) || held == in.entry.note;
+                       },
+                       !expectedKnown)) {
             at = moved;
         } else {
             at = mostLike(in, target, expected);
@@ -566,7 +622,8 @@ Placing placeNotes(const std::vector<IncomingNote>& notes, const PlacingTarget& 
         Placement& placement = result.placements[k];
         if (!at)
             continue;
-        shift = target.id(*at) - in.entry.id;
+        shift = saturatedDifference(target.id(*at), in.entry.id);
+        shiftKnown = true;
         placement.target = at;
         const QString held = noteAt(*at);
         if (held == in.entry.note) {

@@ -23,9 +23,10 @@ namespace annotations {
 // book holds it (then with the section's body).
 struct IncomingNote {
     NoteEntry entry;
-    // The body of the section the note was made on, when the note comes
-    // from a book and the body is not NULL.
-    std::optional<QString> body;
+    // The body of the section the note was made on, as UTF-8 (from a book,
+    // its bytes as the book holds them), when the note comes from a book or
+    // a notes file that carries it and the body is not NULL.
+    std::optional<QByteArray> body;
 };
 
 // The sections of the book the notes are placed in, as placing needs them:
@@ -64,10 +65,14 @@ public:
     NoteKey keyOf(const IncomingNote& note) const;
 
     // Of the sections whose body is the incoming note's body, the one
-    // nearest `expected` among those `preferred` accepts, else the nearest;
-    // of several, only one near `expected`.
+    // nearest `expected` among those `preferred` accepts, else the nearest.
+    // Of several, only one near `expected`, unless `anywhere` (the place to
+    // expect is not known); and where the near ones are not preferred (a
+    // passage the book repeats, whose nearest copy a note before took), a
+    // preferred one farther on comes first.
     std::optional<std::size_t> nearestSameBody(const NoteKey& note, std::size_t expected,
-                                               const std::function<bool(std::size_t)>& preferred) const;
+                                               const std::function<bool(std::size_t)>& preferred,
+                                               bool anywhere = false) const;
     bool hasSameBody(std::size_t index, const NoteKey& note) const;
 
     // The bodies of the sections from `first` to `last`, calling `body`

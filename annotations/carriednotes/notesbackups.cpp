@@ -1,5 +1,7 @@
 #include "annotations/carriednotes/notesbackups.h"
 
+#include "annotations/carriednotes/importsummary.h"
+#include "platform/book/emptynote.h"
 #include "platform/files/privatefiles.h"
 
 #include "platform/files/filekind.h"
@@ -41,15 +43,15 @@ QList<QByteArray> declinedLines(const QString& folder)
 
 } // namespace
 
-std::vector<BackupFile> listBackups(const QString& folder)
+std::vector<BackupFile> listBackups(const QString& folder, const QString& prefix)
 {
-    static const QRegularExpression name(
-        QStringLiteral("^notes-(\\d{8}-\\d{6})(?:-(\\d+))?\\.json$"));
+    const QRegularExpression name(QStringLiteral("^%1-(\\d{8}-\\d{6})(?:-(\\d+))?\\.json$")
+                                      .arg(QRegularExpression::escape(prefix)));
     std::vector<BackupFile> backups;
     if (folder.isEmpty())
         return backups;
     const QDir dir(folder);
-    for (const QString& file : dir.entryList({QStringLiteral("notes-*.json")}, QDir::Files)) {
+    for (const QString& file : dir.entryList({prefix + QStringLiteral("-*.json")}, QDir::Files)) {
         const QRegularExpressionMatch match = name.match(file);
         if (!match.hasMatch())
             continue;
@@ -75,7 +77,10 @@ std::vector<QString> backupsToRemove(std::vector<BackupFile> backups, const QDat
     const int thisMonth = today.year() * 12 + today.month() - 1;
     QSet<int> monthsKept;
     std::vector<QString> removed;
+    const bool clockSetBack = !backups.empty() && backups.front().taken > now;
     for (std::size_t i = 0; i < backups.size(); ++i) {
+        if (backups[i].taken > now)
+            continue;
         const QDate day = backups[i].taken.toUTC().date();
         const int month = day.year() * 12 + day.month() - 1;
         const bool recentMonth = month <= thisMonth && month > thisMonth - KeptMonths;
@@ -85,6 +90,9 @@ std::vector<QString> backupsToRemove(std::vector<BackupFile> backups, const QDat
         if (i >= std::size_t(KeptBackups) && !newestOfItsMonth)
             removed.push_back(backups[i].path);
     }
+    // Only the oldest, then: the clock may be wrong about every other.
+    if (clockSetBack && removed.size() > 1)
+        removed.erase(removed.begin(), removed.end() - 1);
     return removed;
 }
 
@@ -134,12 +142,16 @@ std::optional<NewEditionOffer> newEditionOffer(const BookIdentity& identity, con
     if (backups.empty())
         return std::nullopt;
     NotesFile newest;
-    if (!readNotesFile(backups.front().path, &newest) || newest.notes.empty() ||
-        !newest.book || *newest.book == identity)
+    if (!readNotesFile(backups.front().path, &newest) || !newest.book || *newest.book == identity)
         return std::nullopt;
-    if (declinedLines(folder).contains(declinedLine(identity, backups.front().path)))
+    // A backup written before the empty note was left out may hold it.
+    const auto notes =
+        std::count_if(newest.notes.begin(), newest.notes.end(), [](const NoteEntry& entry) {
+            return platform::holdsReadersWords(entry.note);
+        });
+    if (notes == 0 || declinedLines(folder).contains(declinedLine(identity, backups.front().path)))
         return std::nullopt;
-    return NewEditionOffer{backups.front().path, backups.front().taken, int(newest.notes.size())};
+    return NewEditionOffer{backups.front().path, backups.front().taken, int(notes)};
 }
 
 bool declineNewEdition(const BookIdentity& identity, const NewEditionOffer& offer,
@@ -155,10 +167,10 @@ bool declineNewEdition(const BookIdentity& identity, const NewEditionOffer& offe
 QString newEditionQuestion(const NewEditionOffer& offer)
 {
     const QString date = QLocale().toString(offer.taken.toLocalTime(), QLocale::ShortFormat);
-    return QStringLiteral("This book holds no notes, but your notes backup of %1 holds %2 notes "
-                          "made in another copy of the book. Bring them into this book now?")
-        .arg(date)
-        .arg(offer.notes);
+    return QStringLiteral("This book holds no notes, but your notes backup of %1 holds %2 "
+                          "made in another copy of the book. Bring %3 into this book now?")
+        .arg(date, notesCount(offer.notes),
+             offer.notes == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 } // namespace annotations

@@ -11,7 +11,8 @@
 namespace annotations {
 
 // One automatic backup of the notes: notes-YYYYMMDD-HHMMSS.json (UTC) in the
-// backups folder.
+// backups folder; or, under another prefix, another file kept by the same
+// rotation (the notes an import could not place).
 struct BackupFile {
     QString path;
     QDateTime taken; // UTC, from the name
@@ -23,11 +24,17 @@ struct BackupFile {
 constexpr int KeptBackups = 20;
 constexpr int KeptMonths = 24;
 
-// The backups in `folder`, newest first. Other files are not backups.
-std::vector<BackupFile> listBackups(const QString& folder);
+inline const QString BackupPrefix = QStringLiteral("notes");
+
+// The backups in `folder` (the files named <prefix>-YYYYMMDD-HHMMSS.json),
+// newest first. Other files are not backups.
+std::vector<BackupFile> listBackups(const QString& folder, const QString& prefix = BackupPrefix);
 
 // The backups the rotation removes at `now`: all but the newest KeptBackups
 // and the newest of each of the last KeptMonths months (this one included).
+// A clock set back (a dead battery) must not take the history away: a
+// backup dated after `now` is never removed, and while one is, at most one
+// backup goes, as many as a run adds.
 std::vector<QString> backupsToRemove(std::vector<BackupFile> backups, const QDateTime& now);
 
 // Whether two notes files hold the same notes of the same book (when was

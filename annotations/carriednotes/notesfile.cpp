@@ -1,12 +1,17 @@
 #include "annotations/carriednotes/notesfile.h"
 
+#include "platform/book/charactercut.h"
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -15,7 +20,6 @@ namespace annotations {
 namespace {
 
 const QLatin1String Format("velmarin-notes");
-constexpr int Version = 1;
 
 // Whether any of the eight bytes of `word` is a control character, a quote
 // or a backslash: eight bytes tested at once, since most of a text needs
@@ -99,32 +103,52 @@ QString placeOf(const QByteArray& bytes, qsizetype offset)
     return QStringLiteral("line %1, column %2").arg(line).arg(column);
 }
 
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// 64 hex digits, in either case.
 bool isHexSha256(const QString& text)
 {
     if (text.size() != 64)
         return false;
     for (const QChar c : text) {
-        if (!(c.isDigit() || (c >= u'a' && c <= u'f')))
+        const QChar lower = QChar(c.unicode() | 0x20);
+        if (!(isAsciiDigit(c) || (lower >= u'a' && lower <= u'f')))
             return false;
     }
     return true;
 }
 
-// A section ID: a decimal string, as the program writes it, or a whole JSON
-// number, as another tool may.
+// A section ID: a decimal string as the program writes it (ASCII digits,
+// a minus sign for a negative ID, no leading zero, no blank, in range).
 std::optional<qint64> idOf(const QJsonValue& value)
 {
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 id = value.toString().toLongLong(&ok, 10);
-        return ok ? std::optional(id) : std::nullopt;
-    }
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (number == double(qint64(number)))
-            return qint64(number);
-    }
-    return std::nullopt;
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString();
+    const qsizetype digits = text.startsWith(u'-') ? 1 : 0;
+    if (text.size() == digits || (text[digits] == u'0' && text.size() > digits + 1) ||
+        text == QLatin1String("-0") ||
+        !std::all_of(text.begin() + digits, text.end(), isAsciiDigit))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok, 10);
+    return ok ? std::optional(id) : std::nullopt;
+}
+
+// A JSON number that is a whole number no reader rounds (below 2^53 in
+// size), as a count or a page is written.
+std::optional<qint64> wholeNumberOf(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    constexpr double Exact = 9007199254740992.0; // 2^53
+    const double number = value.toDouble();
+    if (!(number > -Exact && number < Exact) || number != std::trunc(number))
+        return std::nullopt;
+    return qint64(number);
 }
 
 std::optional<BookIdentity> identityOf(const QJsonValue& value, QString* problem)
@@ -133,23 +157,66 @@ std::optional<BookIdentity> identityOf(const QJsonValue& value, QString* problem
         return std::nullopt;
     const QJsonObject book = value.toObject();
     const QString sha = book.value(QLatin1String("bodies_sha256")).toString();
-    const QJsonValue sections = book.value(QLatin1String("sections"));
-    if (!value.isObject() || !sections.isDouble() || !isHexSha256(sha)) {
+    const std::optional<qint64> sections = wholeNumberOf(book.value(QLatin1String("sections")));
+    if (!value.isObject() || !sections || *sections < 0 || !isHexSha256(sha)) {
         *problem = QStringLiteral("\"book\" is not a section count and a fingerprint");
         return std::nullopt;
     }
-    return BookIdentity{qint64(sections.toDouble()), sha.toLatin1()};
+    return BookIdentity{*sections, sha.toLower().toLatin1()};
+}
+
+// Whether the text holds half of a surrogate pair alone, which no UTF-8
+// byte sequence stands for: written out, it would become another text.
+bool hasLoneSurrogate(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// What a JSON text that is not an object holds, by its first character.
+QString kindOfJson(const QByteArray& bytes)
+{
+    const QByteArray start = bytes.trimmed().left(1);
+    if (start == "[")
+        return QStringLiteral("a list");
+    if (start == "n")
+        return QStringLiteral("null");
+    if (start == "t" || start == "f")
+        return QStringLiteral("true or false");
+    if (start == "\"")
+        return QStringLiteral("a text");
+    if (start == "-" || (!start.isEmpty() && start[0] >= '0' && start[0] <= '9'))
+        return QStringLiteral("a number");
+    return {};
+}
+
+// How a JSON value reads in a message: its text or number, or its kind.
+QString describe(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::String: return QStringLiteral("the text \"%1\"").arg(value.toString());
+    case QJsonValue::Double:
+        return QStringLiteral("the number %1")
+            .arg(QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array: return QStringLiteral("a list");
+    case QJsonValue::Object: return QStringLiteral("an object");
+    case QJsonValue::Undefined: break;
+    }
+    return QStringLiteral("missing");
 }
 
 } // namespace
 
 QString openingOf(const QString& body)
 {
-    QString opening = body.left(OpeningLength);
-    // A character outside the Basic Multilingual Plane is not cut in two.
-    if (opening.size() == OpeningLength && opening.back().isHighSurrogate())
-        opening.chop(1);
-    return opening;
+    return body.left(characterCut(body, OpeningLength));
 }
 
 QByteArray sha256Hex(QByteArrayView utf8)
@@ -189,10 +256,14 @@ QByteArray notesFileBytes(const NotesFile& file)
     std::string out;
     qsizetype size = 256;
     for (const NoteEntry& entry : file.notes)
-        size += 2 * (entry.note.size() + entry.opening.size()) + 200;
+        size +=
+            2 * (entry.note.size() + entry.opening.size() + (entry.body ? entry.body->size() : 0)) +
+            200;
     out.reserve(std::size_t(size));
 
-    out.append("{\n  \"format\": \"velmarin-notes\",\n  \"version\": 1,\n  \"written\": ");
+    out.append("{\n  \"format\": \"velmarin-notes\",\n  \"version\": ");
+    out.append(std::to_string(NotesFileVersion));
+    out.append(",\n  \"written\": ");
     appendString(out, file.written.toUTC().toString(Qt::ISODate));
     out.append(",\n  \"book\": ");
     if (file.book) {
@@ -221,6 +292,10 @@ QByteArray notesFileBytes(const NotesFile& file)
             appendString(out, QByteArrayView(*entry.bodySha256));
         else
             out.append("null");
+        if (entry.body) {
+            out.append(", \"body\": ");
+            appendString(out, *entry.body);
+        }
         if (!entry.reason.isEmpty()) {
             out.append(", \"reason\": ");
             appendString(out, entry.reason);
@@ -240,6 +315,11 @@ bool parseNotesFile(const QByteArray& bytes, NotesFile* file, QString* error)
             *error = why;
         return false;
     };
+    // A JSON text that is not an object is no notes file, whether or not
+    // the JSON reader takes it.
+    if (const QString kind = kindOfJson(bytes); !kind.isEmpty())
+        return refuse(
+            QStringLiteral("This is not a notes file: it holds %1, not a JSON object.").arg(kind));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
@@ -249,11 +329,19 @@ bool parseNotesFile(const QByteArray& bytes, NotesFile* file, QString* error)
     if (!document.isObject() || top.value(QLatin1String("format")).toString() != Format)
         return refuse(QStringLiteral(
             "This is not a notes file: \"format\" is not \"velmarin-notes\"."));
-    const QJsonValue version = top.value(QLatin1String("version"));
-    if (!version.isDouble() || version.toDouble() != Version)
-        return refuse(QStringLiteral("This notes file is of version %1; Velmarin reads version 1.")
-                          .arg(version.isDouble() ? QString::number(version.toDouble())
-                                                  : QStringLiteral("(none)")));
+    const QJsonValue versionValue = top.value(QLatin1String("version"));
+    const std::optional<qint64> version = wholeNumberOf(versionValue);
+    if (versionValue.isUndefined())
+        return refuse(QStringLiteral("This notes file cannot be read: it has no \"version\"."));
+    if (!version)
+        return refuse(QStringLiteral("This notes file cannot be read: its \"version\" is %1, not a "
+                                     "whole number.")
+                          .arg(describe(versionValue)));
+    if (*version != 1 && *version != NotesFileVersion)
+        return refuse(
+            QStringLiteral("This notes file is of version %1; Velmarin reads versions 1 and %2.")
+                .arg(*version)
+                .arg(NotesFileVersion));
     QString problem;
     NotesFile read;
     read.written = QDateTime::fromString(top.value(QLatin1String("written")).toString(),
@@ -277,20 +365,34 @@ bool parseNotesFile(const QByteArray& bytes, NotesFile* file, QString* error)
         const QJsonObject object = list.at(i).toObject();
         if (!list.at(i).isObject())
             return refuseEntry(QStringLiteral("is not an object"));
-        const std::optional<qint64> id = idOf(object.value(QLatin1String("id")));
+        const QJsonValue idValue = object.value(QLatin1String("id"));
+        const std::optional<qint64> id = idOf(idValue);
         if (!id)
-            return refuseEntry(QStringLiteral("has no \"id\" that is a whole number"));
+            return refuseEntry(idValue.isUndefined()
+                                   ? QStringLiteral("has no \"id\"")
+                                   : QStringLiteral("has an \"id\" that is %1, not a section ID "
+                                                    "written as a decimal string such as \"105\"")
+                                         .arg(describe(idValue)));
         const QJsonValue note = object.value(QLatin1String("note"));
         if (!note.isString())
             return refuseEntry(QStringLiteral("has no \"note\" text"));
         NoteEntry entry;
         entry.id = *id;
         entry.note = note.toString();
+        if (hasLoneSurrogate(entry.note))
+            return refuseEntry(QStringLiteral("has a \"note\" holding half of a surrogate pair "
+                                              "(\\ud800 to \\udfff alone), which is not text"));
+        // A page is a whole number, or the text a book holds where its page
+        // is no number ("iv").
         const QJsonValue page = object.value(QLatin1String("page"));
-        if (page.isDouble())
-            entry.page = qint64(page.toDouble());
+        if (const std::optional<qint64> number = wholeNumberOf(page))
+            entry.page = *number;
         else if (page.isString())
             entry.page = page.toString();
+        else if (!page.isNull() && !page.isUndefined())
+            return refuseEntry(QStringLiteral("has a \"page\" that is %1, not a whole number, a "
+                                              "text or null")
+                                   .arg(describe(page)));
         const QJsonValue part = object.value(QLatin1String("part"));
         if (part.isString())
             entry.part = part.toString();
@@ -298,13 +400,19 @@ bool parseNotesFile(const QByteArray& bytes, NotesFile* file, QString* error)
         entry.reason = object.value(QLatin1String("reason")).toString();
         const QJsonValue sha = object.value(QLatin1String("body_sha256"));
         if (sha.isString()) {
-            const QString hex = sha.toString().toLower();
-            if (!isHexSha256(hex))
+            if (!isHexSha256(sha.toString()))
                 return refuseEntry(QStringLiteral("has a \"body_sha256\" that is not 64 hex digits"));
-            entry.bodySha256 = hex.toLatin1();
+            entry.bodySha256 = sha.toString().toLower().toLatin1();
         } else if (!sha.isNull() && !sha.isUndefined()) {
             return refuseEntry(QStringLiteral("has a \"body_sha256\" that is not text"));
         }
+        // Version 1 carries no body; another tool's field of that name in
+        // such a file is not read.
+        const QJsonValue body = object.value(QLatin1String("body"));
+        if (*version >= 2 && body.isString())
+            entry.body = body.toString();
+        else if (*version >= 2 && !body.isNull() && !body.isUndefined())
+            return refuseEntry(QStringLiteral("has a \"body\" that is not text"));
         read.notes.push_back(std::move(entry));
     }
     *file = std::move(read);

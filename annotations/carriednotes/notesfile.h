@@ -26,6 +26,9 @@ struct NoteEntry {
     QVariant page; // integer, or null
     QVariant part; // text, or null
     QString opening;
+    // The section's whole text, as a file of version 2 carries it; nothing
+    // for a NULL body, or when the file does not carry it.
+    std::optional<QString> body;
     // Lowercase hex SHA-256 of the body's UTF-8 bytes; nothing for a NULL
     // body, or when the file does not say.
     std::optional<QByteArray> bodySha256;
@@ -42,10 +45,15 @@ struct NotesFile {
     std::vector<NoteEntry> notes;     // in book order
 };
 
-// How long the opening of a section in a notes file is, in characters.
+// The version of the notes file the program writes; it reads this one and
+// version 1, which carries no `body`.
+constexpr int NotesFileVersion = 2;
+
+// How long the opening of a section in a notes file is, in UTF-16 units.
 constexpr int OpeningLength = 80;
 
-// The section's first OpeningLength characters.
+// The section's first OpeningLength units, cut at a character as the reader
+// sees it.
 QString openingOf(const QString& body);
 // Lowercase hex SHA-256 of UTF-8 bytes.
 QByteArray sha256Hex(QByteArrayView utf8);
@@ -74,9 +82,10 @@ constexpr qint64 MostNotesFileBytes = 256'000'000;
 // The UTF-8 JSON text of a notes file.
 QByteArray notesFileBytes(const NotesFile& file);
 
-// Reads a notes file. A text that is not this format, another version,
-// malformed JSON or an entry without "id" or "note" is refused as a whole:
-// false, with `error` naming the place.
+// Reads a notes file of version 1 or 2. A text that is not this format,
+// another version, malformed JSON, or an entry without an "id" that is a
+// decimal string or without a "note" that is text (a lone surrogate is no
+// text) is refused as a whole: false, with `error` naming the place.
 bool parseNotesFile(const QByteArray& bytes, NotesFile* file, QString* error);
 
 } // namespace annotations

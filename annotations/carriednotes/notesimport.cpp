@@ -2,6 +2,7 @@
 
 #include "annotations/carriednotes/notematcher.h"
 #include "annotations/carriednotes/notesources.h"
+#include "annotations/carriednotes/notplacedfiles.h"
 #include "platform/files/privatefiles.h"
 
 #include "platform/files/filekind.h"
@@ -71,14 +72,19 @@ bool importNotes(const QString& sourcePath, platform::BookFile& book, const QStr
     }
     target.lookUpBodiesOf(incoming.notes);
     const Placing placing = placeNotes(incoming.notes, target);
-    book.endReading();
 
     ImportReport done;
     done.sourcePath = sourcePath;
     for (std::size_t k = 0; k < placing.placements.size(); ++k) {
         switch (placing.placements[k].outcome) {
         case Outcome::Placed: ++done.placed; break;
-        case Outcome::PlacedTextChanged: ++done.textChanged; break;
+        case Outcome::PlacedTextChanged: {
+            ++done.textChanged;
+            const qint64 id = target.id(*placing.placements[k].target);
+            const QString placedBody = QString::fromUtf8(book.body(id).value_or(QByteArray()));
+            done.changed.push_back({incoming.notes[k].entry, id, openingOf(placedBody)});
+            break;
+        }
         case Outcome::AlreadyThere: ++done.alreadyThere; break;
         case Outcome::Conflict:
         case Outcome::NotPlaced: {
@@ -86,20 +92,24 @@ bool importNotes(const QString& sourcePath, platform::BookFile& book, const QStr
             ++(conflict ? done.conflicts : done.notPlaced);
             NoteEntry missed = incoming.notes[k].entry;
             missed.reason = missedReason(conflict);
+            if (incoming.notes[k].body)
+                missed.body = QString::fromUtf8(*incoming.notes[k].body);
             done.missed.push_back(std::move(missed));
             break;
         }
         }
     }
+    book.endReading();
 
     // The notes not placed are kept first, so that none is ever dropped:
     // without that file nothing is stored.
+    KeptNotPlaced kept;
     const auto keepMissed = [&] {
-        NotesFile kept{QDateTime::currentDateTimeUtc(), incoming.book, done.missed};
-        if (done.missedPath.isEmpty())
-            done.missedPath = platform::timestampedPath(backupsFolder, QStringLiteral("not-placed"), kept.written);
-        return platform::makeBackupsFolder(backupsFolder, &reason) &&
-               platform::writePrivateFile(done.missedPath, notesFileBytes(kept), &reason);
+        if (!keepNotPlaced({QDateTime::currentDateTimeUtc(), incoming.book, done.missed},
+                           backupsFolder, &kept, &reason))
+            return false;
+        done.missedPath = kept.path;
+        return true;
     };
     if (!done.missed.empty() && !keepMissed()) {
         if (error)
@@ -122,8 +132,8 @@ bool importNotes(const QString& sourcePath, platform::BookFile& book, const QStr
     }
     std::vector<platform::NoteChange> heldOther;
     if (!store(writes, &heldOther, &reason)) {
-        if (!done.missedPath.isEmpty())
-            QFile::remove(done.missedPath);
+        if (kept.written)
+            QFile::remove(kept.path);
         if (error)
             *error = QStringLiteral("Nothing was imported; the book is as it was. %1").arg(reason);
         return false;
@@ -131,7 +141,12 @@ bool importNotes(const QString& sourcePath, platform::BookFile& book, const QStr
     if (!heldOther.empty()) {
         for (const platform::NoteChange& other : heldOther) {
             const std::size_t k = noteOfWrite.value(other.id);
-            --(placing.placements[k].outcome == Outcome::Placed ? done.placed : done.textChanged);
+            if (placing.placements[k].outcome == Outcome::Placed) {
+                --done.placed;
+            } else {
+                --done.textChanged;
+                std::erase_if(done.changed, [&](const ChangedPlacement& c) { return c.placedId == other.id; });
+            }
             if (platform::sameNote(other.seen, other.note)) {
                 ++done.alreadyThere;
                 continue;
@@ -139,6 +154,8 @@ bool importNotes(const QString& sourcePath, platform::BookFile& book, const QStr
             ++done.conflicts;
             NoteEntry missed = incoming.notes[k].entry;
             missed.reason = missedReason(true);
+            if (incoming.notes[k].body)
+                missed.body = QString::fromUtf8(*incoming.notes[k].body);
             done.missed.push_back(std::move(missed));
         }
         std::sort(done.missed.begin(), done.missed.end(),
@@ -152,6 +169,10 @@ bool importNotes(const QString& sourcePath, platform::BookFile& book, const QStr
             return false;
         }
     }
+    // Only now is the new file sure to stay, so only now may it stand in
+    // for older ones.
+    if (kept.written)
+        rotateNotPlaced(backupsFolder, QDateTime::currentDateTimeUtc());
     *report = std::move(done);
     return true;
 }

@@ -1,8 +1,10 @@
 #include "annotations/carriednotes/notesources.h"
 
+#include "annotations/carriednotes/importsummary.h"
 #include "platform/book/bookdatabase.h"
 #include "platform/book/bookfile.h"
 #include "platform/files/filekind.h"
+#include "platform/book/emptynote.h"
 #include "platform/jet/jetreader.h"
 
 #include <QDateTime>
@@ -15,24 +17,29 @@
 namespace annotations {
 namespace {
 
-bool holdsNote(const QVariant& note)
-{
-    return !note.isNull() && !note.toString().isEmpty();
-}
-
+// The entry of a note on a section whose body is `utf8` as the book holds
+// it, carrying the whole body.
 NoteEntry entryFor(qint64 id, const QVariant& page, const QVariant& roman,
-                   const std::optional<QString>& body, const QString& note)
+                   const std::optional<QByteArrayView>& utf8, const QString& note)
 {
     NoteEntry entry;
     entry.id = id;
     entry.page = page.isNull() ? QVariant() : page;
     entry.part = roman.isNull() ? QVariant() : QVariant(roman.toString());
-    if (body) {
-        entry.opening = openingOf(*body);
-        entry.bodySha256 = sha256Hex(body->toUtf8());
+    if (utf8) {
+        entry.body = QString::fromUtf8(*utf8);
+        entry.opening = openingOf(*entry.body);
+        entry.bodySha256 = sha256Hex(*utf8);
     }
     entry.note = note;
     return entry;
+}
+
+std::optional<QByteArrayView> bodyOf(const platform::BookRow& row)
+{
+    if (!row.body)
+        return std::nullopt;
+    return QByteArrayView(row.body->data(), qsizetype(row.body->size()));
 }
 
 bool fail(QString* error, const QString& path, const QString& reason)
@@ -40,6 +47,22 @@ bool fail(QString* error, const QString& path, const QString& reason)
     if (error)
         *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
     return false;
+}
+
+// Why a note that is not text cannot leave the book: a notes file holds
+// text, and would carry another note in its place.
+QString notTextReason(const NoteEntry& entry, const QVariant& note)
+{
+    const QString place = missedPlace(entry);
+    return QStringLiteral(
+               "the note of section %1%2 is %3, which a notes file, holding text in UTF-8, "
+               "cannot carry exactly; no note was read. Type that note again in the book, "
+               "then try again.")
+        .arg(entry.id)
+        .arg(place.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(place))
+        .arg(note.typeId() == QMetaType::QByteArray
+                 ? QStringLiteral("a BLOB, not text")
+                 : QStringLiteral("text whose bytes are not UTF-8"));
 }
 
 bool readSqliteBook(const QString& path, IncomingNotes* incoming, QString* error)
@@ -50,19 +73,32 @@ bool readSqliteBook(const QString& path, IncomingNotes* incoming, QString* error
         return fail(error, path, openError.reason);
     QString reason;
     std::vector<std::vector<IncomingNote>> parts; // in ID order
+    std::vector<QString> notText;                 // by part: the first note that is not text
     const bool read = book.scanInParts(
         platform::BookFile::Rows::Noted,
-        [&](std::size_t count) { parts.assign(count, {}); },
+        [&](std::size_t count) {
+            parts.assign(count, {});
+            notText.assign(count, {});
+        },
         [&](std::size_t part, const platform::BookRow& row) {
-            std::optional<QString> body;
-            if (row.body)
-                body = QString::fromUtf8(row.body->data(), qsizetype(row.body->size()));
-            parts[part].push_back(
-                {entryFor(row.id, row.page, row.roman, body, row.note.toString()), body});
+            if (!platform::holdsReadersWords(row.note))
+                return;
+            const std::optional<QByteArrayView> utf8 = bodyOf(row);
+            IncomingNote note{entryFor(row.id, row.page, row.roman, utf8, row.note.toString()),
+                              utf8 ? std::optional(utf8->toByteArray()) : std::nullopt};
+            if (!row.noteIsText && notText[part].isEmpty())
+                notText[part] = notTextReason(note.entry, row.note);
+            // The body goes with the note, for placing, not in its entry too.
+            note.entry.body.reset();
+            parts[part].push_back(std::move(note));
         },
         &reason);
     if (!read)
         return fail(error, path, reason);
+    for (const QString& why : notText) {
+        if (!why.isEmpty())
+            return fail(error, path, why);
+    }
     for (std::vector<IncomingNote>& part : parts)
         std::move(part.begin(), part.end(), std::back_inserter(incoming->notes));
     return true;
@@ -75,13 +111,14 @@ bool readJetBook(const QString& path, IncomingNotes* incoming, QString* error)
         return fail(error, path, reader.reason());
     platform::Section row;
     while (reader.next(row)) {
-        if (!holdsNote(row.note))
+        if (!platform::holdsReadersWords(row.note))
             continue;
-        std::optional<QString> body;
+        std::optional<QByteArray> utf8;
         if (!row.body.isNull())
-            body = row.body.toString();
-        incoming->notes.push_back(
-            {entryFor(row.id, row.page, row.roman, body, row.note.toString()), body});
+            utf8 = row.body.toString().toUtf8();
+        IncomingNote note{entryFor(row.id, row.page, row.roman, utf8, row.note.toString()), utf8};
+        note.entry.body.reset();
+        incoming->notes.push_back(std::move(note));
     }
     if (reader.failed() || !reader.checkComplete())
         return fail(error, path, reader.reason());
@@ -104,22 +141,23 @@ bool readBookNotes(const QString& bookPath, NotesFile* notes, QString* error)
     BookIdentityBuilder identity;
     NotesFile read;
     QString reason;
+    QString notText;
     const bool scanned = book.scan(platform::BookFile::Rows::All, [&](const platform::BookRow& row) {
         std::optional<QByteArray> sha;
         if (row.body)
             sha = sha256Hex(QByteArrayView(row.body->data(), qsizetype(row.body->size())));
         identity.add(sha);
-        if (!holdsNote(row.note))
+        if (!platform::holdsReadersWords(row.note))
             return;
-        NoteEntry entry = entryFor(row.id, row.page, row.roman, std::nullopt, row.note.toString());
-        if (row.body)
-            entry.opening = openingOf(QString::fromUtf8(
-                row.body->data(), qsizetype(std::min<std::size_t>(row.body->size(), 4 * OpeningLength))));
-        entry.bodySha256 = sha;
+        NoteEntry entry = entryFor(row.id, row.page, row.roman, bodyOf(row), row.note.toString());
+        if (!row.noteIsText && notText.isEmpty())
+            notText = notTextReason(entry, row.note);
         read.notes.push_back(std::move(entry));
     }, &reason);
     if (!scanned)
         return fail(error, bookPath, reason);
+    if (!notText.isEmpty())
+        return fail(error, bookPath, notText);
     read.book = identity.result();
     read.written = QDateTime::currentDateTimeUtc();
     *notes = std::move(read);
@@ -135,7 +173,7 @@ NotesFile openBookNotes(platform::BookDatabase& book,
     notes.written = QDateTime::currentDateTimeUtc();
     const platform::BookIndex& index = book.index();
     for (const auto& [at, note] : index.notes()) {
-        if (holdsNote(note))
+        if (platform::holdsReadersWords(note))
             notes.notes.push_back(openBookEntry(book, at, note.toString()));
     }
     return notes;
@@ -145,8 +183,9 @@ NoteEntry openBookEntry(const platform::BookDatabase& book, std::size_t index, c
 {
     const platform::BookIndex& sections = book.readIndex();
     const QVariant body = book.body(index);
+    const QByteArray utf8 = body.toString().toUtf8();
     return entryFor(sections.id(index), sections.page(index), sections.roman(index),
-                    body.isNull() ? std::nullopt : std::optional(body.toString()), note);
+                    body.isNull() ? std::nullopt : std::optional(QByteArrayView(utf8)), note);
 }
 
 namespace {
@@ -198,8 +237,16 @@ bool readIncomingNotes(const QString& path, IncomingNotes* incoming, QString* er
         if (!parseNotesFile(bytes, &notes, &reason))
             return fail(error, path, reason);
         read.book = notes.book;
-        for (NoteEntry& entry : notes.notes)
-            read.notes.push_back({std::move(entry), std::nullopt});
+        for (NoteEntry& entry : notes.notes) {
+            // The program's empty note, which older files may hold, is no note.
+            if (!platform::holdsReadersWords(entry.note))
+                continue;
+            std::optional<QByteArray> body;
+            if (entry.body)
+                body = entry.body->toUtf8();
+            entry.body.reset();
+            read.notes.push_back({std::move(entry), std::move(body)});
+        }
     }
     *incoming = std::move(read);
     return true;

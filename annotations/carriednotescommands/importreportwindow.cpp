@@ -14,15 +14,42 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace annotations {
 namespace {
 
+// A count the reader reaches with Tab, so that a screen reader reads it.
 QLabel* countLabel(QWidget* parent, const QString& name, const QString& what, int count)
 {
     auto* label = new QLabel(QStringLiteral("%1: %2").arg(what).arg(count), parent);
     label->setObjectName(name);
     label->setAccessibleName(label->text());
+    label->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    label->setFocusPolicy(Qt::StrongFocus);
     return label;
+}
+
+// A list of notes, one row each, its columns as wide as their texts ask
+// and the last one stretched to the window's edge.
+QTreeWidget* noteList(QWidget* parent, const QString& name, const QStringList& columns)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels(columns);
+    list->header()->setSectionResizeMode(QHeaderView::Interactive);
+    list->header()->setStretchLastSection(true);
+    return list;
+}
+
+// Columns fitted to their texts, none wider than `widest` pixels.
+void fitColumns(QTreeWidget* list, int widest)
+{
+    for (int column = 0; column + 1 < list->columnCount(); ++column) {
+        list->resizeColumnToContents(column);
+        list->setColumnWidth(column, std::min(list->columnWidth(column), widest));
+    }
 }
 
 } // namespace
@@ -54,21 +81,41 @@ ImportReportWindow::ImportReportWindow(const ImportReport& report, QWidget* main
     layout->addWidget(
         countLabel(this, QStringLiteral("lblNotPlaced"), tr("Not placed"), report.notPlaced));
 
+    if (!report.changed.empty()) {
+        auto* listLabel =
+            new QLabel(tr("Notes placed where the text &changed (check each):"), this);
+        auto* list =
+            noteList(this, QStringLiteral("lstTextChanged"),
+                     {tr("Part"), tr("Page"), tr("Note"), tr("Opening before"), tr("Opening now")});
+        for (const ChangedPlacement& changed : report.changed) {
+            const NoteEntry& entry = changed.entry;
+            auto* item = new QTreeWidgetItem(
+                list, {entry.part.toString(), entry.page.toString(), entry.note.simplified(),
+                       entry.opening.simplified(), changed.placedOpening.simplified()});
+            item->setToolTip(2, entry.note);
+            item->setToolTip(3, entry.opening);
+            item->setToolTip(4, changed.placedOpening);
+        }
+        fitColumns(list, 320);
+        platform::nameAfterLabel(listLabel, list);
+        layout->addWidget(listLabel);
+        layout->addWidget(list, 1);
+    }
+
     if (!report.missed.empty()) {
         auto* listLabel = new QLabel(tr("&Notes not placed:"), this);
-        auto* list = new QTreeWidget(this);
-        list->setObjectName(QStringLiteral("lstNotPlaced"));
-        list->setRootIsDecorated(false);
-        list->setHeaderLabels({tr("Part"), tr("Page"), tr("Opening"), tr("Note"), tr("Reason")});
+        // The reason first after the place, so that it is never the column
+        // cut off at the window's edge.
+        auto* list = noteList(this, QStringLiteral("lstNotPlaced"),
+                              {tr("Part"), tr("Page"), tr("Reason"), tr("Opening"), tr("Note")});
         for (const NoteEntry& missed : report.missed) {
-            auto* item = new QTreeWidgetItem(
-                list, {missed.part.toString(), missed.page.toString(),
-                       missed.opening.simplified(), missed.note.simplified(), missed.reason});
-            item->setToolTip(3, missed.note);
+            auto* item = new QTreeWidgetItem(list, {missed.part.toString(), missed.page.toString(),
+                                                    missed.reason, missed.opening.simplified(),
+                                                    missed.note.simplified()});
+            item->setToolTip(3, missed.opening);
+            item->setToolTip(4, missed.note);
         }
-        list->header()->setSectionResizeMode(QHeaderView::Interactive);
-        list->setColumnWidth(2, 260);
-        list->setColumnWidth(3, 160);
+        fitColumns(list, 320);
         platform::nameAfterLabel(listLabel, list);
         layout->addWidget(listLabel);
         layout->addWidget(list, 1);
@@ -88,7 +135,8 @@ ImportReportWindow::ImportReportWindow(const ImportReport& report, QWidget* main
     platform::setAccessibleCaption(close, close->text());
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(close, 0, Qt::AlignRight);
-    resize(report.missed.empty() ? QSize(420, 200) : QSize(760, 420));
+    const bool lists = !report.missed.empty() || !report.changed.empty();
+    resize(lists ? QSize(980, 520) : QSize(440, 220));
     platform::setUpDesignedWindow(this);
 }
 

@@ -6,6 +6,7 @@
 #include "annotations/carriednotes/notesimport.h"
 #include "annotations/carriednotes/notesources.h"
 #include "platform/files/privatefiles.h"
+#include "annotations/carriednotes/importsummary.h"
 
 #include "core/messages.h"
 #include "output/savetextfile.h"
@@ -66,10 +67,16 @@ void NotesCommands::exportAllNotes()
     platform::SaveFileRequest request{ExportTitle, platform::homeFolder(), ExportFilter};
     request.proposedName = defaultExportName(platform.desktop().today());
     request.addsExtension = true;
-    output::saveFileWith(platform, &m_context.window, request,
-                         [&notes](const QString& path, QString* why) {
-                             return writeNotesExport(path, notes, why);
-                         });
+    const std::optional<QString> written =
+        output::saveFileWith(platform, &m_context.window, request,
+                             [&notes](const QString& path, QString* why) {
+                                 return writeNotesExport(path, notes, why);
+                             });
+    // The reader is told what was written and where, as on the command line.
+    if (written)
+        showMessage(platform.messageBox(), &m_context.window,
+                    exportSummary(int(notes.notes.size()), records->database()->fileName(), *written),
+                    platform::MessageIcon::Information);
 }
 
 void NotesCommands::importNotes()

@@ -6,6 +6,7 @@
 
 #include "core/messages.h"
 #include "platform/book/bookdatabase.h"
+#include "platform/book/emptynote.h"
 #include "platform/book/recordset.h"
 #include "platform/desktop/platform.h"
 #include "reading/datacontrol.h"
@@ -22,8 +23,7 @@ constexpr int BookReadPollMs = 200;
 bool holdsNotes(const platform::BookIndex& index)
 {
     for (std::size_t i = 0; i < index.size(); ++i) {
-        const QVariant& note = index.note(i);
-        if (!note.isNull() && !note.toString().isEmpty())
+        if (platform::holdsReadersWords(index.note(i)))
             return true;
     }
     return false;

@@ -56,8 +56,7 @@ int exportNotesInTerminal(const QString& file, const QString& bookPath, QTextStr
             << Qt::endl;
         return Failed;
     }
-    out << "Wrote " << notesCount(int(notes.notes.size())) << " of " << native(bookPath) << " to "
-        << native(file) << ".\n";
+    out << exportSummary(int(notes.notes.size()), bookPath, file) << "\n";
     return Done;
 }
 
@@ -79,6 +78,8 @@ int importNotesInTerminal(const QString& file, const QString& bookPath,
         return Failed;
     }
     out << importSummary(report, bookPath) << "\n";
+    for (const ChangedPlacement& changed : report.changed)
+        out << changedLine(changed) << "\n";
     for (const NoteEntry& missed : report.missed)
         out << missedLine(missed) << "\n";
     if (!report.missedPath.isEmpty())

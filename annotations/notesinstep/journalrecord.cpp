@@ -2,7 +2,7 @@
 #include "annotations/notesinstep/journalrecord.h"
 
 #include "annotations/carriednotes/notesfile.h"
-#include "platform/book/notechange.h"
+#include "platform/book/emptynote.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,7 +39,7 @@ bool isVersion(const QString& text)
 
 bool isEmptyNote(const QString& note)
 {
-    return platform::isEmptyNote(note);
+    return !platform::holdsReadersWords(note);
 }
 
 QByteArray versionOf(const std::optional<QString>& note)

@@ -43,9 +43,11 @@ bool placeSections(platform::BookFile& book, const std::map<QString, const Recor
         if (!section.bodySha256.isEmpty())
             note.entry.bodySha256 = section.bodySha256;
         note.entry.note = QStringLiteral("x"); // placing asks for a note; which one is no matter
-        note.body = section.body;
-        if (section.body)
+        if (section.body) {
+            note.body = section.body->toUtf8();
+            note.entry.body = section.body;
             note.entry.opening = openingOf(*section.body);
+        }
         others.push_back(std::move(note));
         otherKeys.push_back(keys[k]);
     }

@@ -3,6 +3,7 @@
 #include "reading/readingcontext.h"
 
 #include "platform/files/noterecoveryfile.h"
+#include "platform/book/emptynote.h"
 #include "platform/book/recordset.h"
 
 #include <QObject>
@@ -48,7 +49,7 @@ public:
     ~NoteBox() override;
 
     static inline const QString DesignText = QStringLiteral("Enter Your Note Here\r\n");
-    static inline const QString EmptyNote = QStringLiteral(" ");
+    static inline const QString EmptyNote = platform::EmptyNote;
     static inline const QString StoreFailedMessage =
         QStringLiteral("Your note could not be stored in the book.");
 

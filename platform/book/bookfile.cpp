@@ -1,6 +1,8 @@
 #include "bookfile.h"
 
+#include "emptynote.h"
 #include "readthresholds.h"
+#include "utf8.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,7 +37,9 @@ bool readRows(SqliteStatement& rows, const std::function<void(const BookRow&)>& 
         }
         last = id;
         ++read;
-        row({id, rows.utf8(1), rows.value(2), rows.value(3), rows.value(4)});
+        const bool noteIsText =
+            rows.isNull(2) || (rows.isText(2) && isWellFormedUtf8(*rows.utf8(2)));
+        row({id, rows.utf8(1), rows.value(2), rows.value(3), rows.value(4), noteIsText});
     }
     return !rows.failed();
 }
@@ -152,17 +156,6 @@ QString checkBookSchema(SqliteConnection& db)
     return checkIdIsTheKey(db);
 }
 
-bool sameNote(const QVariant& a, const QVariant& b)
-{
-    return a.toString() == b.toString();
-}
-
-bool isEmptyNote(const QVariant& note)
-{
-    const QString text = note.toString();
-    return text.isEmpty() || text == QLatin1String(" ");
-}
-
 bool storeNoteChanges(SqliteConnection& db, const QString& path,
                       const std::vector<NoteChange>& changes, const KeepReplacedNote& keepReplaced,
                       std::vector<NoteChange>* heldOther, QString* error)
@@ -204,7 +197,7 @@ bool storeNoteChanges(SqliteConnection& db, const QString& path,
             const QVariant now = held.value(0);
             held.reset();
             // A note that holds nothing of anyone's is free to every writer.
-            if (!sameNote(now, change.seen) && !isEmptyNote(now)) {
+            if (!sameNote(now, change.seen) && holdsReadersWords(now)) {
                 if (heldOther)
                     heldOther->push_back({change.id, change.note, now});
                 if (sameNote(now, change.note) || !keepReplaced)

@@ -25,8 +25,8 @@ QString checkBookSchema(SqliteConnection& db);
 
 // Stores the changes in one transaction that takes the write lock before
 // it reads a note, each compared with what its section holds then. One
-// whose section holds what its writer saw, or an empty note (isEmptyNote),
-// is stored. One whose section holds anything else was met by another
+// whose section holds what its writer saw, or no words of the reader's
+// (holdsReadersWords), is stored. One whose section holds anything else was met by another
 // writer: it is listed in `heldOther` (when given) with `seen` set to what
 // the section holds, and is left as it is when that is its own note
 // already; otherwise the other writer's note stays, unless `keepReplaced`
@@ -47,6 +47,9 @@ struct BookRow {
     QVariant note;
     QVariant page;
     QVariant roman;
+    // False when `note` is only a likeness of what the book holds: a BLOB,
+    // or text whose bytes are not well-formed UTF-8.
+    bool noteIsText = true;
 };
 
 // A book file read on a connection of its own, apart from the index of an

@@ -21,11 +21,6 @@ struct NoteChange {
 // holds a word.
 bool sameNote(const QVariant& a, const QVariant& b);
 
-// Whether a note holds nothing of the reader's: NULL, the empty text, or
-// the program's empty note, a single blank (what the note box stores when
-// it is left empty).
-bool isEmptyNote(const QVariant& note);
-
 // Keeps aside another writer's note (`replaced.seen`) that the reader's own
 // (`replaced.note`) is about to replace; false, with `error`, when it could
 // not be kept, and the note is then not replaced.

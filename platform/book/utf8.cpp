@@ -47,6 +47,18 @@ int decodeUtf8(const unsigned char* in, std::size_t available, int& length)
     return code;
 }
 
+bool isWellFormedUtf8(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t at = 0; at < text.size();) {
+        int length = 1;
+        if (bytes[at] >= 0x80 && decodeUtf8(bytes + at, text.size() - at, length) < 0)
+            return false;
+        at += std::size_t(length);
+    }
+    return true;
+}
+
 unsigned char* writeUtf8(unsigned char* out, char32_t code)
 {
     if (code < 0x80) {

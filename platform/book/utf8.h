@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace platform {
 
@@ -12,6 +13,9 @@ namespace platform {
 // a stray continuation byte, an overlong form, a surrogate, a code point
 // past U+10FFFF or a sequence cut short.
 int decodeUtf8(const unsigned char* in, std::size_t available, int& length);
+
+// Whether every sequence of the text is well formed.
+bool isWellFormedUtf8(std::string_view text);
 
 // Writes `code` in UTF-8 at `out` (up to four bytes); the byte after it.
 unsigned char* writeUtf8(unsigned char* out, char32_t code);

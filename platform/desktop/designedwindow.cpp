@@ -1,8 +1,12 @@
 #include "designedwindow.h"
 
+#include "twips.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
@@ -34,6 +38,15 @@ protected:
         return true;
     }
 };
+
+// Whether the widget is a menu bar or a menu, or stands in one.
+bool inMenus(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (qobject_cast<const QMenuBar*>(widget) || qobject_cast<const QMenu*>(widget))
+            return true;
+    return false;
+}
 
 bool takesTab(const QWidget* widget)
 {
@@ -83,7 +96,14 @@ void collectTabStops(QWidget* container, std::vector<QWidget*>& stops)
 
 QFont designFont()
 {
-    return QFont(QStringLiteral("Arial"), 8);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(scaledPointSize(DesignPointSize));
+    return font;
+}
+
+qreal scaledPointSize(qreal points)
+{
+    return points * windowScale();
 }
 
 void orderTabsByPlace(QWidget* window)
@@ -96,14 +116,22 @@ void orderTabsByPlace(QWidget* window)
 
 void setUpDesignedWindow(QWidget* window)
 {
-    if (!window->testAttribute(Qt::WA_SetFont))
+    // A window with a menu bar keeps the desktop's font itself, for the
+    // menu bar to take; its controls take the design font all the same.
+    const bool hasMenuBar = window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window->testAttribute(Qt::WA_SetFont) && !hasMenuBar)
         window->setFont(designFont());
+    const bool windowHasFont = window->testAttribute(Qt::WA_SetFont);
     // Each control holds the font as its own too: a theme gives fonts by
     // class (push buttons, labels, frames), and those come before a font
     // the control only inherits. A control that chose its own keeps it.
-    for (QWidget* control : window->findChildren<QWidget*>())
-        if (!control->testAttribute(Qt::WA_SetFont))
-            control->setFont(control->parentWidget()->font());
+    // (Parents come before their children here.)
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (control->testAttribute(Qt::WA_SetFont) || inMenus(control))
+            continue;
+        QWidget* parent = control->parentWidget();
+        control->setFont(parent == window && !windowHasFont ? designFont() : parent->font());
+    }
     orderTabsByPlace(window);
     auto* enter = new EnterPressesButton(window);
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>())

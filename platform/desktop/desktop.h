@@ -21,6 +21,10 @@ public:
     virtual int screenWidthTwips() const = 0;
     virtual int screenHeightTwips() const = 0;
     virtual QPoint screenOriginTwips() const = 0;
+    // Whether a window may choose where on the screen it stands: so under
+    // X11; not under Wayland, where the compositor places every window and
+    // keeps from the program where it did, and where the panels are.
+    virtual bool placesWindows() const = 0;
     // The hourglass (true) or the normal pointer (false), for the whole
     // program.
     virtual void setBusyPointer(bool busy) = 0;

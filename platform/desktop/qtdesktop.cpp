@@ -96,6 +96,11 @@ QPoint QtDesktop::screenOriginTwips() const
     return {pixelsToTwipsX(usable.x()), pixelsToTwipsY(usable.y())};
 }
 
+bool QtDesktop::placesWindows() const
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void QtDesktop::setBusyPointer(bool busy)
 {
     // Qt keeps a stack of override cursors; the program has one pointer.

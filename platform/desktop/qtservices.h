@@ -46,6 +46,7 @@ public:
     int screenWidthTwips() const override;
     int screenHeightTwips() const override;
     QPoint screenOriginTwips() const override;
+    bool placesWindows() const override;
     // Repeated calls with the same value change nothing, so one call with
     // false always brings the normal pointer back.
     void setBusyPointer(bool busy) override;

@@ -39,6 +39,11 @@ void setHandler(void (*handler)(int))
 TerminationSignals::TerminationSignals(QObject* parent)
     : QObject(parent)
 {
+    // A write to a connection whose other end is gone (the display's, when
+    // the X server ends at a logout) fails with EPIPE instead of killing
+    // the program on the spot: it then ends as when the display goes,
+    // keeping what the reader typed.
+    std::signal(SIGPIPE, SIG_IGN);
     if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
         return; // the signals keep their default action
     m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
@@ -48,6 +53,7 @@ TerminationSignals::TerminationSignals(QObject* parent)
 
 TerminationSignals::~TerminationSignals()
 {
+    std::signal(SIGPIPE, SIG_DFL);
     if (!m_notifier)
         return;
     setHandler(SIG_DFL);

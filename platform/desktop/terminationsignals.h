@@ -10,7 +10,8 @@ namespace platform {
 // terminal) into the Qt signal received() on the GUI thread, so the program
 // can end as when its window is closed. The handler itself only writes the
 // signal's number to a pipe; a socket notifier reads it in the event loop.
-// One instance at a time; the default handlers come back when it goes.
+// SIGPIPE is ignored meanwhile. One instance at a time; the default handlers
+// come back when it goes.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:

@@ -1,9 +1,12 @@
 #include "twips.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -26,23 +29,61 @@ int scale(int value, qreal numerator, qreal denominator)
     return int(std::lround(value * numerator / denominator));
 }
 
+qreal theWindowScale = 1;
+
+// Brings a fixed window that was maximised or made full screen back to its
+// size. Qt draws a maximise button on every window's own title bar under
+// Wayland, fixed or not.
+class KeepsNormalState : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        constexpr Qt::WindowStates Filling = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->windowState() & Filling)
+                window->setWindowState(window->windowState() & ~Filling);
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+qreal windowScale()
+{
+    return theWindowScale;
+}
+
+void setWindowScale(qreal scale)
+{
+    theWindowScale = scale;
+}
+
+qreal scaleToFit(QSize twips, QSize pixels)
+{
+    return std::min(pixels.width() * TwipsPerInch / (twips.width() * dpiX()),
+                    pixels.height() * TwipsPerInch / (twips.height() * dpiY()));
+}
 
 int twipsToPixelsX(int twips)
 {
-    return scale(twips, dpiX(), TwipsPerInch);
+    return scale(twips, dpiX() * theWindowScale, TwipsPerInch);
 }
 int twipsToPixelsY(int twips)
 {
-    return scale(twips, dpiY(), TwipsPerInch);
+    return scale(twips, dpiY() * theWindowScale, TwipsPerInch);
 }
 int pixelsToTwipsX(int pixels)
 {
-    return scale(pixels, TwipsPerInch, dpiX());
+    return scale(pixels, TwipsPerInch, dpiX() * theWindowScale);
 }
 int pixelsToTwipsY(int pixels)
 {
-    return scale(pixels, TwipsPerInch, dpiY());
+    return scale(pixels, TwipsPerInch, dpiY() * theWindowScale);
 }
 
 QRect twipsToPixels(const QRect& twips)
@@ -80,6 +121,8 @@ void setGeometryTwips(QWidget* widget, const QRect& twips)
 void setFixedSizeTwips(QWidget* window, const QSize& twips)
 {
     window->setFixedSize(twipsToPixels(twips));
+    static KeepsNormalState* const keeper = new KeepsNormalState(qApp);
+    window->installEventFilter(keeper);
 }
 
 } // namespace platform

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +26,12 @@ namespace {
 QString systemReason(int error)
 {
     return qt_error_string(error);
+}
+
+FileEndCalls& endCalls()
+{
+    static FileEndCalls calls{::fsync, ::close};
+    return calls;
 }
 
 // A file descriptor closed when it goes, for the paths that have already
@@ -51,7 +58,7 @@ public:
     {
         const int fd = m_fd;
         m_fd = -1;
-        return ::close(fd) == 0;
+        return endCalls().close(fd) == 0;
     }
 
 private:
@@ -85,7 +92,7 @@ bool writeAllFromStart(int fd, const QByteArray& bytes)
 bool writeWhole(int fd, const QByteArray& bytes)
 {
     return writeAllFromStart(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 &&
-           ::fsync(fd) == 0;
+           endCalls().sync(fd) == 0;
 }
 
 // The folder's own entry of a file renamed into it is synced too, so that
@@ -95,8 +102,8 @@ void syncFolder(const QByteArray& folder)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+        endCalls().sync(fd);
+        endCalls().close(fd);
     }
 }
 
@@ -225,6 +232,16 @@ QString linkedFile(const QString& path)
         file = info.symLinkTarget();
     }
     return file;
+}
+
+FileEndCallsInPlace::FileEndCallsInPlace(FileEndCalls calls)
+    : m_saved(std::exchange(endCalls(), std::move(calls)))
+{
+}
+
+FileEndCallsInPlace::~FileEndCallsInPlace()
+{
+    endCalls() = std::move(m_saved);
 }
 
 bool replaceFile(const QString& path, const QByteArray& bytes, QString* error, FileAccess access)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 // Who may read a file the program creates. An existing file always keeps
@@ -42,5 +44,27 @@ bool makePrivateFolder(const QString& path, QString* error);
 // <path>.damaged-2 and so on when that is taken, so that no earlier copy is
 // ever replaced. Empty when none is free.
 QString damagedCopyPath(const QString& path);
+
+// The calls with which replaceFile() ends its writes: the sync to disk and
+// the close, of the file written and of the folder it is renamed in. Each
+// takes a file descriptor and answers as the system call does (0, or -1
+// with errno set).
+struct FileEndCalls {
+    std::function<int(int fd)> sync;
+    std::function<int(int fd)> close;
+};
+
+// Puts `calls` in place of the system's for the object's life, so that a
+// test sees each one made, in order, and can make one fail.
+class FileEndCallsInPlace {
+public:
+    explicit FileEndCallsInPlace(FileEndCalls calls);
+    ~FileEndCallsInPlace();
+    FileEndCallsInPlace(const FileEndCallsInPlace&) = delete;
+    FileEndCallsInPlace& operator=(const FileEndCallsInPlace&) = delete;
+
+private:
+    FileEndCalls m_saved;
+};
 
 } // namespace platform

@@ -44,7 +44,6 @@ bool writeAll(int fd, const char* data, std::size_t size)
 // Frames go out in batches of about this size: one write per row would be
 // a system call, and a wake-up of the reader here, for every row.
 constexpr qsizetype BatchBytes = 1 << 16;
-constexpr int PipeBytes = 1 << 20;
 
 class FrameWriter {
 public:
@@ -139,6 +138,9 @@ bool IsolatedJetReader::open(const QString& path)
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return fail(QStringLiteral("The Jet file cannot be read: no pipe to read it through."));
+    // Sized before the child writes to it; where the system refuses, the
+    // usual size does.
+    ::fcntl(ends[0], F_SETPIPE_SZ, m_pipeBytes);
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) {
@@ -156,9 +158,6 @@ bool IsolatedJetReader::open(const QString& path)
     ::close(ends[1]);
     m_child = child;
     m_fd = ends[0];
-    // A pipe that holds several batches lets the child read on while the
-    // rows before are stored; where the system refuses, the usual size does.
-    ::fcntl(m_fd, F_SETPIPE_SZ, PipeBytes);
 
     quint8 kind = 0;
     QByteArray payload;

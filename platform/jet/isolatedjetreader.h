@@ -21,7 +21,17 @@ namespace platform {
 // one thread.
 class IsolatedJetReader {
 public:
-    IsolatedJetReader() = default;
+    // The pipe holds several batches of rows, so that the child reads on
+    // while the rows before are stored.
+    static constexpr int UsualPipeBytes = 1 << 20;
+
+    // `pipeBytes` is how much the pipe holds before the child waits for the
+    // reader here: a test makes it small to keep the child at work until
+    // it is read from.
+    explicit IsolatedJetReader(int pipeBytes = UsualPipeBytes)
+        : m_pipeBytes(pipeBytes)
+    {
+    }
     ~IsolatedJetReader();
     IsolatedJetReader(const IsolatedJetReader&) = delete;
     IsolatedJetReader& operator=(const IsolatedJetReader&) = delete;
@@ -50,6 +60,7 @@ private:
     bool childDied();
     void endChild();
 
+    int m_pipeBytes;
     pid_t m_child = 0;
     int m_fd = -1;
     QByteArray m_buffer;  // what came from the child

@@ -346,14 +346,21 @@ void DesktopTest::windows_standOnTheUsableScreenByTheirFrames_data()
     QTest::addColumn<int>("item");
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("placesWindows"); // false: the compositor places (Wayland)
     QTest::newRow("main window") << -1 << -1 << "frmMain"
-                                 << "top left, 98 % x 95 %";
+                                 << "top left, 98 % x 95 %" << true;
     QTest::newRow("search notes") << int(MainMenu::Array::Tools) << 3 << "frmNoteSearch"
-                                  << "top right";
+                                  << "top right" << true;
     QTest::newRow("go to page") << int(MainMenu::Array::Tools) << 4 << "frmGoto"
-                                << "centre";
+                                << "centre" << true;
     QTest::newRow("about") << int(MainMenu::Array::Help) << 0 << "frmAbout"
-                           << "centre";
+                           << "centre" << true;
+    QTest::newRow("compositor: main window") << -1 << -1 << "frmMain"
+                                             << "maximized, 98 % x 95 % when restored" << false;
+    QTest::newRow("compositor: search notes") << int(MainMenu::Array::Tools) << 3 << "frmNoteSearch"
+                                              << "where put" << false;
+    QTest::newRow("compositor: go to page") << int(MainMenu::Array::Tools) << 4 << "frmGoto"
+                                            << "where put" << false;
 }
 
 void DesktopTest::windows_standOnTheUsableScreenByTheirFrames()
@@ -362,6 +369,8 @@ void DesktopTest::windows_standOnTheUsableScreenByTheirFrames()
     QFETCH(int, item);
     QFETCH(QString, window);
     QFETCH(QString, place);
+    QFETCH(bool, placesWindows);
+    m_platform->desktop().setPlacesWindows(placesWindows);
     // A panel 27 pixels high along the top of a 1920 x 1080 screen.
     const QPoint originTwips(0, 405);
     const QSize usableTwips(28800, 16200 - 405);
@@ -380,7 +389,20 @@ void DesktopTest::windows_standOnTheUsableScreenByTheirFrames()
     QVERIFY(!platform::frameExtent(shown).isNull());
     const QRect frame = shown->frameGeometry();
 
-    if (place == QLatin1String("top left, 98 % x 95 %")) {
+    // A window the compositor places is never moved by the program.
+    QCOMPARE(shown->testAttribute(Qt::WA_Moved), placesWindows);
+    if (place == QLatin1String("maximized, 98 % x 95 % when restored")) {
+        QVERIFY(shown->isMaximized());
+        // The size it comes back to, give or take the frame.
+        const QSize designed = platform::twipsToPixels(
+            QSize(int(0.98 * usableTwips.width()), int(0.95 * usableTwips.height())));
+        const QSize off = shown->normalGeometry().size() - designed;
+        const QSize frameSize = platform::frameExtent(shown);
+        QVERIFY2(qAbs(off.width()) <= frameSize.width() && qAbs(off.height()) <= frameSize.height(),
+                 qPrintable(QStringLiteral("%1 x %2 off").arg(off.width()).arg(off.height())));
+    } else if (place == QLatin1String("where put")) {
+        QVERIFY(!shown->isMaximized());
+    } else if (place == QLatin1String("top left, 98 % x 95 %")) {
         const QSize outer = platform::twipsToPixels(
             QSize(int(0.98 * usableTwips.width()), int(0.95 * usableTwips.height())));
         QCOMPARE(frame, QRect(usable.topLeft(), outer));

@@ -4,16 +4,23 @@
 // to the active window, so that they take the path a real key takes
 // (shortcut override, focus widget, then up the parents to the window).
 //
-// ctest runs this test twice: on its own, and under the GTK platform theme
-// (tests/app/gtktheme_run.sh), whose keys that press a button include Enter.
+// ctest runs this test on its own and under desktops that
+// tests/app/underdesktop.sh sets up: the GTK platform theme (whose keys that
+// press a button include Enter), a screen reader's bus, qt6ct with a
+// 16-point font under a window manager, and a headless Wayland compositor.
 
 #include "app/mainwindow.h"
 #include "app/session.h"
+#include "app/splashwindow.h"
+#include "app/startup.h"
 
+#include "platform/desktop/announcedframe.h"
 #include "platform/desktop/doubles/testplatform.h"
+#include "platform/desktop/qtservices.h"
 #include "platform/desktop/designedwindow.h"
 #include "platform/desktop/frame.h"
 #include "platform/desktop/textbox.h"
+#include "platform/desktop/twips.h"
 #include "platform/book/recordset.h"
 #include "reading/datacontrol.h"
 #include "tests/app/loadedwindow.h"
@@ -23,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -30,7 +38,17 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QFontDatabase>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QPointer>
 #include <QPushButton>
+#include <QWindow>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -51,17 +69,34 @@ void listen(QAccessibleEvent* event)
     heard().append({event->type(), event->object()});
 }
 
-// Sends a key to the active window, as the window system does.
+// The window a test works in, the one it opened last. Keys go to it, as the
+// window system sends them to the window it made active: without a window
+// manager, or under a compositor without a seat (the headless one the
+// Wayland run uses), none is made active, and under a window manager the
+// activation may come later than the test goes on.
+QPointer<QWidget>& windowInUse()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+QWidget* keyboardWindow()
+{
+    return windowInUse() ? windowInUse().data() : QApplication::activeWindow();
+}
+
+// Sends a key to the window in use, as the window system does.
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QWidget* window = QApplication::activeWindow();
+    QWidget* window = keyboardWindow();
     QVERIFY(window);
     QTest::keyClick(window->windowHandle(), key, modifiers);
 }
 
 QString focusName()
 {
-    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* window = keyboardWindow();
+    const QWidget* focus = window ? window->focusWidget() : nullptr;
     return focus ? focus->objectName() : QString();
 }
 
@@ -96,6 +131,23 @@ QPalette darkPalette()
     return dark;
 }
 
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Waits until the window is on the screen and, where a window manager, a
+// compositor or the offscreen platform makes it so, active.
+bool shownAndActive(QWidget* window)
+{
+    windowInUse() = window;
+    // Without a window manager, or a compositor's seat, no window is made
+    // active.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") || onWayland())
+        return QTest::qWaitForWindowExposed(window);
+    return QTest::qWaitForWindowActive(window);
+}
+
 } // namespace
 
 class EveryReaderTest : public QObject {
@@ -106,6 +158,9 @@ private slots:
     void cleanup();
 
     void underTheGtkTheme_aFrameStillLeavesEnterToTheWindow();
+    void splash_showsAndGoes();
+    void windows_showWholeAndTakeTheKeyboard_data();
+    void windows_showWholeAndTakeTheKeyboard();
     void tabOrder_followsTheScreen_data();
     void tabOrder_followsTheScreen();
     void noteBox_tabMovesTheFocusOn();
@@ -114,23 +169,32 @@ private slots:
     void recordButtons_spaceAndEnterPressThem_data();
     void recordButtons_spaceAndEnterPressThem();
     void splitter_arrowsMoveItAStepAndKeepTheNoteHeight();
+    void findOptions_standClearOfTheFindBox();
     void pageMove_announcesTheNewCaption();
     void roles_sayWhatTheControlsAre_data();
     void roles_sayWhatTheControlsAre();
+    void comboBoxes_areNamedByTheirCaption_data();
+    void comboBoxes_areNamedByTheirCaption();
+    void feastWizard_eachStepIsHeardAsItComes();
+    void largerDesktopFont_growsEachWindowAsAWhole_data();
+    void largerDesktopFont_growsEachWindowAsAWhole();
     void fixedWindows_keepTheirFontsAgainstAThemeFont_data();
     void fixedWindows_keepTheirFontsAgainstAThemeFont();
     void fixedColours_keepTheirPartnerUnderADarkTheme_data();
     void fixedColours_keepTheirPartnerUnderADarkTheme();
+    void selection_staysReadableUnderEveryScheme_data();
+    void selection_staysReadableUnderEveryScheme();
 
 private:
     // The main window, loaded, shown and active (on the X platform without a
-    // window manager only shown).
+    // window manager only shown, as are the windows opened from it).
     MainWindow* openMain();
     // Opens a window from the main window by its name and waits until it is
     // active.
     QWidget* openWindow(const QString& name);
 
     QTemporaryDir m_dir;
+    QFont m_desktopFont;
     std::unique_ptr<platform::TestPlatform> m_platform;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<MainWindow> m_main;
@@ -138,6 +202,9 @@ private:
 
 void EveryReaderTest::initTestCase()
 {
+    // As the program does before its first window.
+    prepareVelmarinApplication();
+    m_desktopFont = QApplication::font();
     if (qEnvironmentVariable("QT_QPA_PLATFORMTHEME") == QLatin1String("gtk3")) {
         const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
                                QStringLiteral("/platformthemes/libqgtk3.so");
@@ -156,6 +223,14 @@ void EveryReaderTest::init()
     const QString book = m_platform->locations().map(QStringLiteral("c:\\morvak\\morvak.mdb"));
     QVERIFY(QDir().mkpath(QFileInfo(book).absolutePath()));
     testsupport::writeBook(book, testsupport::simpleRows(12));
+    // As the real desktop says: its usable screen, and, under Wayland, that
+    // the compositor places the windows.
+    const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
+    m_platform->desktop().setScreenSizeTwips(platform::pixelsToTwipsX(usable.width()),
+                                             platform::pixelsToTwipsY(usable.height()));
+    m_platform->desktop().setScreenOriginTwips(
+        {platform::pixelsToTwipsX(usable.x()), platform::pixelsToTwipsY(usable.y())});
+    m_platform->desktop().setPlacesWindows(!onWayland());
     m_session = std::make_unique<Session>(*m_platform);
 }
 
@@ -163,11 +238,12 @@ void EveryReaderTest::cleanup()
 {
     QAccessible::installUpdateHandler(nullptr);
     heard().clear();
+    windowInUse() = nullptr;
     // The windows opened from the main window go with it.
     m_main.reset();
     m_session.reset();
     m_platform.reset();
-    QApplication::setFont(QFont(QStringLiteral("Arial"), 8));
+    QApplication::setFont(m_desktopFont);
     QApplication::setPalette(QPalette());
     QDir::setCurrent(QDir::tempPath());
 }
@@ -177,10 +253,7 @@ MainWindow* EveryReaderTest::openMain()
     m_main = loadMainWindow(*m_session);
     if (!m_main)
         return nullptr;
-    const bool shown = QGuiApplication::platformName() == QLatin1String("offscreen")
-                           ? QTest::qWaitForWindowActive(m_main.get())
-                           : QTest::qWaitForWindowExposed(m_main.get());
-    if (!shown)
+    if (!shownAndActive(m_main.get()))
         return nullptr;
     return m_main.get();
 }
@@ -200,10 +273,14 @@ QWidget* EveryReaderTest::openWindow(const QString& name)
         main->mnuHelp_Click(0);
     else if (name == QLatin1String("frmFeast"))
         main->mnuTools_Click(6);
+    else if (name == QLatin1String("frmoptions"))
+        main->mnuTools_Click(1);
+    else if (name == QLatin1String("frmGoto"))
+        main->mnuTools_Click(4);
     else if (name != main->objectName())
         return nullptr;
     QWidget* window = name == main->objectName() ? main : main->findChild<QWidget*>(name);
-    if (!window || !QTest::qWaitForWindowActive(window))
+    if (!window || !shownAndActive(window))
         return nullptr;
     return window;
 }
@@ -224,6 +301,91 @@ void EveryReaderTest::underTheGtkTheme_aFrameStillLeavesEnterToTheWindow()
     platform::Frame frame(QStringLiteral("Frame"));
     QCoreApplication::sendEvent(&frame, &enter);
     QVERIFY(!enter.isAccepted());
+}
+
+// The splash is on the screen once the program has let the window system
+// show it, and is gone with its window; a desktop that never answers as X11
+// does (Wayland) keeps nothing waiting.
+void EveryReaderTest::splash_showsAndGoes()
+{
+    platform::QtDesktop desktop;
+    auto splash = std::make_unique<SplashWindow>(desktop);
+    splash->show();
+    desktop.showPendingWindows();
+    QVERIFY(QTest::qWaitForWindowExposed(splash.get()));
+    QCOMPARE(platform::announcedFrameExtent(splash.get()), QSize());
+    const QPointer<QWindow> handle(splash->windowHandle());
+    splash.reset();
+    QVERIFY(!handle || !handle->isVisible());
+}
+
+void EveryReaderTest::windows_showWholeAndTakeTheKeyboard_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("fixed");
+    QTest::newRow("main window") << "frmMain" << false;
+    QTest::newRow("query") << "frmQuery" << true;
+    QTest::newRow("headers index") << "frmHeaders" << true;
+    QTest::newRow("go to page") << "frmGoto" << true;
+    QTest::newRow("options") << "frmoptions" << true;
+    QTest::newRow("add bookmark") << "frmAddBookMark" << true;
+    QTest::newRow("bookmarks") << "frmBookMark" << true;
+    QTest::newRow("feast wizard") << "frmFeast" << true;
+    QTest::newRow("about") << "frmAbout" << true;
+}
+
+// Each window, under whichever desktop this runs, is on the screen whole,
+// active, and takes the keys; a fixed one cannot be resized.
+void EveryReaderTest::windows_showWholeAndTakeTheKeyboard()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, fixed);
+    QVERIFY(openMain());
+    QWidget* shown = openWindow(window);
+    QVERIFY(shown);
+    const QRect usable = shown->screen()->availableGeometry();
+    const QSize whole = shown->frameGeometry().size();
+    QVERIFY2(whole.width() <= usable.width() && whole.height() <= usable.height(),
+             qPrintable(QStringLiteral("%1 x %2 on %3 x %4")
+                            .arg(whole.width())
+                            .arg(whole.height())
+                            .arg(usable.width())
+                            .arg(usable.height())));
+    // Where the program knows the window's place, the whole frame is on
+    // the screen.
+    if (!onWayland())
+        QVERIFY(usable.contains(shown->frameGeometry()));
+    if (fixed) {
+        QCOMPARE(shown->minimumSize(), shown->maximumSize());
+        QCOMPARE(shown->size(), shown->minimumSize());
+        // As a maximise button of the title bar asks. (Not tried on the
+        // Wayland compositor of this run: weston maximises a window of a
+        // fixed size all the same, then ends the client whose window keeps
+        // its size.)
+        if (!onWayland()) {
+            const QSize size = shown->size();
+            shown->windowHandle()->setWindowStates(Qt::WindowMaximized);
+            QTRY_VERIFY(!(shown->windowState() & Qt::WindowMaximized));
+            QCOMPARE(shown->size(), size);
+        }
+    }
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QTRY_VERIFY(shown->isActiveWindow());
+    // Without a seat nothing gave the window the focus; its first control
+    // takes it, as the window's activation would give it.
+    if (focusName().isEmpty()) {
+        for (QWidget* w = shown->nextInFocusChain(); w != shown; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(shown) && w->isEnabled()) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
+    // The keys reach the window: Tab moves the focus within it.
+    const QString before = focusName();
+    QVERIFY(!before.isEmpty() || window == QLatin1String("frmAbout"));
+    press(Qt::Key_Tab);
+    QVERIFY(focusName() != before || window == QLatin1String("frmAbout"));
 }
 
 void EveryReaderTest::tabOrder_followsTheScreen_data()
@@ -419,22 +581,48 @@ void EveryReaderTest::splitter_arrowsMoveItAStepAndKeepTheNoteHeight()
     QCOMPARE(focusName(), QStringLiteral("cmdBar"));
 }
 
-// Accessibility events go out only while a screen reader's bus is there;
-// ctest runs this on the X platform with that bus
-// (tests/app/underdesktop.sh screenreader).
+// The circles of the find options, as the style draws them, begin right of
+// the find box, with room between, so that no scale makes them touch.
+void EveryReaderTest::findOptions_standClearOfTheFindBox()
+{
+    MainWindow* main = openMain();
+    QVERIFY(main);
+    const auto* box = main->findChild<QLineEdit*>(QStringLiteral("txtFind"));
+    for (const char* name : {"optFind(0)", "optFind(1)"}) {
+        const auto* option = main->findChild<QRadioButton*>(QString::fromLatin1(name));
+        QVERIFY(option);
+        QStyleOptionButton drawn;
+        drawn.initFrom(option);
+        const QRect circle =
+            option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &drawn, option);
+        const int circleLeft = option->mapTo(main, circle.topLeft()).x();
+        const int boxRight = box->mapTo(main, QPoint(box->width(), 0)).x();
+        QVERIFY2(circleLeft - boxRight >= 2,
+                 qPrintable(QStringLiteral("%1: circle at %2, box ends at %3")
+                                .arg(QString::fromLatin1(name))
+                                .arg(circleLeft)
+                                .arg(boxRight)));
+    }
+}
+
+// Accessibility events go out only while a screen reader's bus is there:
+// ctest runs this on the X platform with that bus too
+// (tests/app/underdesktop.sh screenreader), where the event is heard. The
+// offscreen platform has no bus; there the name a reader would be told is
+// checked alone.
 void EveryReaderTest::pageMove_announcesTheNewCaption()
 {
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        QSKIP("The offscreen platform has no accessibility bus; the run under "
-              "tests/app/underdesktop.sh screenreader listens.");
-    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+    const bool withBus = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (withBus)
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
     MainWindow* main = openMain();
     QVERIFY(main);
     const QString before = main->windowTitle();
     QAccessible::installUpdateHandler(listen);
     main->datMain().moveNext();
     QVERIFY(main->windowTitle() != before);
-    QVERIFY(heard().contains(std::pair{QAccessible::NameChanged, static_cast<QObject*>(main)}));
+    if (withBus)
+        QVERIFY(heard().contains(std::pair{QAccessible::NameChanged, static_cast<QObject*>(main)}));
     QCOMPARE(QAccessible::queryAccessibleInterface(main)->text(QAccessible::Name),
              main->windowTitle());
 }
@@ -467,6 +655,170 @@ void EveryReaderTest::roles_sayWhatTheControlsAre()
     QCOMPARE(int(accessible->role()), role);
     QCOMPARE(accessible->text(QAccessible::Name), name);
     QCOMPARE(bool(accessible->state().focusable), focusable);
+}
+
+void EveryReaderTest::comboBoxes_areNamedByTheirCaption_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("go to page") << "frmGoto" << "cmbPage" << "Go to page..." << "3";
+    QTest::newRow("sections per page") << "frmoptions" << "cboParagraphsPerPage"
+                                       << "# of sections to display per page" << "3";
+    QTest::newRow("query: a join") << "frmQuery" << "cboAndOr(2)" << "Join of text 4" << "AND";
+    QTest::newRow("main window: the parts of the book") << "frmMain" << "cmbGoto"
+                                                         << "To Section..." << "The Gate of Morning";
+}
+
+// Qt names a combo box by its value on this platform; a screen reader says
+// the caption, then the value.
+void EveryReaderTest::comboBoxes_areNamedByTheirCaption()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, combo);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QVERIFY(openMain());
+    QWidget* shown = openWindow(window);
+    QVERIFY(shown);
+    auto* box = shown->findChild<QComboBox*>(combo);
+    QVERIFY(box);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(accessible);
+    QCOMPARE(int(accessible->role()), int(QAccessible::ComboBox));
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Value), value);
+    // Its list is there to be read, and its actions open it.
+    QAccessibleInterface* list = accessible->child(0);
+    QVERIFY(list);
+    QCOMPARE(list->object(), box->view());
+    QCOMPARE(accessible->indexOfChild(list), 0);
+    QVERIFY(accessible->actionInterface());
+    QVERIFY(accessible->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
+    // A new choice is its new value.
+    box->setCurrentIndex(1);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Value), box->currentText());
+}
+
+// The step is told as the window's description, which a screen reader
+// hears change, and with the control each step gives the focus to; the
+// buttons are heard as words, not as their arrows.
+void EveryReaderTest::feastWizard_eachStepIsHeardAsItComes()
+{
+    QVERIFY(openMain());
+    QWidget* wizard = openWindow(QStringLiteral("frmFeast"));
+    QVERIFY(wizard);
+    const auto heardName = [wizard](const QString& button) {
+        return QAccessible::queryAccessibleInterface(wizard->findChild<QWidget*>(button))
+            ->text(QAccessible::Name);
+    };
+    QCOMPARE(heardName(QStringLiteral("cmdNext(0)")), QStringLiteral("Next"));
+    QCOMPARE(heardName(QStringLiteral("cmdPrevious(3)")), QStringLiteral("Previous"));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(wizard);
+    QCOMPARE(window->text(QAccessible::Description), QStringLiteral("Step 1 of 5"));
+
+    QAccessible::installUpdateHandler(listen);
+    wizard->findChild<QPushButton*>(QStringLiteral("cmdNext(0)"))->click();
+    QCOMPARE(window->text(QAccessible::Description), QStringLiteral("Step 2 of 5"));
+    QTRY_COMPARE(focusName(), QStringLiteral("cmbFeastname"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(wizard->focusWidget())
+                 ->text(QAccessible::Description),
+             QStringLiteral("Step 2 of 5. Please choose the name of the Feast."));
+    // Events go out only while a screen reader's bus is there (the run
+    // under tests/app/underdesktop.sh screenreader).
+    if (QAccessible::isActive())
+        QVERIFY(heard().contains(
+            std::pair{QAccessible::DescriptionChanged, static_cast<QObject*>(wizard)}));
+
+    wizard->findChild<QPushButton*>(QStringLiteral("cmdPrevious(0)"))->click();
+    QCOMPARE(window->text(QAccessible::Description), QStringLiteral("Step 1 of 5"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtCommunityName"));
+    QVERIFY(QAccessible::queryAccessibleInterface(wizard->focusWidget())
+                ->text(QAccessible::Description)
+                .startsWith(QStringLiteral("Step 1 of 5. Please enter the name")));
+}
+
+void EveryReaderTest::largerDesktopFont_growsEachWindowAsAWhole_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QSize>("designTwips"); // the client area; 0 x 0 where it follows the screen
+    QTest::addColumn<QFont>("designFont");
+    QFont dialogFont(QStringLiteral("MS Sans Serif"));
+    dialogFont.setPointSizeF(8.25);
+    const QFont arial(QStringLiteral("Arial"), 8);
+    QTest::newRow("main window") << "frmMain" << QSize() << arial;
+    QTest::newRow("query") << "frmQuery" << QSize(6180, 4155) << arial;
+    QTest::newRow("go to page") << "frmGoto" << QSize(2580, 1230) << arial;
+    QTest::newRow("options") << "frmoptions" << QSize() << arial;
+    QTest::newRow("add bookmark") << "frmAddBookMark" << QSize() << arial;
+    QTest::newRow("bookmarks") << "frmBookMark" << QSize(7740, 5130) << arial;
+    QTest::newRow("feast wizard") << "frmFeast" << QSize(4365, 2310) << dialogFont;
+    QTest::newRow("about") << "frmAbout" << QSize() << arial;
+}
+
+// The program as it starts on a desktop whose font is larger than the
+// windows' design font (run also under qt6ct with a 16-point font, see
+// tests/app/underdesktop.sh): each window grows by one factor, its places,
+// sizes and fonts alike, as far as the screen holds it, and its menus take
+// the desktop's font.
+void EveryReaderTest::largerDesktopFont_growsEachWindowAsAWhole()
+{
+    QFETCH(QString, window);
+    QFETCH(QSize, designTwips);
+    QFETCH(QFont, designFont);
+    const qreal desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF();
+    const qreal scale = platform::windowScale();
+    QVERIFY2(desktop <= platform::DesignPointSize ? scale == 1 : scale > 1,
+             qPrintable(QStringLiteral("desktop %1 pt, scale %2").arg(desktop).arg(scale)));
+    QVERIFY(scale <= desktop / platform::DesignPointSize + 1e-9);
+    QVERIFY(openMain());
+    QWidget* shown = openWindow(window);
+    QVERIFY(shown);
+
+    if (!designTwips.isEmpty()) {
+        const QScreen* screen = shown->screen();
+        const QSizeF designPixels = QSizeF(designTwips) * screen->logicalDotsPerInchX() / 1440;
+        QCOMPARE(shown->width(), qRound(designPixels.width() * scale));
+    }
+    // The controls hold the design font at the grown size, none at the
+    // size designed, and every caption still fits its button.
+    int grown = 0;
+    for (const QWidget* control : shown->findChildren<QWidget*>()) {
+        if (control->font().family() != designFont.family())
+            continue;
+        const qreal size = control->font().pointSizeF();
+        grown += qAbs(size - designFont.pointSizeF() * scale) < 0.01 ? 1 : 0;
+        QVERIFY2(scale == 1 || qAbs(size - designFont.pointSizeF()) > 0.01,
+                 qPrintable(control->objectName()));
+    }
+    QVERIFY(grown > 0);
+    for (const QPushButton* button : shown->findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(shown))
+            continue;
+        const int caption = button->fontMetrics().horizontalAdvance(
+            QString(button->text()).remove(QLatin1Char('&')));
+        QVERIFY2(caption <= button->width(), qPrintable(button->objectName()));
+    }
+    // The whole window lies on the screen: by its place where the program
+    // knows it, by its size where only the compositor does (Wayland).
+    const QRect usable = shown->screen()->availableGeometry();
+    const QRect frame = shown->frameGeometry();
+    QVERIFY2(onWayland() ? frame.width() <= usable.width() && frame.height() <= usable.height()
+                         : usable.contains(frame),
+             qPrintable(QStringLiteral("%1 x %2 at %3, %4")
+                            .arg(shown->frameGeometry().width())
+                            .arg(shown->frameGeometry().height())
+                            .arg(shown->frameGeometry().x())
+                            .arg(shown->frameGeometry().y())));
+    // The menu bar and its menus follow the desktop, not the design.
+    if (auto* bar = qobject_cast<QMainWindow*>(shown) ? shown->findChild<QMenuBar*>() : nullptr) {
+        QCOMPARE(bar->font(), QApplication::font(bar));
+        for (const QMenu* menu : bar->findChildren<QMenu*>())
+            QCOMPARE(menu->font(), QApplication::font(menu));
+    }
 }
 
 void EveryReaderTest::fixedWindows_keepTheirFontsAgainstAThemeFont_data()
@@ -546,10 +898,12 @@ void EveryReaderTest::fixedColours_keepTheirPartnerUnderADarkTheme()
         return contrast(label->palette().color(QPalette::WindowText),
                         ground->palette().color(QPalette::Window));
     };
+    // Text a reader must read stands out from its ground at 4.5:1 at least.
     QHash<QString, double> designed;
     for (const QString& name : labels) {
         designed[name] = contrastOf(name);
-        QVERIFY2(designed[name] > 2.0, qPrintable(name));
+        QVERIFY2(designed[name] >= 4.5,
+                 qPrintable(QStringLiteral("%1: %2:1").arg(name).arg(designed[name], 0, 'f', 2)));
     }
 
     // The theme's dark colours come in while the window is open, as when
@@ -561,6 +915,52 @@ void EveryReaderTest::fixedColours_keepTheirPartnerUnderADarkTheme()
                                 .arg(name)
                                 .arg(contrastOf(name), 0, 'f', 1)
                                 .arg(designed[name], 0, 'f', 1)));
+}
+
+void EveryReaderTest::selection_staysReadableUnderEveryScheme_data()
+{
+    QTest::addColumn<QPalette>("scheme");
+    // The style's own: white on a mid blue, 3.7:1.
+    QTest::newRow("the default scheme") << QApplication::style()->standardPalette();
+    QPalette pale = darkPalette();
+    pale.setColor(QPalette::Highlight, QColor(0x88, 0xc0, 0xd0));
+    pale.setColor(QPalette::HighlightedText, QColor(0xee, 0xee, 0xee));
+    QTest::newRow("a dark scheme with a pale selection") << pale;
+    QPalette darkOnDark = darkPalette();
+    darkOnDark.setColor(QPalette::Highlight, QColor(0x3a, 0x50, 0x70));
+    darkOnDark.setColor(QPalette::HighlightedText, QColor(0x10, 0x10, 0x10));
+    QTest::newRow("a dark scheme with dark selected text") << darkOnDark;
+}
+
+// What a find selects in the page, and the chosen row of a list, is read
+// at 4.5:1 at least, whichever scheme comes in after the program started.
+void EveryReaderTest::selection_staysReadableUnderEveryScheme()
+{
+    QFETCH(QPalette, scheme);
+    QApplication::setPalette(scheme);
+    MainWindow* main = openMain();
+    QVERIFY(main);
+    // A find's hit in the page, while the focus stays in the find box.
+    main->findChild<QLineEdit*>(QStringLiteral("txtFind"))->setText(QStringLiteral("Section"));
+    main->findChild<QPushButton*>(QStringLiteral("cmdFind(1)"))->click();
+    QVERIFY(main->txtMain().textCursor().hasSelection());
+    QWidget* headers = openWindow(QStringLiteral("frmHeaders"));
+    QVERIFY(headers);
+    for (const QWidget* shown : {static_cast<QWidget*>(&main->txtMain()),
+                                 headers->findChild<QWidget*>(QStringLiteral("lstAll"))}) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QPalette palette = shown->palette();
+            const double ratio = contrast(palette.color(group, QPalette::HighlightedText),
+                                          palette.color(group, QPalette::Highlight));
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1, group %2: %3:1")
+                                                  .arg(shown->objectName())
+                                                  .arg(int(group))
+                                                  .arg(ratio, 0, 'f', 2)));
+        }
+    }
+    // The selection keeps its hue: a blue stays a blue.
+    const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+    QVERIFY(qAbs(highlight.hslHueF() - scheme.color(QPalette::Highlight).hslHueF()) < 0.02);
 }
 
 QTEST_MAIN(EveryReaderTest)

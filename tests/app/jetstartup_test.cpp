@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -106,7 +107,16 @@ int JetStartupTest::runAndClose(FirstPage* page)
         }
     });
     watch.start();
-    return runVelmarin(*m_platform);
+    const int status = runVelmarin(*m_platform);
+    // The program leaves its main window to the end of the process; the
+    // test frees it, as the next run makes its own.
+    QList<QPointer<MainWindow>> left;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<MainWindow*>(widget))
+            left.append(window);
+    for (const QPointer<MainWindow>& window : left)
+        delete window.data();
+    return status;
 }
 
 void JetStartupTest::yes_importsOpensAtTheFirstPageAndIsNotAskedAgain()

@@ -6,15 +6,16 @@
 #include "app/splashwindow.h"
 #include "app/startup.h"
 
-#include "platform/desktop/doubles/testplatform.h"
-#include "platform/files/noterecoveryfile.h"
 #include "platform/book/recordset.h"
+#include "platform/desktop/doubles/testplatform.h"
 #include "platform/desktop/textbox.h"
 #include "platform/desktop/twips.h"
+#include "platform/files/noterecoveryfile.h"
 #include "reading/datacontrol.h"
 #include "reading/gotodialog.h"
 #include "tests/app/loadedwindow.h"
 #include "tests/support/bookfixture.h"
+#include "tests/support/testfiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,8 +30,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 using platform::MessageIcon;
 
@@ -680,16 +679,19 @@ void MainWindowTest::splash_isShownUntilTheMainWindowHasLoaded()
 
 void MainWindowTest::readOnlyBook_opensAndTellsTheReaderOnce()
 {
-    if (::geteuid() == 0)
-        QSKIP("File permissions do not stop root from writing");
     QVERIFY(QFile::setPermissions(m_bookPath, QFile::ReadOwner | QFile::ReadGroup));
-    auto window = loadedWindow();
-    QVERIFY(window);
-    QVERIFY(window->txtNote().isReadOnly());
-    QCOMPARE(m_platform->messageBox().shown().size(), 1);
-    QVERIFY(m_platform->messageBox().shown()[0].text.contains(QStringLiteral("cannot be kept")));
-    window->datMain().moveNext();
-    QCOMPARE(m_platform->messageBox().shown().size(), 1);
+    // Opened as an account the file's mode stops (root writes any file).
+    testsupport::giveToUnprivilegedUser(m_dir.path());
+    QVERIFY(testsupport::asUnprivilegedUser([this] {
+        auto window = loadedWindow();
+        if (!window || !window->txtNote().isReadOnly())
+            return false;
+        const auto& shown = m_platform->messageBox().shown();
+        const bool toldOnce =
+            shown.size() == 1 && shown[0].text.contains(QStringLiteral("cannot be kept"));
+        window->datMain().moveNext();
+        return toldOnce && shown.size() == 1;
+    }));
 }
 
 void MainWindowTest::damagedBook_opensWithWhatCanBeReadAndTellsTheReader()

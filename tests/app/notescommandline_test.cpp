@@ -74,6 +74,7 @@ private slots:
 
     void exportThenImport_intoANewEdition_placesEveryNote();
     void someNotPlaced_exits3_namingEachAndTheFileThatKeepsThem();
+    void textChanged_isListedWithTheOpeningBeforeAndNow();
     void textExport_isTheTextForm();
     void byDefault_theBookTheProgramOpens();
     void failures_exit1WithNothingWritten_data();
@@ -133,6 +134,31 @@ void NotesCommandLineTest::someNotPlaced_exits3_namingEachAndTheFileThatKeepsThe
     QVERIFY(lines[2].startsWith(QStringLiteral("The notes not placed are kept in %1/morvak/backups/not-placed-").arg(m_home)));
     QCOMPARE(testsupport::storedNote(path("new.mdb"), 1).toString(), QStringLiteral("first\r\nnote"));
     QVERIFY(testsupport::isOwnersAlone(m_home + "/morvak/backups"));
+
+    // The same import again keeps the same note in the file already
+    // written, and writes no other.
+    const Run again = velmarin({"--import-notes", path("old.mdb"), "--book", path("new.mdb")}, m_home);
+    QCOMPARE(again.status, 3);
+    QCOMPARE(again.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).last(), lines[2]);
+    QCOMPARE(QDir(m_home + "/morvak/backups").entryList({"not-placed-*"}).size(), 1);
+}
+
+void NotesCommandLineTest::textChanged_isListedWithTheOpeningBeforeAndNow()
+{
+    testsupport::writeBook(path("old.mdb"), edition(0, true));
+    QList<Row> corrected = edition(100, false);
+    corrected[2].body = QStringLiteral("And the light shone in the Darkness");
+    testsupport::writeBook(path("new.mdb"), corrected);
+
+    const Run run = velmarin({"--import-notes", path("old.mdb"), "--book", path("new.mdb")}, m_home);
+    QCOMPARE(run.status, 0);
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].contains(QLatin1String("2 placed, 1 placed where the text changed")), qPrintable(lines[0]));
+    QCOMPARE(lines[1], QStringLiteral("Placed where the text changed: section 3 (One, page 4, \"And the light "
+                                      "shone in the darkness\"), now section 103: \"And the light shone in "
+                                      "the Darkness\""));
+    QCOMPARE(testsupport::storedNote(path("new.mdb"), 103).toString(), QStringLiteral("third \U0001F64F"));
 }
 
 void NotesCommandLineTest::textExport_isTheTextForm()

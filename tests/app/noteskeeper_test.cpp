@@ -46,6 +46,7 @@ private slots:
     void newEdition_yes_bringsTheBackupsNotesIn();
     void newEdition_no_isNotAskedAgain();
     void bookWithNotes_isNotAsked();
+    void emptyNote_isNoNote_noBackupAndNoOffer();
     void failedBackup_isToldOnce_andStopsNothing();
     void damagedBook_backsUpTheNotesItCanRead_andTellsOnlyOfTheDamage();
 
@@ -144,7 +145,7 @@ void NotesKeeperTest::newEdition_yes_bringsTheBackupsNotesIn()
     const auto question = m_platform->messageBox().shown().at(0);
     QCOMPARE(question.title, QStringLiteral("Velmarin"));
     QCOMPARE(question.buttons, platform::MessageButtons::YesNo);
-    QVERIFY2(question.text.contains(QLatin1String("holds 1 notes made in another copy of the book")),
+    QVERIFY2(question.text.contains(QLatin1String("holds 1 note made in another copy of the book")),
              qPrintable(question.text));
     QCOMPARE(testsupport::storedNote(m_bookPath, 1).toString(), QStringLiteral("my note"));
     QCOMPARE(window->txtNote().toPlainText(), QStringLiteral("my note"));
@@ -178,6 +179,35 @@ void NotesKeeperTest::bookWithNotes_isNotAsked()
     auto window = start(book("second", QStringLiteral("a note of this edition")));
     QTRY_COMPARE(backups().size(), std::size_t(2));
     QTest::qWait(100);
+    QVERIFY(m_platform->messageBox().shown().isEmpty());
+}
+
+void NotesKeeperTest::emptyNote_isNoNote_noBackupAndNoOffer()
+{
+    // What Tab through a fresh book leaves: the program's empty note.
+    {
+        auto window = start(book("first", QStringLiteral(" ")));
+        QVERIFY(window);
+        QTest::qWait(600);
+        window->close();
+    }
+    QVERIFY(backups().empty());
+    // And an older backup that holds the empty note beside no other is
+    // offered to no book.
+    {
+        QVERIFY(QDir().mkpath(m_backups));
+        annotations::NotesFile old;
+        old.written = QDateTime::currentDateTimeUtc();
+        old.book = annotations::BookIdentity{4, QByteArray(64, 'e')};
+        annotations::NoteEntry blank;
+        blank.id = 1;
+        blank.note = QStringLiteral(" ");
+        old.notes.push_back(blank);
+        testsupport::writeBytes(m_backups + "/notes-20260101-000000.json", annotations::notesFileBytes(old));
+    }
+    auto window = start(book("second"));
+    QVERIFY(window);
+    QTest::qWait(600);
     QVERIFY(m_platform->messageBox().shown().isEmpty());
 }
 

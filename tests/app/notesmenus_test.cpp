@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "app/session.h"
 
+#include "platform/book/bookdatabase.h"
 #include "platform/book/recordset.h"
 #include "platform/desktop/doubles/testplatform.h"
 #include "platform/desktop/textbox.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,7 +54,7 @@ private slots:
     void cleanup();
 
     void fileMenu_holdsTheNotesItemsBeforeTheSeparatorAboveExit();
-    void export_writesEveryNote_includingTheOneBeingTyped();
+    void export_writesEveryNote_includingTheOneBeingTyped_andTellsHowMany();
     void export_cancelled_writesAndShowsNothing();
     void export_ontoAKeptFileOrANode_refusedWithoutAsking_data();
     void export_ontoAKeptFileOrANode_refusedWithoutAsking();
@@ -114,7 +116,7 @@ void NotesMenusTest::fileMenu_holdsTheNotesItemsBeforeTheSeparatorAboveExit()
                                     "&Import Notes...", "Notes &Folder...", "-", "E&xit"}));
 }
 
-void NotesMenusTest::export_writesEveryNote_includingTheOneBeingTyped()
+void NotesMenusTest::export_writesEveryNote_includingTheOneBeingTyped_andTellsHowMany()
 {
     auto window = loadedWindow(rows({}, QStringLiteral("third")));
     QVERIFY(window);
@@ -139,7 +141,13 @@ void NotesMenusTest::export_writesEveryNote_includingTheOneBeingTyped()
     QCOMPARE(notes.notes[1].note, QStringLiteral("third"));
     QCOMPARE(notes.book->sections, 4);
     QVERIFY(testsupport::isOwnersAlone(path("mine.json")));
-    QVERIFY(m_platform->messageBox().shown().isEmpty());
+    // The reader is told how many notes went where.
+    QCOMPARE(m_platform->messageBox().shown().size(), 1);
+    const auto told = m_platform->messageBox().shown().at(0);
+    QCOMPARE(told.title, QStringLiteral("Velmarin"));
+    QCOMPARE(told.icon, platform::MessageIcon::Information);
+    QCOMPARE(told.text, QStringLiteral("Wrote 2 notes of %1 to %2.")
+                            .arg(window->datMain().Recordset()->database()->fileName(), path("mine.json")));
 }
 
 void NotesMenusTest::export_cancelled_writesAndShowsNothing()
@@ -207,10 +215,13 @@ void NotesMenusTest::export_failing_saysTheOldFileIsKeptWhole()
 void NotesMenusTest::import_placesTheNotes_showsThemAtOnce_andReports()
 {
     // The notes of another edition: the first section's note finds it, the
-    // third's holds another note here, and a fifth section is not here.
+    // third's holds another note here, the fourth's text changed a little,
+    // and a fifth section is not here.
     testsupport::writeBook(path("old.mdb"),
                            {{11, rows()[0].body, 3, {}, QStringLiteral("from the old book")},
                             {13, rows()[2].body, 4, {}, QStringLiteral("old third")},
+                            {14, QStringLiteral("The Fourth Section."), 5, QStringLiteral("Part Two"),
+                             QStringLiteral("moved a little")},
                             {15, QStringLiteral("A section this edition lacks."), 6, {},
                              QStringLiteral("lost?")}});
     auto window = loadedWindow(rows({}, QStringLiteral("mine")));
@@ -234,9 +245,30 @@ void NotesMenusTest::import_placesTheNotes_showsThemAtOnce_andReports()
     QCOMPARE(report->findChild<QLabel*>("lblPlaced")->text(), QStringLiteral("Placed: 1"));
     QCOMPARE(report->findChild<QLabel*>("lblConflicts")->text().right(1), QStringLiteral("1"));
     QCOMPARE(report->findChild<QLabel*>("lblNotPlaced")->text(), QStringLiteral("Not placed: 1"));
+    QCOMPARE(report->findChild<QLabel*>("lblTextChanged")->text(), QStringLiteral("Placed where the text changed: 1"));
+    auto* changed = report->findChild<QTreeWidget*>("lstTextChanged");
+    QCOMPARE(changed->topLevelItemCount(), 1);
+    QCOMPARE(changed->topLevelItem(0)->text(2), QStringLiteral("moved a little"));
+    QCOMPARE(changed->topLevelItem(0)->text(3), QStringLiteral("The Fourth Section."));
+    QCOMPARE(changed->topLevelItem(0)->text(4), QStringLiteral("The fourth section."));
+    QCOMPARE(changed->accessibleName(), QStringLiteral("Notes placed where the text changed (check each):"));
+    QCOMPARE(testsupport::storedNote(m_bookPath, 4).toString(), QStringLiteral("moved a little"));
     auto* list = report->findChild<QTreeWidget*>("lstNotPlaced");
     QCOMPARE(list->topLevelItemCount(), 2);
-    QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("A section this edition lacks."));
+    QCOMPARE(list->topLevelItem(1)->text(3), QStringLiteral("A section this edition lacks."));
+    // The reason is read whole, not cut at the column's edge.
+    const QString reason = list->topLevelItem(1)->text(2);
+    QCOMPARE(reason, QStringLiteral("no section of the book matches"));
+    QVERIFY(list->header()->sectionSize(2) >= list->fontMetrics().horizontalAdvance(reason));
+    // The counts come first when the reader tabs through, so that a screen
+    // reader reads each.
+    QWidget* first = report->findChild<QLabel*>("lblPlaced");
+    QVERIFY(first->focusPolicy() & Qt::TabFocus);
+    QStringList order;
+    QWidget* control = first;
+    for (int i = 0; i < 5; ++i, control = control->nextInFocusChain())
+        order.append(control->objectName());
+    QCOMPARE(order, (QStringList{"lblPlaced", "lblTextChanged", "lblAlreadyThere", "lblConflicts", "lblNotPlaced"}));
     const QString kept = report->findChild<QLineEdit*>("txtNotPlacedFile")->text();
     QVERIFY(kept.startsWith(m_folder->filePath("user/morvak/backups/not-placed-")));
     for (QWidget* control : report->findChildren<QWidget*>()) {

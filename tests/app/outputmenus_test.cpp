@@ -8,14 +8,15 @@
 #include "app/mainwindow.h"
 #include "app/session.h"
 
+#include "platform/book/recordset.h"
 #include "platform/desktop/doubles/testplatform.h"
 #include "platform/desktop/qtservices.h"
-#include "platform/book/recordset.h"
 #include "platform/desktop/textbox.h"
 #include "platform/desktop/twips.h"
 #include "reading/datacontrol.h"
 #include "tests/app/loadedwindow.h"
 #include "tests/support/bookfixture.h"
+#include "tests/support/testfiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,8 +28,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 using platform::MessageAnswer;
 using platform::MessageIcon;
@@ -57,10 +56,10 @@ public:
 };
 
 // Eight sections, the first page (three sections) on pages 3 and 4.
-QList<testsupport::Row> bookRows(const QString& firstBody)
+QList<testsupport::Row> bookRows(const QString& firstBody, const QVariant& firstPage)
 {
     QList<testsupport::Row> rows{
-        {1, firstBody, 3, QStringLiteral("The Gate of Morning"), {}},
+        {1, firstBody, firstPage, QStringLiteral("The Gate of Morning"), {}},
         {2, QStringLiteral("The second section of the page."), 3, {}, {}},
         {3, QStringLiteral("The third section."), 4, {}, {}},
     };
@@ -112,6 +111,7 @@ private slots:
     void export_writesTheGoldenFile();
     void export_asksWithTheDialogAndLeavesTheWindowAlone();
 
+    void print_givesThePageAndCitationWithTheChosenCopies_data();
     void print_givesThePageAndCitationWithTheChosenCopies();
     void print_cancelled_printsAndShowsNothing();
     void print_failure_isShownWithTheReason_data();
@@ -133,7 +133,8 @@ private slots:
     void temporaryWindow_emptyPage_selectAllThenCopyIsRefused();
 
 private:
-    std::unique_ptr<MainWindow> loadedWindow(const QString& firstBody = defaultBody());
+    std::unique_ptr<MainWindow> loadedWindow(const QString& firstBody = defaultBody(),
+                                             const QVariant& firstPage = 3);
     QAction* item(MainWindow& window, MainMenu::Array array, int index);
     QString golden(const QString& name) const;
 
@@ -160,9 +161,10 @@ void OutputMenusTest::cleanup()
     m_platform.reset();
 }
 
-std::unique_ptr<MainWindow> OutputMenusTest::loadedWindow(const QString& firstBody)
+std::unique_ptr<MainWindow> OutputMenusTest::loadedWindow(const QString& firstBody,
+                                                          const QVariant& firstPage)
 {
-    testsupport::writeBook(m_bookPath, bookRows(firstBody));
+    testsupport::writeBook(m_bookPath, bookRows(firstBody, firstPage));
     return loadMainWindow(*m_session);
 }
 
@@ -248,23 +250,40 @@ void OutputMenusTest::export_writesTheGoldenFile()
     QVERIFY(QDir().mkpath(folder));
     writeBytes(folder + QStringLiteral("/plain-file"), "not a folder");
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/read-only")));
-    QFile::setPermissions(folder + QStringLiteral("/read-only"),
-                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (fileName.startsWith(QLatin1String("read-only")) && geteuid() == 0)
-        QSKIP("root may write into every folder");
 
     const QString path = fileName.isEmpty() ? QString() : folder + u'/' + fileName;
     if (!existing.isNull())
         writeBytes(path, existing);
-    auto window = loadedWindow(body);
-    QVERIFY(window);
-    window->txtNote().setEditedText(note);
-    m_platform->dialogs().answerSaveFile(path.isEmpty() ? std::nullopt
-                                                        : std::optional<QString>(path));
-    if (answer >= 0)
-        m_platform->messageBox().answerNextQuestion(MessageAnswer(answer));
+    const auto exportPage = [&] {
+        auto window = loadedWindow(body);
+        if (!window)
+            return false;
+        window->txtNote().setEditedText(note);
+        m_platform->dialogs().answerSaveFile(path.isEmpty() ? std::nullopt
+                                                            : std::optional<QString>(path));
+        if (answer >= 0)
+            m_platform->messageBox().answerNextQuestion(MessageAnswer(answer));
+        item(*window, MainMenu::Array::File, 2)->trigger();
+        return true;
+    };
 
-    item(*window, MainMenu::Array::File, 2)->trigger();
+    if (fileName.startsWith(QLatin1String("read-only"))) {
+        // Made as an account the folder's mode stops (root writes into any
+        // folder); what it was told stays with it.
+        testsupport::giveToUnprivilegedUser(m_dir.path());
+        QFile::setPermissions(folder + QStringLiteral("/read-only"),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QVERIFY(testsupport::asUnprivilegedUser([&] {
+            if (!exportPage())
+                return false;
+            const auto& shown = m_platform->messageBox().shown();
+            return shown.size() == 1 && shown[0].title == QStringLiteral("Velmarin") &&
+                   shown[0].text.startsWith(message.arg(path));
+        }));
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QVERIFY(exportPage());
 
     const auto& shown = m_platform->messageBox().shown();
     if (answer >= 0) {
@@ -321,9 +340,19 @@ void OutputMenusTest::export_asksWithTheDialogAndLeavesTheWindowAlone()
     QCOMPARE(window->txtMain().text(), page);
 }
 
+void OutputMenusTest::print_givesThePageAndCitationWithTheChosenCopies_data()
+{
+    QTest::addColumn<QVariant>("page"); // of the page's first section
+    QTest::addColumn<QString>("citation");
+    QTest::newRow("page 3") << QVariant(3) << "Velmarin p.3";
+    QTest::newRow("a section without a page") << QVariant() << "Velmarin p.";
+}
+
 void OutputMenusTest::print_givesThePageAndCitationWithTheChosenCopies()
 {
-    auto window = loadedWindow();
+    QFETCH(QVariant, page);
+    QFETCH(QString, citation);
+    auto window = loadedWindow(defaultBody(), page);
     QVERIFY(window);
     m_platform->dialogs().answerPrinter(PrintChoice{QStringLiteral("desk"), 2, {}});
     m_platform->dialogs().answerPrinter(std::nullopt);
@@ -340,7 +369,7 @@ void OutputMenusTest::print_givesThePageAndCitationWithTheChosenCopies()
     QCOMPARE(jobs[0].text.sheets.size(), 1);
     const QStringList lines = sheetLines(jobs[0].text.sheets[0]);
     QCOMPARE(lines.first(), FirstLine);
-    QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"", "Velmarin p.3"}));
+    QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"", citation}));
     QCOMPARE(jobs[0].text.font.family(), QStringLiteral("Arial"));
     QVERIFY(m_platform->messageBox().shown().isEmpty());
 }

@@ -34,6 +34,11 @@ using platform::MessageIcon;
 
 namespace {
 
+const QString UnQueryFirst = QStringLiteral(
+    "Please press the UnQuery button to return all the paragraphs back before using this tool.");
+const QString NoMoreParagraphs =
+    QStringLiteral("There were no more paragraphs found containing your search text.");
+
 // Twelve sections, two to a page from page 3, in two parts; sections 3, 4,
 // 9 and 10 (pages 4 and 7) hold "grace". Sections 1 and 9 have notes.
 QList<testsupport::Row> bookRows()
@@ -209,7 +214,7 @@ void QueryModeTest::scrollBar_refuses()
 {
     runQuery();
     m_window->findChild<QScrollBar*>(QStringLiteral("hsbMain"))->setValue(7);
-    QCOMPARE(messages(), QStringList{reading::PageNavigator::UnQueryFirstMessage});
+    QCOMPARE(messages(), QStringList{UnQueryFirst});
     QCOMPARE(m_platform->messageBox().shown()[0].icon, MessageIcon::Information);
     QCOMPARE(records().id(), 3);
 }
@@ -222,7 +227,7 @@ void QueryModeTest::scrollBarArrowHeldDown_refusesOnce()
     // the press alone must give one message, not one per auto-repeat.
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
     QTest::qWait(800);
-    QCOMPARE(messages(), QStringList{reading::PageNavigator::UnQueryFirstMessage});
+    QCOMPARE(messages(), QStringList{UnQueryFirst});
     QCOMPARE(records().id(), 3);
 }
 
@@ -236,7 +241,7 @@ void QueryModeTest::find_findsOnlySectionsOfTheResult()
     QCOMPARE(records().id(), 10);
     m_window->findChild<QPushButton*>(QStringLiteral("cmdFind(1)"))->click();
     QCOMPARE(records().id(), 10);
-    QCOMPARE(messages().last(), search::FindTool::NoMoreParagraphsMessage);
+    QCOMPARE(messages().last(), NoMoreParagraphs);
 }
 
 void QueryModeTest::noteSearch_searchesOnlyTheResult()

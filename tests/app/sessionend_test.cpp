@@ -7,6 +7,7 @@
 #include "tests/support/bookfixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -41,6 +42,50 @@ QByteArray fileBytes(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A virtual X display of its own while the object lives, on a number that
+// no other X server holds (underdesktop.sh claims it), ended with SIGTERM
+// so that the server removes its socket and lock.
+class VirtualDisplay {
+public:
+    // Its number, or nothing when the test was skipped (Xvfb missing) or
+    // failed.
+    QByteArray start()
+    {
+        m_script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_script.start(QStringLiteral("bash"),
+                       {QStringLiteral(VELMARIN_UNDER_DESKTOP), QStringLiteral("display")});
+        if (!m_script.waitForStarted(StartTimeoutMs)) {
+            QTest::qFail("the display's script did not start", __FILE__, __LINE__);
+            return {};
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_script.canReadLine() && m_script.state() == QProcess::Running &&
+               clock.elapsed() < StartTimeoutMs)
+            m_script.waitForReadyRead(100);
+        const QByteArray line = m_script.readLine().trimmed();
+        if (line.startsWith("SKIP: ")) {
+            QTest::qSkip(line.mid(6).constData(), __FILE__, __LINE__);
+            return {};
+        }
+        if (line.isEmpty())
+            QTest::qFail("Xvfb gave no display number", __FILE__, __LINE__);
+        return line;
+    }
+    // Ends the server; it is gone when this returns.
+    void end()
+    {
+        if (m_script.state() == QProcess::NotRunning)
+            return;
+        m_script.terminate();
+        m_script.waitForFinished(StartTimeoutMs);
+    }
+    ~VirtualDisplay() { end(); }
+
+private:
+    QProcess m_script;
+};
 
 } // namespace
 
@@ -81,9 +126,6 @@ private:
     // driver's settings; `extra` adds or overrides variables.
     void start(QProcess& child, const QString& type, const QStringList& extra = {});
     static void waitFor(QProcess& child, const QByteArray& line);
-    // Starts a virtual X display of its own; its number, or nothing when
-    // the test was skipped (Xvfb missing) or failed.
-    static QByteArray startDisplay(QProcess& display);
     // Runs the program under a virtual display with openbox until its first
     // page, and closes it; what it printed, or nothing when the test was
     // skipped or failed.
@@ -167,37 +209,12 @@ void SessionEndTest::signalWhileStarting_endsOnceStartedAndSavesTheSettings()
     QVERIFY(fileBytes(settingsPath()).contains("ParagraphsPerPage"));
 }
 
-QByteArray SessionEndTest::startDisplay(QProcess& display)
-{
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) {
-        QTest::qSkip("Xvfb is not installed", __FILE__, __LINE__);
-        return {};
-    }
-    display.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                         QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                         QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("1024x768x24")});
-    if (!display.waitForStarted(StartTimeoutMs)) {
-        QTest::qFail("Xvfb did not start", __FILE__, __LINE__);
-        return {};
-    }
-    QElapsedTimer clock;
-    clock.start();
-    while (!display.canReadLine() && clock.elapsed() < StartTimeoutMs)
-        display.waitForReadyRead(100);
-    const QByteArray number = display.readLine().trimmed();
-    if (number.isEmpty())
-        QTest::qFail("Xvfb gave no display number", __FILE__, __LINE__);
-    return number;
-}
-
 // On a real display a window is put on the screen a moment after it is
 // shown; the splash is painted before the program goes on all the same.
 QByteArray SessionEndTest::startOnARealDisplay()
 {
-    QProcess display;
-    const QByteArray number = startDisplay(display);
+    VirtualDisplay display;
+    const QByteArray number = display.start();
     if (number.isEmpty())
         return {}; // skipped or failed already
 
@@ -225,10 +242,9 @@ QByteArray SessionEndTest::startOnARealDisplay()
           {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=:") + number,
            QStringLiteral("VELMARIN_CHILD_CLOSE=1")});
     const bool finished = child.waitForFinished(StartTimeoutMs);
-    manager.kill();
+    manager.terminate();
     manager.waitForFinished(StartTimeoutMs);
-    display.kill();
-    display.waitForFinished(StartTimeoutMs);
+    display.end();
     if (!finished) {
         QTest::qFail("the program did not end", __FILE__, __LINE__);
         return {};
@@ -268,8 +284,8 @@ void SessionEndTest::mainWindowOnARealDisplay_mappedAtItsFinalSize()
 
 void SessionEndTest::lostDisplay_storesTheNoteAndSavesTheSettings()
 {
-    QProcess display;
-    const QByteArray number = startDisplay(display);
+    VirtualDisplay display;
+    const QByteArray number = display.start();
     if (number.isEmpty())
         return; // skipped or failed already
 
@@ -277,8 +293,7 @@ void SessionEndTest::lostDisplay_storesTheNoteAndSavesTheSettings()
     start(child, QStringLiteral("kept though the display went"),
           {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=:") + number});
     waitFor(child, "typed");
-    display.kill();
-    display.waitForFinished(StartTimeoutMs);
+    display.end();
 
     QVERIFY(child.waitForFinished(StartTimeoutMs));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);

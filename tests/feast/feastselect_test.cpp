@@ -98,14 +98,18 @@ void FeastSelectTest::selectionLine_isPageAndTheTextsStart_data()
     QTest::newRow("null text") << QVariant(7) << QVariant() << "Page: 7    ...";
     QTest::newRow("line break shows as a blank")
         << QVariant(7) << QVariant("One.\r\nTwo.\nThree.") << "Page: 7    One. Two. Three....";
-    // An emoji takes two UTF-16 units; the cut never halves one.
+    // Seventy characters as the reader sees them, whatever units each
+    // takes: emoji early on take none off the end, and none is halved.
     const QString emoji = QStringLiteral("\U0001F600");
     const QString sixtyNine(69, QLatin1Char('x'));
-    QTest::newRow("emoji across the cut left out")
-        << QVariant(3) << QVariant(sixtyNine + emoji + "yz") << "Page: 3    " + sixtyNine + "...";
-    QTest::newRow("emoji ending at the cut kept")
-        << QVariant(3) << QVariant(sixtyNine.left(68) + emoji + "yz")
-        << "Page: 3    " + sixtyNine.left(68) + emoji + "...";
+    const QString sixty(60, QLatin1Char('x'));
+    QTest::newRow("emoji early on take no character off the end")
+        << QVariant(3) << QVariant(emoji.repeated(10) + sixty + "yz")
+        << "Page: 3    " + emoji.repeated(10) + sixty + "...";
+    QTest::newRow("an emoji as the seventieth character kept")
+        << QVariant(3) << QVariant(sixtyNine + emoji + "yz") << "Page: 3    " + sixtyNine + emoji + "...";
+    QTest::newRow("an emoji after the seventieth left out")
+        << QVariant(3) << QVariant(sixtyNine + "y" + emoji) << "Page: 3    " + sixtyNine + "y...";
 }
 
 void FeastSelectTest::selectionLine_isPageAndTheTextsStart()

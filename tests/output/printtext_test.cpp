@@ -130,6 +130,12 @@ void PrintTextTest::layout_lineBreaks_data()
     QTest::newRow("an empty text is one empty line") << "" << QStringList{""};
     QTest::newRow("a tab goes on to the next column of eight")
         << "Name\tPage\r\n12345678\tx" << QStringList{"Name    Page", "12345678        x"};
+    // An "i" is 62.5 twips wide in the print font: 180 of them are the
+    // area's 11250 twips exactly.
+    QTest::newRow("a line as wide as the area")
+        << QString(180, u'i') << QStringList{QString(180, u'i')};
+    QTest::newRow("one letter wider")
+        << QString(181, u'i') << QStringList{QString(180, u'i'), QStringLiteral("i")};
 }
 
 void PrintTextTest::layout_lineBreaks()

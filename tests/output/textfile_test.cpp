@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
-
 using platform::encodeTextFile;
 using platform::writeTextFile;
 using testsupport::fileBytes;
@@ -54,6 +52,10 @@ void TextFileTest::encode_data()
         << QString::fromUtf8("Caf\u00e9 \u03bb\u03cc\u03b3\u03bf\u03c2")
         << QByteArray("\xef\xbb\xbf"
                       "Caf\xc3\xa9 \xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82");
+    QTest::newRow("the ends of Latin-1: a no-break space and y diaeresis, DEL")
+        << QString::fromUtf8("a\u00a0b \u00ff\u007f")
+        << QByteArray("a\xa0"
+                      "b \xff\x7f");
     QTest::newRow("a control character Windows-1252 has no byte for")
         << QString(QChar(0x81)) << QByteArray("\xef\xbb\xbf\xc2\x81");
     QTest::newRow("a character beyond the basic plane") << QString::fromUtf8("a\U0001F600")
@@ -152,18 +154,20 @@ void TextFileTest::save_existingFile_isReplacedOnlyOnYes()
 
 void TextFileTest::save_existingUnreadableFile_isAskedAbout()
 {
-    if (geteuid() == 0)
-        QSKIP("root may read every file, so reading cannot be refused");
-    platform::TestPlatform platform;
     const QString path = m_dir.filePath(QStringLiteral("locked.txt"));
     writeBytes(path, "old");
     QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
-    platform.dialogs().answerSaveFile(path);
-    platform.messageBox().answerNextQuestion(platform::MessageAnswer::No);
+    testsupport::giveToUnprivilegedUser(path);
 
-    QCOMPARE(output::saveTextFile(platform, nullptr, output::textFileRequest({}), "new"),
-             std::nullopt);
-    QCOMPARE(platform.messageBox().texts(), QStringList{"File Exists. Overwrite it?"});
+    QVERIFY(testsupport::asUnprivilegedUser([&path] {
+        platform::TestPlatform platform;
+        platform.dialogs().answerSaveFile(path);
+        platform.messageBox().answerNextQuestion(platform::MessageAnswer::No);
+        return !QFile(path).open(QIODevice::ReadOnly) &&
+               output::saveTextFile(platform, nullptr, output::textFileRequest({}), "new") ==
+                   std::nullopt &&
+               platform.messageBox().texts() == QStringList{"File Exists. Overwrite it?"};
+    }));
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QCOMPARE(fileBytes(path), QByteArray("old"));
 }

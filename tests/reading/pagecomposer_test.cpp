@@ -38,6 +38,7 @@ private slots:
     void shortPageNearTheEnd_endsAtTheLastSection();
     void oneSectionPerPage_captionUsesTheNextSectionsPage();
     void lastSectionAlone_givesSinglePageCaption();
+    void sectionWithoutPage_showsNoPageNumber();
     void displayLimitBoundary_data();
     void displayLimitBoundary();
     void findText_isSelectedAtItsPositionInTheExactText();
@@ -98,6 +99,16 @@ void PageComposerTest::lastSectionAlone_givesSinglePageCaption()
     view.records().moveLast();
     QCOMPARE(view.txtMain.text(), QStringLiteral("The last word") + Break);
     QCOMPARE(view.caption(), QStringLiteral("Velmarin - Section: The Open Hand  p.6"));
+}
+
+void PageComposerTest::sectionWithoutPage_showsNoPageNumber()
+{
+    QList<Row> rows = fiveSections();
+    rows.last().page = QVariant();
+    ReadingView view(3);
+    QVERIFY(view.open(book(rows)));
+    view.records().moveLast();
+    QCOMPARE(view.caption(), QStringLiteral("Velmarin - Section: The Open Hand  p."));
 }
 
 void PageComposerTest::displayLimitBoundary_data()

@@ -8,6 +8,12 @@ using testsupport::Row;
 
 namespace {
 
+const QString NoMoreText = QStringLiteral("No more text found with your attributes.");
+const QString EmptyResult = QStringLiteral(
+    "There were no paragraphs with the text you chose. Try other text, or less text.");
+const QString UnQueryFirst = QStringLiteral(
+    "Please press the UnQuery button to return all the paragraphs back before using this tool.");
+
 // Sections begin on pages 3, 3, 5, 10 (a long section covering 10 to 29),
 // 30 and 269.
 QList<Row> pagedBook()
@@ -41,6 +47,7 @@ private slots:
     void pageChangeBeforeTheBookIsOpen_doesNothing();
     void failedFindOutsideAPageSearch_isReportedAndRecomposed();
     void emptyRecordSet_putsTheWholeBookBack();
+    void emptyBook_showsNothingAndTellsNothing();
     void dataControlSteps_keepTheEndsCurrent();
 
 private:
@@ -99,7 +106,7 @@ void PageNavigatorTest::pageChangeInQueryMode_isRefused()
     const qint64 before = view.records().id();
     view.navigator.changePage(30);
     QCOMPARE(view.records().id(), before);
-    QCOMPARE(view.messages(), QStringList{reading::PageNavigator::UnQueryFirstMessage});
+    QCOMPARE(view.messages(), QStringList{UnQueryFirst});
     QCOMPARE(view.platform.messageBox().shown().first().title, QStringLiteral("Velmarin"));
     QCOMPARE(view.platform.messageBox().shown().first().icon, platform::MessageIcon::Information);
 }
@@ -120,7 +127,7 @@ void PageNavigatorTest::failedFindOutsideAPageSearch_isReportedAndRecomposed()
     view.records().findFirst(platform::Criterion::idEquals(2));
     view.txtMain.setText(QString());
     view.records().findNext(platform::Criterion::bodyContains(QStringLiteral("nowhere")));
-    QCOMPARE(view.messages(), QStringList{reading::PageNavigator::NoMoreTextMessage});
+    QCOMPARE(view.messages(), QStringList{NoMoreText});
     QCOMPARE(view.records().id(), 2);
     QCOMPARE(view.txtMain.text(), QStringLiteral("two\r\n\r\n"));
     // A later move does not repeat the message, although no-match is kept.
@@ -137,10 +144,27 @@ void PageNavigatorTest::emptyRecordSet_putsTheWholeBookBack()
     query.terms.append({platform::BodyQuery::Join::And, QStringLiteral("absent text")});
     view.records().setQuerySource(query);
     view.records().refresh();
-    QCOMPARE(view.messages(), QStringList{reading::PageNavigator::EmptyResultMessage});
+    QCOMPARE(view.messages(), QStringList{EmptyResult});
     QVERIFY(view.records().isTableSource());
     QCOMPARE(view.records().id(), 1);
     QCOMPARE(view.txtMain.text(), QStringLiteral("one\r\n\r\n"));
+}
+
+// A book without sections: nothing to show and no query to leave, whatever
+// the reader does.
+void PageNavigatorTest::emptyBook_showsNothingAndTellsNothing()
+{
+    testsupport::writeBook(m_path, {});
+    ReadingView view(3);
+    QVERIFY(view.open(m_path));
+    QVERIFY(view.records().bof() && view.records().eof());
+    view.navigator.changePage(3);
+    view.datMain.moveNext();
+    view.datMain.moveLast();
+    view.records().findFirst(platform::Criterion::bodyContains(QStringLiteral("one")));
+    QVERIFY(view.records().isTableSource());
+    QCOMPARE(view.txtMain.text(), QString());
+    QCOMPARE(view.messages(), QStringList{NoMoreText});
 }
 
 void PageNavigatorTest::dataControlSteps_keepTheEndsCurrent()

@@ -13,8 +13,10 @@ using search::FindTool;
 
 namespace {
 
-const QString NoMoreText = reading::PageNavigator::NoMoreTextMessage;
-const QString NoMoreParagraphs = FindTool::NoMoreParagraphsMessage;
+const QString NoMoreText = QStringLiteral("No more text found with your attributes.");
+const QString NoMoreParagraphs =
+    QStringLiteral("There were no more paragraphs found containing your search text.");
+const QString EmptyText = QStringLiteral("Please enter some text to first look for.");
 const QStringList BothNoMatchMessages = {NoMoreText, NoMoreParagraphs};
 
 // One click of a find button and what the reader sees after it: the page's
@@ -186,12 +188,11 @@ void FindToolTest::find_data()
         << QStringList{"Begin.", "a lamp here", "a lamp\tthere"} << 1 << "  lamp\t " << false
         << FindSteps{{N, 3, 0, none}} << "lamp\t";
     QTest::newRow("empty box") << QStringList{"Begin.", "lamp"} << 1 << "" << false
-                               << FindSteps{{N, 1, -1, {FindTool::EmptyTextMessage}}} << "";
+                               << FindSteps{{N, 1, -1, {EmptyText}}} << "";
     QTest::newRow("blank box") << QStringList{"Begin.", "lamp"} << 1 << "   " << false
-                               << FindSteps{{L, 1, -1, {FindTool::EmptyTextMessage}}} << "";
-    QTest::newRow("blank box, whole word")
-        << QStringList{"Begin.", "  lamp  "} << 1 << "   " << true
-        << FindSteps{{F, 1, -1, {FindTool::EmptyTextMessage}}} << "  ";
+                               << FindSteps{{L, 1, -1, {EmptyText}}} << "";
+    QTest::newRow("blank box, whole word") << QStringList{"Begin.", "  lamp  "} << 1 << "   "
+                                           << true << FindSteps{{F, 1, -1, {EmptyText}}} << "  ";
     QTest::newRow("text only past the display limit: nothing selected")
         << QStringList{"Begin.", LongFill + " characters"} << 1 << "characters" << false
         << FindSteps{{F, 2, -1, none}, {N, 2, -1, BothNoMatchMessages}} << "characters";

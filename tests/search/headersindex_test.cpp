@@ -103,29 +103,35 @@ void HeadersIndexTest::headerLine_data()
         << QVariant(5) << QVariant("first line\r\nsecond line") << " Page: 5  first line second line...";
     QTest::newRow("lone line breaks too")
         << QVariant(5) << QVariant("a\nb\rc") << " Page: 5  a b c...";
-    // An emoji takes two UTF-16 units: one across the cut is left out
-    // whole, one that ends at the cut stays whole.
+    // A character is what the reader sees as one, whatever the units it
+    // takes: an emoji (two), a letter and its accents, emoji joined into one
+    // picture. Seventy of them are shown, never a part of one.
     const QString emoji = QStringLiteral("\U0001F600");
-    const QString sixtyNine(69, QLatin1Char('x'));
-    const QString sixtyEight(68, QLatin1Char('x'));
-    QTest::newRow("emoji across the cut left out")
-        << QVariant(3) << QVariant(sixtyNine + emoji + "tail") << " Page: 3  " + sixtyNine + "...";
-    QTest::newRow("emoji ending at the cut kept")
-        << QVariant(3) << QVariant(sixtyEight + emoji + "tail")
-        << " Page: 3  " + sixtyEight + emoji + "...";
-    // What a reader sees as one character may take several: a letter and
-    // its accent, or emoji joined into one picture. The cut leaves out all
-    // of it rather than a letter without its accent or half a family.
     const QString accented = QStringLiteral("e\u0301");
     const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
-    const QString sixtyFive(65, QLatin1Char('x'));
-    QTest::newRow("letter and accent across the cut left out")
-        << QVariant(3) << QVariant(sixtyNine + accented + "tail") << " Page: 3  " + sixtyNine + "...";
-    QTest::newRow("letter and accent ending at the cut kept")
-        << QVariant(3) << QVariant(sixtyEight + accented + "tail")
-        << " Page: 3  " + sixtyEight + accented + "...";
-    QTest::newRow("joined emoji across the cut left out")
-        << QVariant(3) << QVariant(sixtyFive + family + "tail") << " Page: 3  " + sixtyFive + "...";
+    const QString sixtyNine(69, QLatin1Char('x'));
+    const QString sixty(60, QLatin1Char('x'));
+    QTest::newRow("an emoji as the seventieth character kept")
+        << QVariant(3) << QVariant(sixtyNine + emoji + "tail") << " Page: 3  " + sixtyNine + emoji + "...";
+    QTest::newRow("emoji early on take no character off the end")
+        << QVariant(62) << QVariant(emoji.repeated(10) + sixty + "tail")
+        << " Page: 62  " + emoji.repeated(10) + sixty + "...";
+    QTest::newRow("a letter and its accent are one character")
+        << QVariant(3) << QVariant(accented + sixtyNine + "tail")
+        << " Page: 3  " + accented + sixtyNine + "...";
+    QTest::newRow("joined emoji are one character")
+        << QVariant(3) << QVariant(sixtyNine + family + "tail") << " Page: 3  " + sixtyNine + family + "...";
+    QTest::newRow("joined emoji after the seventieth left out whole")
+        << QVariant(3) << QVariant(sixtyNine + "y" + family) << " Page: 3  " + sixtyNine + "y...";
+    // One character longer than the units first looked at.
+    const QString heavilyAccented = QStringLiteral("a") + QString(100, QChar(0x0301));
+    QTest::newRow("a letter with a hundred accents is one character")
+        << QVariant(3) << QVariant(heavilyAccented + sixtyNine + "tail")
+        << " Page: 3  " + heavilyAccented + sixtyNine + "...";
+    // A line break of CR LF counts as two, as everywhere in the program.
+    QTest::newRow("CR LF counts as two characters")
+        << QVariant(3) << QVariant(sixty + "\r\n" + "abcdefghijk")
+        << " Page: 3  " + sixty + " abcdefgh...";
 }
 
 void HeadersIndexTest::headerLine()
@@ -243,7 +249,7 @@ void HeadersIndexTest::filling_thatFails_keepsThePlaceAndTheRecordSource()
     QCOMPARE(view.records().id(), current);
     QCOMPARE(view.records().isTableSource(), !queryMode);
     QCOMPARE(view.flags().QueryActive, queryMode);
-    QCOMPARE(index.windowTitle(), HeadersIndex::DesignCaption);
+    QCOMPARE(index.windowTitle(), QStringLiteral("All Headers"));
     QCOMPARE(view.notes.txtNote.text(), QStringLiteral("a thought"));
     QCOMPARE(list(&index)->count(), queryMode ? 0 : 1);
 }

@@ -18,6 +18,12 @@ using search::QueryDialog;
 
 namespace {
 
+const QString FirstBoxEmpty =
+    QStringLiteral("Please enter some text to look for in at least the first text box.");
+const QString QueryError = QStringLiteral("Error in Displaying Query: ");
+const QString UnQueryFirst = QStringLiteral(
+    "Please press the UnQuery button to return all the paragraphs back before using this tool.");
+
 // Twenty sections, two to a page from page 3; sections 5 to 16 hold
 // "grace", so a query on it finds twelve, the first on page 5.
 QList<testsupport::Row> bookRows()
@@ -158,7 +164,7 @@ void QueryDialogTest::firstBoxEmpty_tellsAndChangesNothing()
     text(dialog, 1)->setFocus();
     button(dialog, QueryDialog::Ok)->click();
 
-    QCOMPARE(m_view->messages(), QStringList{QueryDialog::FirstBoxEmptyMessage});
+    QCOMPARE(m_view->messages(), QStringList{FirstBoxEmpty});
     QCOMPARE(m_view->notes.view.platform.messageBox().shown()[0].icon, MessageIcon::Information);
     QVERIFY(dialog->isVisible());
     QTRY_VERIFY(text(dialog, 0)->hasFocus());
@@ -258,8 +264,8 @@ void QueryDialogTest::run_error_isReportedAndTheBookComesBack()
     runQuery({QStringLiteral("grace"), QStringLiteral("mercy")});
 
     const auto& shown = m_view->notes.view.platform.messageBox().shown();
-    QCOMPARE(shown.last().text, QueryDialog::ErrorMessage + QStringLiteral("\n\n") +
-                                    search::QueryMode::OpenFailure);
+    QCOMPARE(shown.last().text,
+             QueryError + QStringLiteral("\n\n") + search::QueryMode::OpenFailure);
     QCOMPARE(shown.last().icon, MessageIcon::None);
     QCOMPARE(shown.last().buttons, platform::MessageButtons::Ok);
     QVERIFY(!m_view->flags().QueryActive);
@@ -273,7 +279,7 @@ void QueryDialogTest::run_error_isReportedAndTheBookComesBack()
     QCOMPARE(text(dialog, 1)->text(), QStringLiteral("mercy"));
     // The page scroll bar is not refused: the whole book is there.
     m_view->notes.view.navigator.changePage(5);
-    QVERIFY(!m_view->messages().contains(reading::PageNavigator::UnQueryFirstMessage));
+    QVERIFY(!m_view->messages().contains(UnQueryFirst));
     delete dialog;
 }
 
@@ -287,7 +293,7 @@ void QueryDialogTest::run_errorInQueryMode_keepsTheResultItHolds()
     testsupport::execSql(m_path, QStringLiteral("DELETE FROM tblMain WHERE ID = 5"));
     runQuery({QStringLiteral("Section 1")});
 
-    QVERIFY(m_view->messages().last().startsWith(QueryDialog::ErrorMessage));
+    QVERIFY(m_view->messages().last().startsWith(QueryError));
     QVERIFY(m_view->flags().QueryActive);
     QVERIFY(!m_view->records().isTableSource());
     QCOMPARE(m_view->records().recordCount(), 12);

@@ -6,7 +6,8 @@
 
 namespace testsupport {
 
-// One row of a fixture book; a null QVariant stores NULL.
+// One row of a fixture book; a null QVariant stores NULL, and a QByteArray
+// text of those very bytes (to store text that is not well-formed UTF-8).
 struct Row {
     qint64 id = 0;
     QVariant body;

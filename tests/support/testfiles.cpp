@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -48,18 +49,47 @@ Umask::~Umask()
     ::umask(m_saved);
 }
 
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+} // namespace
+
 bool asUnprivilegedUser(const std::function<bool()>& check)
 {
     if (geteuid() != 0)
         return check();
     const pid_t child = fork();
     if (child == 0) {
-        const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+        const bool dropped = setgid(Nobody) == 0 && setuid(Nobody) == 0;
         _exit(dropped && check() ? 0 : 1);
     }
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
+}
+
+void giveToUnprivilegedUser(const QString& path)
+{
+    if (geteuid() != 0)
+        return;
+    const auto give = [](const QString& name) {
+        QVERIFY2(::lchown(QFile::encodeName(name).constData(), Nobody, Nobody) == 0,
+                 qPrintable(name));
+    };
+    give(path);
+    QDirIterator inside(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+    while (inside.hasNext())
+        give(inside.next());
+    const QString temporary = QDir(QDir::tempPath()).canonicalPath() + u'/';
+    for (QString above = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+         above.startsWith(temporary); above = QFileInfo(above).path()) {
+        struct stat status {};
+        QVERIFY(::stat(QFile::encodeName(above).constData(), &status) == 0);
+        QVERIFY(::chmod(QFile::encodeName(above).constData(), (status.st_mode & 07777) | S_IXOTH) ==
+                0);
+    }
 }
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes)

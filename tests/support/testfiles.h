@@ -39,6 +39,12 @@ private:
 // with the uid and gid of nobody (65534) when the test runs as root, else
 // here. The result is what `check` returned.
 bool asUnprivilegedUser(const std::function<bool()>& check);
+// Gives the file or folder, with all it holds, to the account that
+// asUnprivilegedUser() runs as, and lets that account pass through the
+// folders above it inside the temporary folder: when the test runs as root,
+// to nobody, as the reader owns their own files; otherwise they are the
+// test's own already. Fails the current test on an error.
+void giveToUnprivilegedUser(const QString& path);
 
 // Whether the file or folder may be read by its owner and by no one else.
 bool isOwnersAlone(const QString& path);

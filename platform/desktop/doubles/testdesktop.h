@@ -10,7 +10,8 @@ namespace platform {
 
 // A desktop in memory: a clipboard that keeps its text, a usable screen of
 // a size and place the test sets (28800 x 16200 twips, 1920 x 1080 pixels at
-// 96 DPI, at the screen's corner, unless set), a busy pointer that records
+// 96 DPI, at the screen's corner, unless set) on which windows place
+// themselves unless set otherwise, a busy pointer that records
 // each call, counters for the bell and the event processing, and a calendar
 // that says what the test sets (1 January 2000 unless set).
 class TestDesktop final : public Desktop {
@@ -25,6 +26,9 @@ public:
     void setScreenSizeTwips(int width, int height);
     QPoint screenOriginTwips() const override { return m_screenOrigin; }
     void setScreenOriginTwips(const QPoint& origin) { m_screenOrigin = origin; }
+    // True unless set: a desktop that lets windows place themselves.
+    bool placesWindows() const override { return m_placesWindows; }
+    void setPlacesWindows(bool places) { m_placesWindows = places; }
 
     void setBusyPointer(bool busy) override { m_busyCalls.append(busy); }
     const QList<bool>& busyPointerCalls() const { return m_busyCalls; }
@@ -51,6 +55,7 @@ private:
     int m_screenWidth = 28800;
     int m_screenHeight = 16200;
     QPoint m_screenOrigin;
+    bool m_placesWindows = true;
     QList<bool> m_busyCalls;
     int m_beeps = 0;
     int m_processEventsCalls = 0;

@@ -422,7 +422,7 @@ void BookmarksTest::dialog_showsRowsAtTheirPlaces()
         QCOMPARE(clear->text(), QStringLiteral("Clear"));
         QCOMPARE(section->pos(), platform::twipsToPixels(QPoint(105, top + 45)));
         QCOMPARE(page->pos(), platform::twipsToPixels(QPoint(945, top + 45)));
-        QCOMPARE(section->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(section->palette().color(QPalette::WindowText), QColor(0x99, 0, 0)); // dark red, readable on the grey
         QVERIFY(section->font().bold());
     }
     QVERIFY(child<QLabel>(dialog, QStringLiteral("txtID(11)")));

@@ -4,6 +4,7 @@
 #include "tests/support/testfiles.h"
 
 #include "annotations/carriednotes/notesbackups.h"
+#include "annotations/carriednotes/notplacedfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +32,23 @@ NotesFile notesOf(const QString& note, const QByteArray& book = QByteArray(64, '
     return notes;
 }
 
+// Notes not placed, one per text, each on the section of its number.
+NotesFile notPlaced(const QStringList& texts, const QDateTime& written)
+{
+    NotesFile notes;
+    notes.written = written;
+    for (const QString& text : texts) {
+        annotations::NoteEntry entry;
+        entry.id = text.toLongLong();
+        entry.note = QStringLiteral("note ") + text;
+        entry.reason = QStringLiteral("no section of the book matches");
+        notes.notes.push_back(entry);
+    }
+    return notes;
+}
+
+using NotPlacedFiles = QList<QStringList>; // the notes of each, oldest first
+
 } // namespace
 
 class NotesBackupsTest : public QObject {
@@ -42,6 +60,8 @@ private slots:
     void backup_removesNoOtherFile();
     void backup_failure_isReturnedWithTheReason();
     void newEditionOffer_onlyForAnotherBooksBackup_untilDeclined();
+    void notPlaced_writtenOnlyWhenNew_rotatedWithoutLosingANote_data();
+    void notPlaced_writtenOnlyWhenNew_rotatedWithoutLosingANote();
 
 private:
     QTemporaryDir m_dir;
@@ -51,12 +71,13 @@ void NotesBackupsTest::rotation_keepsTwentyAndOnePerMonth_data()
 {
     QTest::addColumn<QList<QDateTime>>("taken");
     QTest::addColumn<QList<int>>("removed"); // indexes into taken
+    QTest::addColumn<QDateTime>("now");
 
     QList<QDateTime> hourly;
     for (int i = 0; i < 25; ++i)
         hourly.append(Now.addSecs(-3600 * i));
     // All in this month: the 20 newest stay, the newest of the month among them.
-    QTest::newRow("25 backups of one day") << hourly << QList<int>{20, 21, 22, 23, 24};
+    QTest::newRow("25 backups of one day") << hourly << QList<int>{20, 21, 22, 23, 24} << Now;
 
     QList<QDateTime> monthly;
     for (int i = 0; i < 20; ++i)
@@ -72,16 +93,34 @@ void NotesBackupsTest::rotation_keepsTwentyAndOnePerMonth_data()
             removed.append(newest); // month 24 ago and beyond is no longer among the last 24
         removed.append(newest + 1);
     }
-    QTest::newRow("two a month for 30 months") << monthly << removed;
-    QTest::newRow("fewer than twenty") << QList<QDateTime>{Now, Now.addYears(-5)} << QList<int>{};
+    QTest::newRow("two a month for 30 months") << monthly << removed << Now;
+    QTest::newRow("fewer than twenty") << QList<QDateTime>{Now, Now.addYears(-5)} << QList<int>{} << Now;
     QTest::newRow("two in one second")
-        << QList<QDateTime>{Now, Now} << QList<int>{};
+        << QList<QDateTime>{Now, Now} << QList<int>{} << Now;
+
+    // A dead clock battery: 20 recent backups and 23 monthly ones from
+    // 2024-07 to 2026-05, and a start with the clock at 2024-01-05.
+    QList<QDateTime> kept;
+    for (int i = 0; i < 20; ++i)
+        kept.append(QDateTime(QDate(2026, 6, 20), QTime(12, 0), Qt::UTC).addSecs(-3600 * i));
+    for (int m = 0; m < 23; ++m)
+        kept.append(QDateTime(QDate(2026, 5, 10), QTime(9, 0), Qt::UTC).addMonths(-m));
+    const QDateTime deadBattery(QDate(2024, 1, 5), QTime(8, 0), Qt::UTC);
+    QTest::newRow("clock set back before every backup") << kept << QList<int>{} << deadBattery;
+    // The same with old backups the rotation would remove: only as many go
+    // as the run adds, the oldest.
+    QList<QDateTime> withOld = kept;
+    for (int d = 0; d < 5; ++d)
+        withOld.append(QDateTime(QDate(2020, 3, 20 - d), QTime(9, 0), Qt::UTC));
+    QTest::newRow("clock set back, old backups beside")
+        << withOld << QList<int>{47} << QDateTime(QDate(2024, 1, 5), QTime(8, 0), Qt::UTC);
 }
 
 void NotesBackupsTest::rotation_keepsTwentyAndOnePerMonth()
 {
     QFETCH(QList<QDateTime>, taken);
     QFETCH(QList<int>, removed);
+    QFETCH(QDateTime, now);
     std::vector<BackupFile> backups;
     for (int i = 0; i < taken.size(); ++i)
         backups.push_back({QString::number(i), taken[i], 1 + (i > 0 && taken[i] == taken[i - 1])});
@@ -89,7 +128,7 @@ void NotesBackupsTest::rotation_keepsTwentyAndOnePerMonth()
     for (const int i : removed)
         expected.append(QString::number(i));
     QStringList actual;
-    for (const QString& path : annotations::backupsToRemove(backups, Now))
+    for (const QString& path : annotations::backupsToRemove(backups, now))
         actual.append(path);
     expected.sort();
     actual.sort();
@@ -158,7 +197,7 @@ void NotesBackupsTest::newEditionOffer_onlyForAnotherBooksBackup_untilDeclined()
     QVERIFY(annotations::newEditionQuestion(*offer).startsWith(
         QLatin1String("This book holds no notes, but your notes backup of ")));
     QVERIFY(annotations::newEditionQuestion(*offer).endsWith(
-        QLatin1String(" holds 1 notes made in another copy of the book. Bring them into this book now?")));
+        QLatin1String(" holds 1 note made in another copy of the book. Bring it into this book now?")));
 
     QString error;
     QVERIFY2(annotations::declineNewEdition(newEdition, *offer, folder, &error), qPrintable(error));
@@ -167,6 +206,73 @@ void NotesBackupsTest::newEditionOffer_onlyForAnotherBooksBackup_untilDeclined()
     QCOMPARE(annotations::backUpNotes(notesOf("two"), folder, Now.addSecs(60)).outcome,
              BackupResult::Outcome::Written);
     QVERIFY(annotations::newEditionOffer(newEdition, folder));
+}
+
+void NotesBackupsTest::notPlaced_writtenOnlyWhenNew_rotatedWithoutLosingANote_data()
+{
+    QTest::addColumn<NotPlacedFiles>("before");
+    QTest::addColumn<QStringList>("incoming");
+    QTest::addColumn<int>("keptIn"); // the file of `before` named, or -1 for a new one
+    QTest::addColumn<NotPlacedFiles>("after");
+
+    QTest::newRow("none yet") << NotPlacedFiles{} << QStringList{"1"} << -1 << NotPlacedFiles{{"1"}};
+    QTest::newRow("the same import again")
+        << NotPlacedFiles{{"1", "2"}} << QStringList{"1", "2"} << 0 << NotPlacedFiles{{"1", "2"}};
+    QTest::newRow("notes kept in two files: the newer named")
+        << NotPlacedFiles{{"1"}, {"2"}, {"3"}} << QStringList{"1", "2"} << 1
+        << NotPlacedFiles{{"1"}, {"2"}, {"3"}};
+    QTest::newRow("one note more")
+        << NotPlacedFiles{{"1"}} << QStringList{"1", "2"} << -1 << NotPlacedFiles{{"1"}, {"1", "2"}};
+    // 25 files of the same note and a new one: past the newest 20 (of one
+    // month), every older one holds only what a newer one holds.
+    NotPlacedFiles same(25, {"7"});
+    QTest::newRow("many files of one note")
+        << same << QStringList{"8"} << -1 << NotPlacedFiles(19, {"7"}) + NotPlacedFiles{{"8"}};
+    // Each holds a note found nowhere else: none goes.
+    NotPlacedFiles distinct;
+    for (int i = 0; i < 25; ++i)
+        distinct.append({QString::number(100 + i)});
+    QTest::newRow("many files of notes found nowhere else")
+        << distinct << QStringList{"8"} << -1 << distinct + NotPlacedFiles{{"8"}};
+}
+
+void NotesBackupsTest::notPlaced_writtenOnlyWhenNew_rotatedWithoutLosingANote()
+{
+    QFETCH(NotPlacedFiles, before);
+    QFETCH(QStringList, incoming);
+    QFETCH(int, keptIn);
+    QFETCH(NotPlacedFiles, after);
+    const QString folder = m_dir.filePath(QStringLiteral("not-placed/") + QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(folder));
+    QStringList paths;
+    for (int i = 0; i < before.size(); ++i) {
+        const QDateTime written = Now.addSecs(-3600 * (before.size() - i));
+        paths.append(QDir(folder).filePath(
+            QStringLiteral("not-placed-%1.json").arg(written.toString(QStringLiteral("yyyyMMdd-HHmmss")))));
+        testsupport::writeBytes(paths.back(), annotations::notesFileBytes(notPlaced(before[i], written)));
+    }
+    annotations::KeptNotPlaced kept;
+    QString error;
+    QVERIFY2(annotations::keepNotPlaced(notPlaced(incoming, Now), folder, &kept, &error), qPrintable(error));
+    if (kept.written)
+        annotations::rotateNotPlaced(folder, Now);
+    QCOMPARE(kept.written, keptIn < 0);
+    if (keptIn >= 0)
+        QCOMPARE(kept.path, paths[keptIn]);
+    else
+        QVERIFY(testsupport::isOwnersAlone(kept.path));
+
+    NotPlacedFiles left;
+    const std::vector<BackupFile> files = annotations::listBackups(folder, annotations::NotPlacedPrefix);
+    for (auto file = files.rbegin(); file != files.rend(); ++file) {
+        NotesFile read;
+        QVERIFY(annotations::parseNotesFile(testsupport::fileBytes(file->path), &read, &error));
+        QStringList notes;
+        for (const annotations::NoteEntry& entry : read.notes)
+            notes.append(QString::number(entry.id));
+        left.append(notes);
+    }
+    QCOMPARE(left, after);
 }
 
 QTEST_GUILESS_MAIN(NotesBackupsTest)

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using testsupport::Row;
 
 namespace {
@@ -39,9 +41,21 @@ QString changedWord(const QString& body, int at)
     return list.join(QLatin1Char(' '));
 }
 
-Row row(qint64 id, const QString& body, const QVariant& note = {})
+Row row(qint64 id, const QVariant& body, const QVariant& note = {})
 {
     return {id, body, 3 + id, QStringLiteral("Part"), note};
+}
+
+// Where the notes come from: the old book itself, a notes file as the
+// program writes it, or one of version 1, which carries no body.
+enum Source { Book, NotesFile, NotesFileV1 };
+
+// The body with the blank after word `at` replaced by `bytes`.
+QByteArray joinedBy(const QString& body, int at, const QByteArray& bytes)
+{
+    QList<QByteArray> list = body.toUtf8().split(' ');
+    list[at] += bytes + list.takeAt(at + 1);
+    return list.join(' ');
 }
 
 using Notes = QMap<qint64, QString>;
@@ -89,6 +103,8 @@ bool importInto(const QString& source, const QString& book, const QString& backu
 
 } // namespace
 
+Q_DECLARE_METATYPE(Source)
+
 class NotesPlacingTest : public QObject {
     Q_OBJECT
 private slots:
@@ -99,11 +115,15 @@ private slots:
     void placing_betweenTwoEditions();
     void sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne_data();
     void sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne();
+    void repeatedPassage_eachNoteFindsItsOwnFreeCopy_data();
+    void repeatedPassage_eachNoteFindsItsOwnFreeCopy();
     void notesFileWithoutSha_placesByIdAlone();
     void conflict_neverOverwrites_andIsKept();
     void anotherWriterBeforeTheStore_keepsItsNotes_andTheImportsToo();
     void malformedSource_isRefused_withNothingWritten_data();
     void malformedSource_isRefused_withNothingWritten();
+    void noteNotText_isRefusedNamingItsSection_data();
+    void noteNotText_isRefusedNamingItsSection();
     void writeFailurePartWay_leavesTheBookUnchanged();
     void jetBook_isASource();
     void largeBooks_areReadInParts_withEveryNotePlaced();
@@ -128,7 +148,7 @@ void NotesPlacingTest::placing_betweenTwoEditions_data()
 {
     QTest::addColumn<QList<Row>>("source");
     QTest::addColumn<QList<Row>>("edition");
-    QTest::addColumn<bool>("fromNotesFile");
+    QTest::addColumn<Source>("from");
     QTest::addColumn<Notes>("expected");
     QTest::addColumn<Counts>("counts");
 
@@ -138,8 +158,8 @@ void NotesPlacingTest::placing_betweenTwoEditions_data()
     // Beyond the opening a notes file carries, so that both sources see it.
     const QString bChanged = changedWord(b, 19);
 
-    for (const bool fromFile : {false, true}) {
-        const char* from = fromFile ? "notes file: " : "book: ";
+    for (const Source fromFile : {Book, NotesFile, NotesFileV1}) {
+        const char* from = fromFile == Book ? "book: " : fromFile == NotesFile ? "notes file: " : "notes file of version 1: ";
         const auto name = [&](const char* what) { return QByteArray(from) + what; };
         QTest::newRow(name("unchanged")) << source << QList<Row>{row(1, a), row(2, b), row(3, c)}
                                          << fromFile << Notes{{2, n}} << Counts{1, 0, 0, 0, 0};
@@ -167,73 +187,160 @@ void NotesPlacingTest::placing_betweenTwoEditions_data()
             << QList<Row>{row(11, a), row(12, b), row(13, b)} << fromFile
             << Notes{{12, QStringLiteral("first")}, {13, QStringLiteral("second")}}
             << Counts{2, 0, 0, 0, 0};
+        // Fourteen words, of which one, with its apostrophe, is corrected.
+        const QString truth = QStringLiteral("What is truth? It is to carry another's burden as one's own, said he.");
+        QTest::newRow(name("a short section, a word with an apostrophe changed"))
+            << QList<Row>{row(1, a), row(2, truth, n), row(3, c)}
+            << QList<Row>{row(1, a), row(2, QString(truth).replace(QStringLiteral("another's"), QStringLiteral("amended"))), row(3, c)}
+            << fromFile << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+        // The book holds the body's bytes as they are, UTF-8 or not.
+        const Row notUtf8{2, QByteArray("w2x0 bad \xff\xfe body ") + b.toUtf8(), 5, QStringLiteral("Part"), n};
+        QTest::newRow(name("unchanged, a body not UTF-8"))
+            << QList<Row>{row(1, a), notUtf8, row(3, c)}
+            << QList<Row>{row(1, a), {2, notUtf8.body, 5, notUtf8.roman, {}}, row(3, c)} << fromFile
+            << Notes{{2, n}} << Counts{1, 0, 0, 0, 0};
+        // Differences of IDs that pass the range of 64 bits.
+        constexpr qint64 lowest = std::numeric_limits<qint64>::min(), highest = std::numeric_limits<qint64>::max();
+        QTest::newRow(name("IDs at both ends of the range"))
+            << QList<Row>{{lowest, a, 1, {}, n}, {lowest + 1, b, 2, {}, QStringLiteral("second")}}
+            << QList<Row>{{highest - 1, a, 1, {}, {}}, {highest, b, 2, {}, {}}} << fromFile
+            << Notes{{highest - 1, n}, {highest, QStringLiteral("second")}} << Counts{2, 0, 0, 0, 0};
         QTest::newRow(name("a blank note is free to take"))
             << source << QList<Row>{row(1, a), row(2, b, QStringLiteral(" ")), row(3, c)} << fromFile
             << Notes{{2, n}} << Counts{1, 0, 0, 0, 0};
     }
-    // A book brings the whole body, so half of it is too little like it; a
-    // notes file brings only the opening, which the first half still has.
+    // A book and a notes file bring the whole body, so half of it is too
+    // little like it; a notes file of version 1 brings only the opening,
+    // which the first half still has.
     const QString bWords = words(2, 40);
     const QList<Row> longSource = {row(1, a), row(2, bWords, n), row(3, c)};
     const QStringList halves = bWords.split(QLatin1Char(' '));
     const QList<Row> split = {row(1, a), row(2, halves.mid(0, 20).join(QLatin1Char(' '))),
                               row(3, halves.mid(20).join(QLatin1Char(' '))), row(4, c)};
     QTest::newRow("book: a section split in two")
-        << longSource << split << false << Notes{} << Counts{0, 0, 0, 0, 1};
+        << longSource << split << Book << Notes{} << Counts{0, 0, 0, 0, 1};
     QTest::newRow("notes file: a section split in two")
-        << longSource << split << true << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+        << longSource << split << NotesFile << Notes{} << Counts{0, 0, 0, 0, 1};
+    QTest::newRow("notes file of version 1: a section split in two")
+        << longSource << split << NotesFileV1 << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    // Two words of forty corrected near the start: alike enough as a whole,
+    // too little alike at the opening alone.
+    const QList<Row> corrected = {row(1, a), row(2, changedWord(changedWord(bWords, 1), 3)), row(3, c)};
+    for (const Source fromFile : {Book, NotesFile})
+        QTest::newRow(fromFile == Book ? "book: corrected near the start" : "notes file: corrected near the start")
+            << longSource << corrected << fromFile << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    QTest::newRow("notes file of version 1: corrected near the start")
+        << longSource << corrected << NotesFileV1 << Notes{} << Counts{0, 0, 0, 0, 1};
+    // The program's empty note and an empty text are no notes to carry.
+    for (const Source fromFile : {Book, NotesFile}) {
+        const QByteArray from = fromFile == Book ? "book: " : "notes file: ";
+        QTest::newRow(from + "the empty note is not carried")
+            << QList<Row>{row(1, a, QStringLiteral(" ")), row(2, b, n), row(3, c, QStringLiteral(""))}
+            << QList<Row>{row(1, a, QStringLiteral("held")), row(2, b), row(3, c, QStringLiteral("kept"))} << fromFile
+            << Notes{{1, QStringLiteral("held")}, {2, n}, {3, QStringLiteral("kept")}} << Counts{1, 0, 0, 0, 0};
+    }
     QTest::newRow("book: rewritten beyond likeness")
         << source << QList<Row>{row(1, a), row(2, changedWord(changedWord(changedWord(b, 1), 5), 9)), row(3, c)}
-        << false << Notes{} << Counts{0, 0, 0, 0, 1};
+        << Book << Notes{} << Counts{0, 0, 0, 0, 1};
     // Letters past ASCII fold as the Unicode tables say, in either book.
     const QString beyondAscii = QStringLiteral("Ärger über die Straße in 東京, 😀 naïve ÉTÉ ") + words(5, 12);
     const QString beyondAsciiFolded = QStringLiteral("ärger ÜBER die straße in 東京 😀 NAÏVE été ") + words(5, 12);
     QTest::newRow("book: text past ASCII, other case, one word changed")
         << QList<Row>{row(1, a), row(2, beyondAscii, n), row(3, c)}
-        << QList<Row>{row(1, a), row(2, changedWord(beyondAsciiFolded, 14)), row(3, c)} << false
+        << QList<Row>{row(1, a), row(2, changedWord(beyondAsciiFolded, 14)), row(3, c)} << Book
         << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
     // At the edge of the likeness needed, 90 % of the words.
     const QString ten = words(6, 10);
     const QList<Row> tenSource = {row(1, a), row(2, ten, n), row(3, c)};
     QTest::newRow("book: one of ten words changed")
-        << tenSource << QList<Row>{row(1, a), row(2, changedWord(ten, 4)), row(3, c)} << false
+        << tenSource << QList<Row>{row(1, a), row(2, changedWord(ten, 4)), row(3, c)} << Book
         << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
     QTest::newRow("book: one word more than ten")
-        << tenSource << QList<Row>{row(1, a), row(2, ten + QStringLiteral(" more")), row(3, c)} << false
+        << tenSource << QList<Row>{row(1, a), row(2, ten + QStringLiteral(" more")), row(3, c)} << Book
         << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
     QTest::newRow("book: two of ten words changed")
         << tenSource << QList<Row>{row(1, a), row(2, changedWord(changedWord(ten, 4), 7)), row(3, c)}
-        << false << Notes{} << Counts{0, 0, 0, 0, 1};
+        << Book << Notes{} << Counts{0, 0, 0, 0, 1};
     QTest::newRow("book: two words more than ten")
         << tenSource << QList<Row>{row(1, a), row(2, ten + QStringLiteral(" two more")), row(3, c)}
-        << false << Notes{} << Counts{0, 0, 0, 0, 1};
+        << Book << Notes{} << Counts{0, 0, 0, 0, 1};
+    QTest::newRow("book: one of ten words left out")
+        << tenSource << QList<Row>{row(1, a), row(2, ten.section(u' ', 0, 8)), row(3, c)} << Book
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    // Bytes that are not UTF-8 between two words of the edition's body part
+    // them, as the replacement character would: the words stay ten.
+    QTest::newRow("book: an overlong letter between two words")
+        << tenSource << QList<Row>{row(1, a), row(2, joinedBy(ten, 4, "\xC1\x81")), row(3, c)}
+        << Book << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    QTest::newRow("book: a broken sequence between two words")
+        << tenSource << QList<Row>{row(1, a), row(2, joinedBy(ten, 4, "\xC3(")), row(3, c)} << Book
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    QTest::newRow("book: a stray byte between two words")
+        << tenSource << QList<Row>{row(1, a), row(2, joinedBy(ten, 4, "\x80")), row(3, c)} << Book
+        << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+
+    // Two sections as like the body as each other: the one nearer the
+    // place expected (section 3's) is taken, whichever comes first.
+    QTest::newRow("book: two as alike, the nearer after")
+        << QList<Row>{row(1, a), row(2, x), row(3, b, n), row(4, c)}
+        << QList<Row>{row(1, changedWord(b, 5)), row(2, x), row(3, words(7)),
+                      row(4, changedWord(b, 7)), row(5, c)}
+        << Book << Notes{{4, n}} << Counts{0, 1, 0, 0, 0};
+    QTest::newRow("book: two as alike, the nearer before")
+        << QList<Row>{row(1, a), row(2, x), row(3, b, n), row(4, c)}
+        << QList<Row>{row(1, a),        row(2, changedWord(b, 5)), row(3, words(7)),
+                      row(4, words(8)), row(5, changedWord(b, 7)), row(6, c)}
+        << Book << Notes{{2, n}} << Counts{0, 1, 0, 0, 0};
+    // Farther back than the near search reaches.
+    QList<Row> movedBack = {row(1, changedWord(b, 5))};
+    for (int id = 2; id <= 60; ++id)
+        movedBack.append(row(id, words(100 + id)));
+    QTest::newRow("book: one word changed, 40 sections back")
+        << QList<Row>{row(41, b, n)} << movedBack << Book << Notes{{1, n}}
+        << Counts{0, 1, 0, 0, 0};
+    // The first note takes the free section; the second, as like it, finds
+    // it taken by then.
+    QTest::newRow("book: two notes for one free section")
+        << QList<Row>{row(1, a), row(2, b, QStringLiteral("first")),
+                      row(3, changedWord(b, 3), QStringLiteral("second"))}
+        << QList<Row>{row(1, a), row(2, changedWord(b, 5)), row(3, c)} << Book
+        << Notes{{2, QStringLiteral("first")}} << Counts{0, 1, 0, 1, 0};
 }
 
 void NotesPlacingTest::placing_betweenTwoEditions()
 {
     QFETCH(QList<Row>, source);
     QFETCH(QList<Row>, edition);
-    QFETCH(bool, fromNotesFile);
+    QFETCH(Source, from);
     QFETCH(Notes, expected);
     QFETCH(Counts, counts);
 
     testsupport::writeBook(path("old.mdb"), source);
     testsupport::writeBook(path("new.mdb"), edition);
-    QString from = path("old.mdb");
+    QString sourcePath = path("old.mdb");
     QString error;
-    if (fromNotesFile) {
+    if (from != Book) {
         annotations::NotesFile notes;
-        QVERIFY2(annotations::readBookNotes(from, &notes, &error), qPrintable(error));
-        from = path("notes.json");
-        QVERIFY2(annotations::writeNotesExport(from, notes, &error), qPrintable(error));
+        QVERIFY2(annotations::readBookNotes(sourcePath, &notes, &error), qPrintable(error));
+        sourcePath = path("notes.json");
+        if (from == NotesFileV1) {
+            // As the program wrote it before the file carried the body.
+            for (annotations::NoteEntry& entry : notes.notes)
+                entry.body.reset();
+            QByteArray bytes = annotations::notesFileBytes(notes);
+            bytes.replace("\"version\": 2,", "\"version\": 1,");
+            testsupport::writeBytes(sourcePath, bytes);
+        } else {
+            QVERIFY2(annotations::writeNotesExport(sourcePath, notes, &error), qPrintable(error));
+        }
     }
-    const QByteArray sourceBytes = testsupport::fileBytes(from);
+    const QByteArray sourceBytes = testsupport::fileBytes(sourcePath);
 
     annotations::ImportReport report;
-    QVERIFY2(importInto(from, path("new.mdb"), path("backups"), &report, &error), qPrintable(error));
+    QVERIFY2(importInto(sourcePath, path("new.mdb"), path("backups"), &report, &error), qPrintable(error));
     QCOMPARE(notesIn(path("new.mdb"), idsOf(edition)), expected);
     QCOMPARE(countsOf(report), counts);
-    QCOMPARE(testsupport::fileBytes(from), sourceBytes); // only read
+    QCOMPARE(testsupport::fileBytes(sourcePath), sourceBytes); // only read
 
     // Every note not placed is kept, in the backups folder.
     QCOMPARE(report.missed.empty(), report.missedPath.isEmpty());
@@ -273,6 +380,71 @@ void NotesPlacingTest::sameTextFarAway_isTakenOnlyWhenItIsTheOnlyOne()
     QString error;
     QVERIFY2(importInto(path("old.mdb"), path("new.mdb"), path("backups"), &report, &error), qPrintable(error));
     QCOMPARE(notesIn(path("new.mdb"), {1001, 1002}), expected);
+}
+
+void NotesPlacingTest::repeatedPassage_eachNoteFindsItsOwnFreeCopy_data()
+{
+    QTest::addColumn<int>("apart");      // sections between two copies of the passage
+    QTest::addColumn<qint64>("renumber"); // added to each ID in the edition
+    // Sections new in the edition after the first copy, the IDs after them
+    // moved on.
+    QTest::addColumn<int>("inserted");
+    QTest::addColumn<Source>("from");
+    for (const Source from : {NotesFile, Book}) {
+        const QByteArray source = from == Book ? "from the book, " : "from a notes file, ";
+        for (const int apart : {150, 300}) {
+            const QByteArray gap = QByteArray::number(apart) + " apart";
+            QTest::newRow(source + gap + ", IDs lower") << apart << qint64(-1000000) << 0 << from;
+            QTest::newRow(source + gap + ", IDs higher") << apart << qint64(1000000) << 0 << from;
+            QTest::newRow(source + gap + ", IDs kept") << apart << qint64(0) << 0 << from;
+        }
+        // The second copy's note is looked for where its ID was, near the
+        // first copy, which the first note took: the free copy farther on
+        // is its own.
+        QTest::newRow(source + "101 apart, 148 sections inserted after the first")
+            << 101 << qint64(0) << 148 << from;
+    }
+}
+
+void NotesPlacingTest::repeatedPassage_eachNoteFindsItsOwnFreeCopy()
+{
+    QFETCH(int, apart);
+    QFETCH(qint64, renumber);
+    QFETCH(int, inserted);
+    QFETCH(Source, from);
+    // "Praise be." every `apart` sections, and a note on each copy only.
+    QList<Row> source, edition;
+    Notes expected;
+    const qint64 first = 1000001;
+    const int sections = apart * 3 + 40;
+    qint64 editionId = first + renumber;
+    for (int k = 1; k <= sections; ++k) {
+        const bool praise = k % apart == 0;
+        const QString body = praise ? QStringLiteral("Praise be.") : words(k);
+        const QString note = QStringLiteral("note %1").arg(k);
+        source.append(row(first + k, body, praise ? QVariant(note) : QVariant()));
+        edition.append(row(++editionId, body));
+        if (praise)
+            expected.insert(editionId, note);
+        if (k == apart) {
+            for (int n = 0; n < inserted; ++n)
+                edition.append(row(++editionId, words(10000 + n)));
+        }
+    }
+    testsupport::writeBook(path("old.mdb"), source);
+    testsupport::writeBook(path("new.mdb"), edition);
+    QString sourcePath = path("old.mdb");
+    QString error;
+    if (from == NotesFile) {
+        annotations::NotesFile notes;
+        QVERIFY2(annotations::readBookNotes(sourcePath, &notes, &error), qPrintable(error));
+        sourcePath = path("notes.json");
+        QVERIFY2(annotations::writeNotesExport(sourcePath, notes, &error), qPrintable(error));
+    }
+    annotations::ImportReport report;
+    QVERIFY2(importInto(sourcePath, path("new.mdb"), path("backups"), &report, &error), qPrintable(error));
+    QCOMPARE(notesIn(path("new.mdb"), idsOf(edition)), expected);
+    QCOMPARE(countsOf(report), (Counts{int(expected.size()), 0, 0, 0, 0}));
 }
 
 void NotesPlacingTest::notesFileWithoutSha_placesByIdAlone()
@@ -374,6 +546,44 @@ void NotesPlacingTest::malformedSource_isRefused_withNothingWritten()
     QVERIFY(!QFileInfo::exists(path("backups")));
 }
 
+void NotesPlacingTest::noteNotText_isRefusedNamingItsSection_data()
+{
+    QTest::addColumn<QString>("stored"); // SQL for the note of section 2
+    QTest::addColumn<bool>("exported");  // else imported from the book
+    QTest::addColumn<QString>("named");
+    QTest::newRow("bytes not UTF-8, imported")
+        << QStringLiteral("CAST(X'6261642000FF6E6F7465' AS TEXT)") << false << "text whose bytes are not UTF-8";
+    QTest::newRow("a BLOB, imported") << QStringLiteral("X'6261642000FF6E6F7465'") << false << "a BLOB, not text";
+    QTest::newRow("bytes not UTF-8, exported")
+        << QStringLiteral("CAST(X'6261642000FF6E6F7465' AS TEXT)") << true << "text whose bytes are not UTF-8";
+    QTest::newRow("a BLOB, exported") << QStringLiteral("X'6261642000FF6E6F7465'") << true << "a BLOB, not text";
+}
+
+void NotesPlacingTest::noteNotText_isRefusedNamingItsSection()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, exported);
+    QFETCH(QString, named);
+    testsupport::writeBook(path("old.mdb"), {row(1, words(1), QStringLiteral("fine")), row(2, words(2), QStringLiteral("x"))});
+    testsupport::execSql(path("old.mdb"), QStringLiteral("UPDATE tblMain SET note = %1 WHERE ID = 2").arg(stored));
+    testsupport::writeBook(path("new.mdb"), {row(1, words(1)), row(2, words(2))});
+    const QByteArray before = testsupport::fileBytes(path("new.mdb"));
+
+    QString error;
+    if (exported) {
+        annotations::NotesFile notes;
+        QVERIFY(!annotations::readBookNotes(path("old.mdb"), &notes, &error));
+    } else {
+        annotations::ImportReport report;
+        QVERIFY(!importInto(path("old.mdb"), path("new.mdb"), path("backups"), &report, &error));
+    }
+    QVERIFY2(error.contains(QLatin1String("old.mdb: the note of section 2 (Part, page 5,")) &&
+                 error.contains(QStringLiteral(" is %1, which a notes file").arg(named)),
+             qPrintable(error));
+    QCOMPARE(testsupport::fileBytes(path("new.mdb")), before);
+    QVERIFY(!QFileInfo::exists(path("backups")));
+}
+
 void NotesPlacingTest::writeFailurePartWay_leavesTheBookUnchanged()
 {
     const QList<Row> rows = {row(1, words(1), QStringLiteral("one")), row(2, words(2), QStringLiteral("two")),
@@ -404,7 +614,7 @@ void NotesPlacingTest::jetBook_isASource()
     QVERIFY(!jet.notes.empty());
     QList<Row> edition;
     for (const annotations::IncomingNote& note : jet.notes)
-        edition.append(row(note.entry.id + 1000, note.body.value_or(QString())));
+        edition.append(row(note.entry.id + 1000, QString::fromUtf8(note.body.value_or(QByteArray()))));
     testsupport::writeBook(path("new.mdb"), edition);
     const QByteArray jetBytes = testsupport::fileBytes(jetPath);
 
@@ -488,6 +698,13 @@ void NotesPlacingTest::wordLikeness_countsWordsInOrderWithoutCase_data()
     QTest::newRow("order counts") << "a b c d" << "d c b a" << 0.25;
     QTest::newRow("one word more") << "a b c d" << "a b c d e" << 0.8;
     QTest::newRow("accents fold") << "Émile ÉTÉ" << "émile été" << 1.0;
+    // One word of the reader's, as a corrected edition changes it.
+    QTest::newRow("a word with an apostrophe changed")
+        << "to carry another's burden as one’s own" << "to carry amended burden as one’s own" << 6.0 / 7.0;
+    QTest::newRow("apostrophes, either kind") << "one's 'quoted' own" << "one’s quoted own" << 1.0;
+    QTest::newRow("an apostrophe at a word's end") << "the saints' rest" << "the saints rest" << 1.0;
+    QTest::newRow("digits are letters") << "verse 19 and 10"
+                                        << "verse 1 and 10" << 0.75;
 }
 
 void NotesPlacingTest::wordLikeness_countsWordsInOrderWithoutCase()

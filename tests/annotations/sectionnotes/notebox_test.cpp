@@ -102,7 +102,7 @@ void NoteBoxTest::init()
 void NoteBoxTest::designText_replacedWhenBookOpens()
 {
     NotesView notes;
-    QCOMPARE(notes.txtNote.text(), NoteBox::DesignText);
+    QCOMPARE(notes.txtNote.text(), QStringLiteral("Enter Your Note Here\r\n"));
     QVERIFY(notes.open(bookPath()));
     QCOMPARE(notes.txtNote.text(), QString());
     QVERIFY(!notes.txtNote.isEdited());

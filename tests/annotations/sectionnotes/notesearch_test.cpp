@@ -18,6 +18,8 @@ using platform::MessageIcon;
 
 namespace {
 
+const QString NoMoreText = QStringLiteral("No more text found with your attributes.");
+
 // Section n has the body "Section n ..." and the note below.
 QList<testsupport::Row> searchRows()
 {
@@ -258,9 +260,9 @@ void NoteSearchTest::noMatch_reportsAndRestoresSection()
     const QString caption = notes.view.caption();
     button(dialog, index)->click();
 
-    QCOMPARE(notes.messages(),
-             QStringList({reading::PageNavigator::NoMoreTextMessage,
-                          QStringLiteral("No more notes contain the text: \n\n") + text}));
+    QCOMPARE(
+        notes.messages(),
+        QStringList({NoMoreText, QStringLiteral("No more notes contain the text: \n\n") + text}));
     for (const auto& shown : notes.view.platform.messageBox().shown()) {
         QCOMPARE(shown.title, QStringLiteral("Velmarin"));
         QCOMPARE(shown.icon, MessageIcon::Information);

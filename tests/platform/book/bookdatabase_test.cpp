@@ -11,8 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
-
 using platform::BookDatabase;
 using platform::BookOpenError;
 using testsupport::asUnprivilegedUser;
@@ -209,32 +207,31 @@ void BookDatabaseTest::open_writableBook_isReadWrite()
 
 void BookDatabaseTest::open_readOnlyFile_opensReadOnly()
 {
-    if (geteuid() == 0)
-        QSKIP("Running as root: file permissions do not stop writes.");
     testsupport::writeBook(bookPath(), testsupport::simpleRows(2));
     QVERIFY(QFile::setPermissions(bookPath(), QFile::ReadOwner | QFile::ReadUser));
+    testsupport::giveToUnprivilegedUser(m_dir->path());
 
-    const auto db = BookDatabase::open(bookPath(), nullptr);
-    QVERIFY(db);
-    QVERIFY(db->isReadOnly());
-    QCOMPARE(db->sections().size(), 2u);
-    QString reason;
-    QVERIFY(!db->writeNote(0, QStringLiteral("kept"), &reason));
-    QVERIFY(!reason.isEmpty());
+    const QString path = bookPath();
+    QVERIFY(asUnprivilegedUser([&path] {
+        const auto db = BookDatabase::open(path, nullptr);
+        QString reason;
+        return db && db->isReadOnly() && db->sections().size() == 2u &&
+               !db->writeNote(0, QStringLiteral("kept"), &reason) && !reason.isEmpty();
+    }));
 }
 
 void BookDatabaseTest::open_readOnlyFolder_opensReadOnly()
 {
-    if (geteuid() == 0)
-        QSKIP("Running as root: folder permissions do not stop writes.");
     testsupport::writeBook(bookPath(), testsupport::simpleRows(2));
+    testsupport::giveToUnprivilegedUser(m_dir->path());
     QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
 
-    const auto db = BookDatabase::open(bookPath(), nullptr);
-    const bool opened = bool(db);
-    const bool readOnly = opened && db->isReadOnly();
+    const QString path = bookPath();
+    const bool readOnly = asUnprivilegedUser([&path] {
+        const auto db = BookDatabase::open(path, nullptr);
+        return db && db->isReadOnly();
+    });
     QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(opened);
     QVERIFY(readOnly);
 }
 
@@ -598,14 +595,7 @@ void BookDatabaseTest::writeNote_folderMadeReadOnly_namesTheFolder()
     const QString path = folder + QStringLiteral("/morvak.mdb");
     QVERIFY(QDir().mkpath(folder));
     testsupport::writeBook(path, testsupport::simpleRows(2));
-    if (geteuid() == 0) {
-        // The user the check runs as owns the folder and the book, and can
-        // reach them.
-        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) |
-                                                         QFile::ExeOther));
-        QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
-        QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
-    }
+    testsupport::giveToUnprivilegedUser(folder);
     QString reason;
     const bool failedAsTold = asUnprivilegedUser([&] {
         const auto db = BookDatabase::open(path, nullptr);

@@ -114,8 +114,8 @@ private slots:
     void utf16Book_readAndSearchedAsText();
     void noteStoredInOwnTransactionWhileReading_andKept();
     void notesInEveryRange_readAndWrittenAsTheFileHoldsThem();
-    void pageSearch_pagesOutOfOrder_data();
-    void pageSearch_pagesOutOfOrder();
+    void pageSearch_pagesInAndOutOfOrder_data();
+    void pageSearch_pagesInAndOutOfOrder();
     void foldedUtf8_sameAsFoldingDecodedText_data();
     void foldedUtf8_sameAsFoldingDecodedText();
 
@@ -404,38 +404,62 @@ void BookReadingTest::notesInEveryRange_readAndWrittenAsTheFileHoldsThem()
     QCOMPARE(read.note(1903).toString(), "note 1904");
 }
 
-void BookReadingTest::pageSearch_pagesOutOfOrder_data()
+void BookReadingTest::pageSearch_pagesInAndOutOfOrder_data()
 {
+    QTest::addColumn<QVariantList>("pages"); // of sections 1 to 6
     QTest::addColumn<QString>("moves"); // where to stand first: an ID, or "" for the first
     QTest::addColumn<qint64>("page");
     QTest::addColumn<RecordSet::Direction>("direction");
     QTest::addColumn<qint64>("expected"); // 0: no match
 
     using D = RecordSet::Direction;
-    QTest::newRow("first") << "" << qint64(3) << D::First << qint64(2);
-    QTest::newRow("next") << "2" << qint64(3) << D::Next << qint64(5);
-    QTest::newRow("last") << "" << qint64(3) << D::Last << qint64(5);
-    QTest::newRow("previous") << "6" << qint64(3) << D::Previous << qint64(5);
-    QTest::newRow("previous before the first") << "2" << qint64(3) << D::Previous << qint64(0);
-    QTest::newRow("page before a lower one") << "" << qint64(5) << D::First << qint64(1);
-    QTest::newRow("no such page") << "" << qint64(4) << D::First << qint64(0);
+    const QVariantList withNull = {5, 3, QVariant(), 7, 3, 8};
+    QTest::newRow("first") << withNull << "" << qint64(3) << D::First << qint64(2);
+    QTest::newRow("next") << withNull << "2" << qint64(3) << D::Next << qint64(5);
+    QTest::newRow("last") << withNull << "" << qint64(3) << D::Last << qint64(5);
+    QTest::newRow("previous") << withNull << "6" << qint64(3) << D::Previous << qint64(5);
+    QTest::newRow("previous before the first")
+        << withNull << "2" << qint64(3) << D::Previous << qint64(0);
+    QTest::newRow("previous from the first, on its page")
+        << withNull << "" << qint64(5) << D::Previous << qint64(0);
+    QTest::newRow("page before a lower one")
+        << withNull << "" << qint64(5) << D::First << qint64(1);
+    QTest::newRow("no such page") << withNull << "" << qint64(4) << D::First << qint64(0);
+
+    // Every page a whole number, still out of order.
+    const QVariantList numbers = {5, 3, 6, 7, 3, 8};
+    QTest::newRow("numbers, next") << numbers << "2" << qint64(3) << D::Next << qint64(5);
+    QTest::newRow("numbers, last") << numbers << "" << qint64(5) << D::Last << qint64(1);
+    // A page that is no number is found by no number.
+    QTest::newRow("a page as text, page 0") << QVariantList{5, 3, QStringLiteral("iv"), 7, 3, 8}
+                                            << "" << qint64(0) << D::First << qint64(0);
+
+    // Pages in order, searched as runs in book order.
+    const QVariantList inOrder = {3, 3, 4, 6, 6, 7};
+    QTest::newRow("in order, next in the run")
+        << inOrder << "1" << qint64(3) << D::Next << qint64(2);
+    QTest::newRow("in order, next past the run's end")
+        << inOrder << "2" << qint64(3) << D::Next << qint64(0);
+    QTest::newRow("in order, previous from the first")
+        << inOrder << "" << qint64(3) << D::Previous << qint64(0);
+    QTest::newRow("in order, previous into the run")
+        << inOrder << "6" << qint64(6) << D::Previous << qint64(5);
 }
 
-// Pages that fall back, or are missing, are searched through the page
-// index rather than the pages in book order.
-void BookReadingTest::pageSearch_pagesOutOfOrder()
+// Pages that fall back, or are missing, or are not numbers, are searched
+// through the page index; pages in order as runs in book order.
+void BookReadingTest::pageSearch_pagesInAndOutOfOrder()
 {
+    QFETCH(QVariantList, pages);
     QFETCH(QString, moves);
     QFETCH(qint64, page);
     QFETCH(RecordSet::Direction, direction);
     QFETCH(qint64, expected);
 
-    testsupport::writeBook(bookPath(), {{1, QStringLiteral("a"), 5, {}, {}},
-                                        {2, QStringLiteral("b"), 3, {}, {}},
-                                        {3, QStringLiteral("c"), QVariant(), {}, {}},
-                                        {4, QStringLiteral("d"), 7, {}, {}},
-                                        {5, QStringLiteral("e"), 3, {}, {}},
-                                        {6, QStringLiteral("f"), 8, {}, {}}});
+    QList<testsupport::Row> rows;
+    for (int i = 0; i < pages.size(); ++i)
+        rows.append({i + 1, QString(QChar(u'a' + i)), pages[i], {}, {}});
+    testsupport::writeBook(bookPath(), rows);
     RecordSet set(BookDatabase::open(bookPath(), nullptr));
     if (!moves.isEmpty())
         QVERIFY(set.setBookmark(moves.toLongLong()));

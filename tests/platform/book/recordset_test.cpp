@@ -50,7 +50,8 @@ QList<testsupport::Row> findRows()
         {3, QStringLiteral("mercy and grace"), 4, QStringLiteral("part b"), {}},
         {4, QVariant(), 6, QVariant(), QStringLiteral("fast")},
         {5, QStringLiteral("the 'quoted' [text] a_b"), 6, QStringLiteral(""), {}},
-        {6, QStringLiteral("grace again"), 7, QStringLiteral("Part B"), QStringLiteral("")},
+        {6, QStringLiteral("grace again, and yet"), QStringLiteral("iv"), QStringLiteral("Part B"),
+         QStringLiteral("")},
     };
 }
 
@@ -182,58 +183,79 @@ void RecordSetTest::recordCount_countsSet()
     QCOMPARE(set.recordCount(), 0);
 }
 
+// Each row runs on the whole table and again on the query "grace OR quoted",
+// which holds sections 1, 3, 5 and 6: `inQuery` is what it finds there, or
+// NotInQuery for a row that starts on a section the query leaves out.
+constexpr qint64 NotInQuery = -1;
+
 void RecordSetTest::find_eachCriterionAndDirection_data()
 {
     QTest::addColumn<Criterion>("criterion");
     QTest::addColumn<RecordSet::Direction>("direction");
     QTest::addColumn<qint64>("from");
     QTest::addColumn<qint64>("found"); // 0: no match
+    QTest::addColumn<qint64>("inQuery");
 
     using D = RecordSet::Direction;
     const Criterion grace = Criterion::bodyContains("GRACE");
-    QTest::newRow("body first") << grace << D::First << 6LL << 1LL;
-    QTest::newRow("body next") << grace << D::Next << 1LL << 3LL;
-    QTest::newRow("body next skips current") << grace << D::Next << 3LL << 6LL;
-    QTest::newRow("body next after last match") << grace << D::Next << 6LL << 0LL;
-    QTest::newRow("body previous") << grace << D::Previous << 6LL << 3LL;
-    QTest::newRow("body previous before first match") << grace << D::Previous << 1LL << 0LL;
-    QTest::newRow("body last") << grace << D::Last << 1LL << 6LL;
-    QTest::newRow("body accented") << Criterion::bodyContains("café") << D::First << 1LL << 2LL;
+    QTest::newRow("body first") << grace << D::First << 6LL << 1LL << 1LL;
+    QTest::newRow("body next") << grace << D::Next << 1LL << 3LL << 3LL;
+    QTest::newRow("body next skips current") << grace << D::Next << 3LL << 6LL << 6LL;
+    QTest::newRow("body next after last match") << grace << D::Next << 6LL << 0LL << 0LL;
+    QTest::newRow("body previous") << grace << D::Previous << 6LL << 3LL << 3LL;
+    QTest::newRow("body previous before first match") << grace << D::Previous << 1LL << 0LL << 0LL;
+    QTest::newRow("body last") << grace << D::Last << 1LL << 6LL << 6LL;
+    QTest::newRow("body accented")
+        << Criterion::bodyContains("café") << D::First << 1LL << 2LL << 0LL;
     QTest::newRow("body percent literal")
-        << Criterion::bodyContains("0% s") << D::First << 1LL << 2LL;
+        << Criterion::bodyContains("0% s") << D::First << 1LL << 2LL << 0LL;
     QTest::newRow("body percent not a pattern")
-        << Criterion::bodyContains("light%sure") << D::First << 1LL << 0LL;
+        << Criterion::bodyContains("light%sure") << D::First << 1LL << 0LL << 0LL;
     QTest::newRow("body quotes and brackets")
-        << Criterion::bodyContains("'quoted' [text] a_b") << D::First << 1LL << 5LL;
+        << Criterion::bodyContains("'quoted' [text] a_b") << D::First << 1LL << 5LL << 5LL;
     QTest::newRow("body underscore not a pattern")
-        << Criterion::bodyContains("a_") << D::Last << 1LL << 5LL;
+        << Criterion::bodyContains("a_") << D::Last << 1LL << 5LL << 5LL;
     QTest::newRow("body null never matches")
-        << Criterion::bodyContains("") << D::Previous << 5LL << 3LL;
+        << Criterion::bodyContains("") << D::Previous << 5LL << 3LL << 3LL;
+    // "grac|e" ends section 3 and "t|he" begins section 5: the first "et"
+    // runs across the two and is in neither; section 6 holds one.
+    QTest::newRow("body after one across two sections")
+        << Criterion::bodyContains("ET") << D::First << 1LL << 6LL << 6LL;
 
-    QTest::newRow("page first") << Criterion::pageEquals(6) << D::First << 1LL << 4LL;
-    QTest::newRow("page last") << Criterion::pageEquals(6) << D::Last << 1LL << 5LL;
-    QTest::newRow("page next") << Criterion::pageEquals(3) << D::Next << 1LL << 2LL;
-    QTest::newRow("page missing") << Criterion::pageEquals(5) << D::First << 2LL << 0LL;
+    QTest::newRow("page first") << Criterion::pageEquals(6) << D::First << 1LL << 4LL << 5LL;
+    QTest::newRow("page last") << Criterion::pageEquals(6) << D::Last << 1LL << 5LL << 5LL;
+    QTest::newRow("page next") << Criterion::pageEquals(3) << D::Next << 1LL << 2LL << 0LL;
+    QTest::newRow("page previous") << Criterion::pageEquals(6) << D::Previous << 6LL << 5LL << 5LL;
+    QTest::newRow("page missing") << Criterion::pageEquals(5) << D::First << 2LL << 0LL
+                                  << NotInQuery;
+    QTest::newRow("page as text is no number")
+        << Criterion::pageEquals(0) << D::First << 1LL << 0LL << 0LL;
 
-    QTest::newRow("id first") << Criterion::idEquals(5) << D::First << 1LL << 5LL;
-    QTest::newRow("id previous behind") << Criterion::idEquals(5) << D::Previous << 3LL << 0LL;
-    QTest::newRow("id missing") << Criterion::idEquals(99) << D::Last << 3LL << 0LL;
+    QTest::newRow("id first") << Criterion::idEquals(5) << D::First << 1LL << 5LL << 5LL;
+    QTest::newRow("id next") << Criterion::idEquals(5) << D::Next << 3LL << 5LL << 5LL;
+    QTest::newRow("id previous behind")
+        << Criterion::idEquals(5) << D::Previous << 3LL << 0LL << 0LL;
+    QTest::newRow("id missing") << Criterion::idEquals(99) << D::Last << 3LL << 0LL << 0LL;
 
     QTest::newRow("roman ignores case")
-        << Criterion::romanEquals("PART B") << D::First << 1LL << 3LL;
-    QTest::newRow("roman last") << Criterion::romanEquals("part b") << D::Last << 1LL << 6LL;
+        << Criterion::romanEquals("PART B") << D::First << 1LL << 3LL << 3LL;
+    QTest::newRow("roman last") << Criterion::romanEquals("part b") << D::Last << 1LL << 6LL << 6LL;
     QTest::newRow("roman is whole value")
-        << Criterion::romanEquals("Part") << D::First << 1LL << 0LL;
+        << Criterion::romanEquals("Part") << D::First << 1LL << 0LL << 0LL;
     QTest::newRow("roman empty is not null")
-        << Criterion::romanEquals("") << D::First << 1LL << 5LL;
+        << Criterion::romanEquals("") << D::First << 1LL << 5LL << 5LL;
 
     QTest::newRow("note first ignores case")
-        << Criterion::noteContains("FAST") << D::First << 6LL << 2LL;
-    QTest::newRow("note next") << Criterion::noteContains("fast") << D::Next << 2LL << 4LL;
-    QTest::newRow("note previous") << Criterion::noteContains("fast") << D::Previous << 4LL << 2LL;
+        << Criterion::noteContains("FAST") << D::First << 6LL << 2LL << 0LL;
+    QTest::newRow("note next") << Criterion::noteContains("fast") << D::Next << 2LL << 4LL
+                               << NotInQuery;
+    QTest::newRow("note previous")
+        << Criterion::noteContains("fast") << D::Previous << 4LL << 2LL << NotInQuery;
+    // Sections 5, 3 and 1 have no note; section 6's is empty.
     QTest::newRow("note empty text skips null")
-        << Criterion::noteContains("") << D::Last << 1LL << 6LL;
-    QTest::newRow("note missing") << Criterion::noteContains("feast") << D::First << 1LL << 0LL;
+        << Criterion::noteContains("") << D::Previous << 6LL << 4LL << 0LL;
+    QTest::newRow("note missing") << Criterion::noteContains("feast") << D::First << 1LL << 0LL
+                                  << 0LL;
 }
 
 void RecordSetTest::find_eachCriterionAndDirection()
@@ -242,12 +264,24 @@ void RecordSetTest::find_eachCriterionAndDirection()
     QFETCH(RecordSet::Direction, direction);
     QFETCH(qint64, from);
     QFETCH(qint64, found);
+    QFETCH(qint64, inQuery);
 
-    RecordSet set(openBook(findRows()));
-    QVERIFY(set.setBookmark(from));
-    QCOMPARE(set.find(direction, criterion), found != 0);
-    QCOMPARE(set.noMatch(), found == 0);
-    QCOMPARE(set.id(), found ? found : from);
+    RecordSet table(openBook(findRows()));
+    QVERIFY(table.setBookmark(from));
+    QCOMPARE(table.find(direction, criterion), found != 0);
+    QCOMPARE(table.noMatch(), found == 0);
+    QCOMPARE(table.id(), found ? found : from);
+
+    if (inQuery == NotInQuery)
+        return;
+    RecordSet query(table.database());
+    query.setQuerySource(parseQuery("grace OR quoted"));
+    query.refresh();
+    QCOMPARE(query.recordCount(), 4);
+    QVERIFY(query.setBookmark(from));
+    QCOMPARE(query.find(direction, criterion), inQuery != 0);
+    QCOMPARE(query.noMatch(), inQuery == 0);
+    QCOMPARE(query.id(), inQuery ? inQuery : from);
 }
 
 void RecordSetTest::find_noMatch_keepsRecordAndNotifiesOnce()

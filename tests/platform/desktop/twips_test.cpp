@@ -32,6 +32,10 @@ private slots:
     void pixelsToTwipsAndBack_givesSamePixels();
     void rect_convertsEachCoordinateAndExtent();
     void setGeometryTwips_placesWidgetInPixels();
+    void windowScale_growsEveryPlaceAndSize_data();
+    void windowScale_growsEveryPlaceAndSize();
+    void scaleToFit_isTheTighterOfWidthAndHeight();
+    void fixedWindow_keepsItsSizeWhenAskedToFillTheScreen();
 };
 
 void TwipsTest::oneInch_isTheLogicalDpi()
@@ -90,6 +94,51 @@ void TwipsTest::setGeometryTwips_placesWidgetInPixels()
     setFixedSizeTwips(&window, {7905, 5100});
     QCOMPARE(window.minimumSize(), twipsToPixels(QSize(7905, 5100)));
     QCOMPARE(window.maximumSize(), window.minimumSize());
+}
+
+void TwipsTest::windowScale_growsEveryPlaceAndSize_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("as designed") << qreal(1);
+    QTest::newRow("a 12-point desktop font") << qreal(1.5);
+    QTest::newRow("a 16-point desktop font") << qreal(2);
+}
+
+void TwipsTest::windowScale_growsEveryPlaceAndSize()
+{
+    QFETCH(qreal, scale);
+    setWindowScale(scale);
+    QCOMPARE(twipsToPixelsX(TwipsPerInch), qRound(dpiX() * scale));
+    QCOMPARE(twipsToPixelsY(700), int(std::lround(700 * dpiY() * scale / TwipsPerInch)));
+    // The screen measured in twips shrinks alike, so that a share of it
+    // stays the same share.
+    QCOMPARE(pixelsToTwipsX(twipsToPixelsX(28800)), 28800);
+    QCOMPARE(twipsToPixels(QRect(120, 240, 2100, 285)),
+             QRect(twipsToPixelsX(120), twipsToPixelsY(240), twipsToPixelsX(2100),
+                   twipsToPixelsY(285)));
+    setWindowScale(1);
+}
+
+void TwipsTest::scaleToFit_isTheTighterOfWidthAndHeight()
+{
+    // Two inches by one, at the logical DPI.
+    const QSize design(2 * TwipsPerInch, TwipsPerInch);
+    const QSize wide(qRound(8 * dpiX()), qRound(2 * dpiY()));
+    QVERIFY(qAbs(scaleToFit(design, wide) - 2) < 0.01);
+    const QSize tall(qRound(3 * dpiX()), qRound(6 * dpiY()));
+    QVERIFY(qAbs(scaleToFit(design, tall) - 1.5) < 0.01);
+}
+
+void TwipsTest::fixedWindow_keepsItsSizeWhenAskedToFillTheScreen()
+{
+    QWidget window;
+    setFixedSizeTwips(&window, {2580, 1230});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize fixed = window.size();
+    window.setWindowState(Qt::WindowMaximized);
+    QTRY_VERIFY(!(window.windowState() & Qt::WindowMaximized));
+    QCOMPARE(window.size(), fixed);
 }
 
 QTEST_MAIN(TwipsTest)

@@ -1,4 +1,5 @@
 #include "platform/files/locations.h"
+#include "tests/support/testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QTest>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 using platform::FileExists;
 using platform::Locations;
@@ -113,15 +113,15 @@ void LocationsTest::fileExists()
 
 void LocationsTest::fileExists_readingNotPermitted_isTrue()
 {
-    if (geteuid() == 0)
-        QSKIP("root may read every file, so reading cannot be refused");
     const QString path = m_dir.filePath(QStringLiteral("locked.mdb"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    testsupport::giveToUnprivilegedUser(path);
 
-    QVERIFY(FileExists(path));
+    QVERIFY(testsupport::asUnprivilegedUser(
+        [&path] { return !QFile(path).open(QIODevice::ReadOnly) && FileExists(path); }));
 }
 
 void LocationsTest::fileExists_namedPipe_answersWithoutBlocking()

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <functional>
 
 #include <csignal>
@@ -24,11 +25,12 @@
 #include <unistd.h>
 
 using platform::FileAccess;
+using platform::FileEndCallsInPlace;
 using platform::replaceFile;
 using testsupport::asUnprivilegedUser;
 using testsupport::fileBytes;
-using testsupport::FileSizeLimit;
 using testsupport::fileMode;
+using testsupport::FileSizeLimit;
 using testsupport::Umask;
 using testsupport::writeBytes;
 
@@ -107,11 +109,14 @@ private slots:
     void specialFile_refusedAndLeftAsItIs();
     void killedWrite_itsNewFileRemovedAtTheNextStart_data();
     void killedWrite_itsNewFileRemovedAtTheNextStart();
+    void endCalls_madeInOrderAndChecked_data();
+    void endCalls_madeInOrderAndChecked();
 
     void longName_noNameFreeBeside_isWrittenInPlace();
     void lockedFolder_writableFile_isWrittenInPlace();
     void lockedFolder_shortWriteInPlace_putsTheOldBytesBack();
     void lockedFolder_missingOrReadOnlyFile_failsWithTheReason();
+    void readOnlyFile_writableFolder_isRefused();
 
     void modes_underUmask022_data();
     void modes_underUmask022();
@@ -335,6 +340,134 @@ void ReplaceFileTest::killedWrite_itsNewFileRemovedAtTheNextStart()
     QCOMPARE(QDir(records).isEmpty(), killed);
 }
 
+namespace {
+
+// The sync and the close of what a write ends with, as "sync new file",
+// "close folder" and so on, in the order made; `failing` names the one
+// call made to fail (with EIO), the first time it comes.
+class EndCallLog {
+public:
+    EndCallLog(const QString& target, const QString& failing)
+        : m_target(QFile::encodeName(target))
+        , m_folder(
+              QFile::encodeName(QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath()))
+        , m_failing(failing)
+        , m_inPlace({[this](int fd) { return made(QStringLiteral("sync"), fd, ::fsync); },
+                     [this](int fd) { return made(QStringLiteral("close"), fd, ::close); }})
+    {
+    }
+
+    QString calls() const { return m_log.join(QStringLiteral(", ")); }
+
+private:
+    int made(const QString& call, int fd, int (*system)(int))
+    {
+        const QString entry = call + u' ' + nameOf(fd);
+        m_log.append(entry);
+        const int result = system(fd);
+        if (entry != m_failing)
+            return result;
+        m_failing.clear();
+        errno = EIO;
+        return -1;
+    }
+
+    QString nameOf(int fd) const
+    {
+        char name[4096];
+        const ssize_t size = ::readlink(
+            QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), name, sizeof name);
+        const QByteArray path(name, size > 0 ? size : 0);
+        if (path == m_target)
+            return QStringLiteral("file");
+        if (path == m_folder)
+            return QStringLiteral("folder");
+        if (path.startsWith(m_target + '.'))
+            return QStringLiteral("new file");
+        return QString::fromLocal8Bit(path);
+    }
+
+    QByteArray m_target;
+    QByteArray m_folder;
+    QString m_failing;
+    QStringList m_log;
+    const FileEndCallsInPlace m_inPlace;
+};
+
+} // namespace
+
+void ReplaceFileTest::endCalls_madeInOrderAndChecked_data()
+{
+    QTest::addColumn<QString>("place"); // "new", "over old" or "in place"
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("calls");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("left"); // "new", "old", or "" when either will do
+
+    const QString renamed =
+        QStringLiteral("sync new file, close new file, sync folder, close folder");
+    QTest::newRow("a new file") << "new"
+                                << "" << renamed << true << "new";
+    QTest::newRow("over an old file") << "over old"
+                                      << "" << renamed << true << "new";
+    QTest::newRow("in place") << "in place"
+                              << ""
+                              << "sync file, close file" << true << "new";
+
+    QTest::newRow("the new file's sync fails") << "over old"
+                                               << "sync new file"
+                                               << "sync new file" << false << "old";
+    QTest::newRow("the new file's close fails")
+        << "over old"
+        << "close new file"
+        << "sync new file, close new file" << false << "old";
+    // The new file is whole under its name already.
+    QTest::newRow("the folder's sync fails") << "over old"
+                                             << "sync folder" << renamed << true << "new";
+    QTest::newRow("the sync in place fails, the old bytes put back")
+        << "in place"
+        << "sync file"
+        << "sync file, sync file" << false << "old";
+    QTest::newRow("the close in place fails") << "in place"
+                                              << "close file"
+                                              << "sync file, close file" << false << "";
+}
+
+// Each write ends with the file's sync and its checked close, and a rename
+// with the folder's sync: a power cut then leaves the old file or the new.
+void ReplaceFileTest::endCalls_madeInOrderAndChecked()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, failing);
+    QFETCH(QString, calls);
+    QFETCH(bool, written);
+    QFETCH(QString, left);
+    // A name of 255 bytes leaves no room for a file beside it.
+    const QString path = m_dir->filePath(place == QLatin1String("in place")
+                                             ? QString(251, u'n') + QStringLiteral(".txt")
+                                             : QStringLiteral("page.txt"));
+    if (place != QLatin1String("new"))
+        writeBytes(path, "the old text");
+
+    QString error;
+    bool done = false;
+    QString made;
+    {
+        const EndCallLog log(path, failing);
+        done = replaceFile(path, "the new text", &error);
+        made = log.calls();
+    }
+
+    QCOMPARE(made, calls);
+    QCOMPARE(done, written);
+    if (!written)
+        QVERIFY2(error.contains(QLatin1String("Input/output error")), qPrintable(error));
+    if (!left.isEmpty())
+        QCOMPARE(fileBytes(path), left == QLatin1String("new") ? QByteArray("the new text")
+                                                               : QByteArray("the old text"));
+    QCOMPARE(filesIn(m_dir->path()), QStringList{QFileInfo(path).fileName()});
+}
+
 // A name of 255 bytes leaves no room for the mark of a file beside it: the
 // file is written in place, and a failed write leaves the old bytes, or no
 // file when there was none.
@@ -427,6 +560,27 @@ void ReplaceFileTest::lockedFolder_missingOrReadOnlyFile_failsWithTheReason()
     QCOMPARE(fileBytes(locked.file), QByteArray("the old text"));
     QVERIFY(!QFile::exists(missing));
     QFile::setPermissions(locked.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A file the reader may only read, in a folder they may add to: the rename
+// would replace it, so it is refused, and the file keeps its bytes.
+void ReplaceFileTest::readOnlyFile_writableFolder_isRefused()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("open"));
+    const QString path = folder + QStringLiteral("/page.txt");
+    writeBytes(path, "the old text");
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    // Anyone may add to the folder, the second account too.
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+
+    QVERIFY(asUnprivilegedUser([&path] {
+        QString error;
+        return !replaceFile(path, "text", &error) &&
+               error.contains(QLatin1String("Permission denied"));
+    }));
+    QCOMPARE(fileBytes(path), QByteArray("the old text"));
+    QCOMPARE(fileMode(path), mode_t(0444));
+    QCOMPARE(filesIn(folder), QStringList{QStringLiteral("page.txt")});
 }
 
 void ReplaceFileTest::modes_underUmask022_data()

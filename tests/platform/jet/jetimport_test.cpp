@@ -421,14 +421,17 @@ void JetImportTest::unwritableFolder_isReported()
 
     // A folder that exists but refuses new files.
     const QString locked = m_folder + "/locked";
+    const QString jet = copyTo(fixture("morvak-jet4.mdb"), m_folder + "/jet/morvak.mdb");
     QVERIFY(QDir().mkpath(locked));
+    testsupport::giveToUnprivilegedUser(m_folder);
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (::geteuid() == 0)
-        QSKIP("root writes into any folder");
-    QVERIFY(!platform::importJetBook(fixture("morvak-jet4.mdb"), locked + "/morvak.mdb", nullptr,
-                                     &error));
-    QCOMPARE(error.fileName, QDir::toNativeSeparators(locked));
-    QCOMPARE(error.reason, QStringLiteral("The folder cannot be written."));
+    QVERIFY(testsupport::asUnprivilegedUser([&] {
+        BookOpenError refused;
+        return !platform::importJetBook(jet, locked + "/morvak.mdb", nullptr, &refused) &&
+               refused.fileName == QDir::toNativeSeparators(locked) &&
+               refused.reason == QStringLiteral("The folder cannot be written.");
+    }));
+    QCOMPARE(folderEntries(locked), QStringList());
 }
 
 void JetImportTest::fullDisk_leavesNoBook()
@@ -461,10 +464,11 @@ void JetImportTest::stoppedImport_leavesNoBook()
 
 void JetImportTest::crashWhileReading_isTheDamagedFileAndEndsOnlyTheReadingProcess()
 {
-    // The rows of this file are more than a pipe holds, so the reading
-    // process is still at work when it is made to crash, as libmdb would on
+    // The rows of this file are more than the smallest pipe holds, and
+    // nothing is read from it before the crash: the reading process is
+    // certainly still at work when it is made to crash, as libmdb would on
     // a file it misreads.
-    platform::IsolatedJetReader reader;
+    platform::IsolatedJetReader reader(4096);
     QVERIFY(reader.open(fixture("morvak-jet4-300.mdb")));
     QCOMPARE(reader.declaredRows(), qint64(300));
     QVERIFY(reader.childProcess() > 0);

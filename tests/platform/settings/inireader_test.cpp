@@ -82,6 +82,8 @@ void IniReaderTest::read_givesWhatQSettingsReads_data()
         << QByteArray("[%41%zz%4]\n%U00e9%U00=1\n100%=2\n%0x1F=3\n");
     QTest::newRow("escapes") << QByteArray("A=\\a\\b\\f\\n\\r\\t\\v\\?\\'\\q\\101\\1019\\x4g\\x41x\n"
                                           "B=tail \\\nC=\"open\n");
+    QTest::newRow("an octal escape ends before 8") << QByteArray("A=\\18\nB=\\78\n");
+    QTest::newRow("blanks of quoted items") << QByteArray("k=\"a \" , b\nl=b, \"a \"  \n");
     QTest::newRow("continued lines") << QByteArray("A=one\\\ntwo\nB=\"x\ny\"\nC=3\r\nD=4\r\n");
     QTest::newRow("typed values")
         << QByteArray("A=@ByteArray(bytes)\nB=@Rect(1 2 3 4)\nC=@Rect(1 2)\nD=@Size(5 6)\n"

@@ -350,14 +350,18 @@ void IniSettingsStoreTest::sync_configPathIsFolder_failsWithReason()
 
 void IniSettingsStoreTest::load_unreadableFile_givesDefaults()
 {
-    if (geteuid() == 0)
-        QSKIP("root reads every file, so a file cannot be made unreadable");
-    IniSettingsStore store(m_dir->path());
-    writeBytes(store.filePath(App), "[Settings]\nFontName=Arial\n");
-    QVERIFY(QFile::setPermissions(store.filePath(App), QFileDevice::WriteOwner));
+    const QString folder = m_dir->path();
+    const QString path = IniSettingsStore(folder).filePath(App);
+    writeBytes(path, "[Settings]\nFontName=Arial\n");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    testsupport::giveToUnprivilegedUser(folder);
 
-    QCOMPARE(store.ReadSetting(App, Section, QStringLiteral("FontName"), QStringLiteral("Times")),
-             QStringLiteral("Times"));
+    QVERIFY(testsupport::asUnprivilegedUser([&folder, &path] {
+        return !QFile(path).open(QIODevice::ReadOnly) &&
+               IniSettingsStore(folder).ReadSetting(App, Section, QStringLiteral("FontName"),
+                                                    QStringLiteral("Times")) ==
+                   QStringLiteral("Times");
+    }));
 }
 
 // A named pipe no one writes where the file should be: read at once as no
