@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace annotations {
 namespace {
@@ -154,7 +155,12 @@ QString openingOf(const QString& body)
 
 QByteArray sha256Hex(QByteArrayView utf8)
 {
-    return QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex();
+    return sha256Hex(platform::bodySha256(std::string_view(utf8.data(), std::size_t(utf8.size()))));
+}
+
+QByteArray sha256Hex(const platform::BodySha256& digest)
+{
+    return QByteArray(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size())).toHex();
 }
 
 struct BookIdentityBuilder::Impl {
@@ -169,7 +175,7 @@ BookIdentityBuilder::BookIdentityBuilder()
 
 BookIdentityBuilder::~BookIdentityBuilder() = default;
 
-void BookIdentityBuilder::add(const std::optional<QByteArray>& bodySha256)
+void BookIdentityBuilder::add(std::optional<QByteArrayView> bodySha256)
 {
     if (bodySha256)
         d->hash.addData(*bodySha256);
