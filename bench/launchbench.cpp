@@ -16,6 +16,10 @@
 #include <QFile>
 #include <QFont>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
@@ -221,6 +225,27 @@ bool showMinimalReader(QWidget& window)
     return true;
 }
 
+// What a reader does who types the text and presses "&Next" as soon as the
+// window shows: the program's own find tool, Any Part, from the first page.
+// The time from the press until the page shows the hit.
+qint64 findWithTheFindTool(QWidget& window)
+{
+    auto* text = window.findChild<QLineEdit*>(QStringLiteral("txtFind"));
+    auto* anyPart = window.findChild<QRadioButton*>(QStringLiteral("optFind(1)"));
+    auto* next = window.findChild<QPushButton*>(QStringLiteral("cmdFind(0)"));
+    if (!text || !anyPart || !next)
+        std::_Exit(5);
+    anyPart->setChecked(true);
+    text->setText(QString::fromLatin1(AbsentText));
+    const qint64 start = nowNs();
+    next->click();
+    auto* page = window.findChild<QPlainTextEdit*>(QStringLiteral("txtMain"));
+    if (!page || !page->textCursor().hasSelection())
+        std::_Exit(6);
+    page->repaint();
+    return nowNs() - start;
+}
+
 } // namespace
 
 bool isLaunchChild(int argc, char** argv)
@@ -230,7 +255,8 @@ bool isLaunchChild(int argc, char** argv)
 
 int runLaunchChild(int argc, char** argv)
 {
-    const bool app = std::strcmp(argv[2], "app") == 0;
+    const bool findAtOnce = std::strcmp(argv[2], "find-at-once") == 0;
+    const bool app = findAtOnce || std::strcmp(argv[2], "app") == 0;
     const qint64 spawned = std::atoll(argv[3]);
     QApplication application(argc, argv);
     if (!app) {
@@ -256,10 +282,15 @@ int runLaunchChild(int argc, char** argv)
         return QApplication::exec();
     }
     prepareVelmarinApplication();
-    FirstPaint watch(spawned, [](QWidget* shown, qint64 paint) {
+    FirstPaint watch(spawned, [findAtOnce](QWidget* shown, qint64 paint) {
         auto* window = qobject_cast<MainWindow*>(shown);
         if (!window || !window->datMain().Recordset())
             std::_Exit(3);
+        if (findAtOnce) {
+            report(paint, findWithTheFindTool(*window));
+            shown->close();
+            return;
+        }
         // A record set of its own over the same book: the find's
         // notification would otherwise wait for the reader on a message.
         platform::RecordSet probe(window->datMain().Recordset()->database());
@@ -307,6 +338,8 @@ void registerLaunchBenchmarks(const std::vector<LaunchBook>& books, const QStrin
             if (books[i].besideReader)
                 add(name("launch/reader", books[i].label), "reader", environments[i]);
             add(name("launch", books[i].label), "app", environments[i]);
+            if (books[i].findAtOnce)
+                add(name("launch/find-at-once", books[i].label), "find-at-once", environments[i]);
         }
     }
 }
@@ -334,6 +367,11 @@ void printLaunchRatios(const RatioSummary& summary, double scaledTextBytes)
         lateFind.push_back(ms * 1e-3);
     RatioSummary::printRatio("the same, hitting 99 % into the scaled book / grep", lateFind,
                              grep, 0.5);
+    std::vector<double> atOnce;
+    for (double ms : summary.counterValues("launch/find-at-once/late-hit", "find_ms"))
+        atOnce.push_back(ms * 1e-3);
+    RatioSummary::printRatio("  typed and Next pressed as the window shows, to the hit / grep",
+                             atOnce, grep, 0.5);
     std::vector<double> extra;
     std::vector<double> text;
     const auto scaledRss = summary.counterValues("launch/scaled", "rss_kb");
