@@ -10,8 +10,13 @@ class RatioSummary;
 // 5,000 notes to a new edition of it (2 % of the sections edited by a word,
 // 0.5 % inserted, 0.5 % deleted, every ID shifted) beside reading both
 // books' bodies with the sqlite3 C API, and exporting those notes beside
-// writing the same bytes plainly. The two editions are built in `folder`
-// first; the one with the notes also serves the launch of a book with notes.
+// writing the same bytes plainly; and carrying 5,000 notes scattered at
+// random to an edition revised more (10 % edited by three words, 2 %
+// inserted, 2 % deleted, renumbered so that most old IDs name another
+// section), also with that edition read from the disk rather than the
+// page cache, each beside reading both books' bodies in the same state.
+// The editions are built in `folder` first; the book with the notes of
+// the first pair also serves the launch of a book with notes.
 class NotesBench {
 public:
     NotesBench(const QString& book, const QString& folder);
@@ -28,5 +33,6 @@ public:
 
 private:
     std::shared_ptr<Editions> m_editions;
+    std::shared_ptr<Editions> m_revised;
     QString m_backups;
 };
