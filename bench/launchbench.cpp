@@ -382,9 +382,15 @@ void printLaunchRatios(const RatioSummary& summary, double scaledTextBytes)
     }
     RatioSummary::printRatio("peak RSS after a find less bare window / text bytes", extra, text,
                              1.5, "MB", 1e-6);
-    const Spread close = summary.counter("launch/scaled", "close_ms");
-    if (!close.empty())
-        std::printf("  %-52s %10.3f ms  (min %.3f, max %.3f)  goal < 20 ms: %s\n",
-                    "close to process end, scaled book", close.median, close.min, close.max,
-                    close.median < 20 ? "met" : "NOT MET");
+    const auto printClose = [&](const char* what, const char* launch, double goalMs) {
+        const Spread close = summary.counter(launch, "close_ms");
+        if (!close.empty())
+            std::printf("  %-52s %10.3f ms  (min %.3f, max %.3f)  goal < %.0f ms: %s\n", what,
+                        close.median, close.min, close.max, goalMs,
+                        close.median < goalMs ? "met" : "NOT MET");
+    };
+    printClose("close to process end, scaled book", "launch/scaled", 20);
+    // The backup at exit knows the book by the hashes its read took: it
+    // must not keep the reader a third of a second.
+    printClose("the same with 5,000 notes, backed up at exit", "launch/noted", 333);
 }

@@ -1,6 +1,5 @@
 #include "annotations/carriednotes/notesfile.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -164,7 +163,7 @@ QByteArray sha256Hex(const platform::BodySha256& digest)
 }
 
 struct BookIdentityBuilder::Impl {
-    QCryptographicHash hash{QCryptographicHash::Sha256};
+    platform::Sha256 hash;
     qint64 sections = 0;
 };
 
@@ -178,14 +177,14 @@ BookIdentityBuilder::~BookIdentityBuilder() = default;
 void BookIdentityBuilder::add(std::optional<QByteArrayView> bodySha256)
 {
     if (bodySha256)
-        d->hash.addData(*bodySha256);
-    d->hash.addData(QByteArrayView("\n"));
+        d->hash.add(std::string_view(bodySha256->data(), std::size_t(bodySha256->size())));
+    d->hash.add("\n");
     ++d->sections;
 }
 
 BookIdentity BookIdentityBuilder::result() const
 {
-    return {d->sections, d->hash.result().toHex()};
+    return {d->sections, sha256Hex(d->hash.result())};
 }
 
 QByteArray notesFileBytes(const NotesFile& file)

@@ -15,17 +15,16 @@
 namespace platform {
 namespace {
 
-BodySha256 portableSha256(std::string_view bytes)
+BodySha256 digestOf(QByteArrayView digest)
 {
-    // One hash object per thread, reset for each body: a book's worth of
-    // bodies then costs no allocation each.
-    thread_local QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.reset();
-    hash.addData(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    const QByteArrayView digest = hash.resultView();
     BodySha256 result{};
     std::copy_n(reinterpret_cast<const std::uint8_t*>(digest.data()), result.size(), result.begin());
     return result;
+}
+
+QByteArrayView viewOf(std::string_view bytes)
+{
+    return QByteArrayView(bytes.data(), qsizetype(bytes.size()));
 }
 
 #if defined(__x86_64__)
@@ -52,13 +51,31 @@ alignas(16) constexpr std::uint32_t RoundConstants[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-// Runs the compression over `blocks` blocks of 64 bytes. The state is held
-// as the instructions want it: ABEF and CDGH.
-__attribute__((target("sha,sse4.1,ssse3"))) void compressBlocks(__m128i& abef, __m128i& cdgh,
+// The hash's state as the instructions want it: ABEF and CDGH.
+struct InstructionState {
+    __m128i abef;
+    __m128i cdgh;
+};
+
+__attribute__((target("sha,sse4.1,ssse3"))) InstructionState initialState()
+{
+    alignas(16) static constexpr std::uint32_t Initial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372,
+                                                              0xa54ff53a, 0x510e527f, 0x9b05688c,
+                                                              0x1f83d9ab, 0x5be0cd19};
+    const __m128i dcba =
+        _mm_shuffle_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(Initial)), 0xb1);
+    const __m128i efgh =
+        _mm_shuffle_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(Initial + 4)), 0x1b);
+    return {_mm_alignr_epi8(dcba, efgh, 8), _mm_blend_epi16(efgh, dcba, 0xf0)};
+}
+
+__attribute__((target("sha,sse4.1,ssse3"))) void compressBlocks(InstructionState& state,
                                                                  const std::uint8_t* data,
                                                                  std::size_t blocks)
 {
     const __m128i bigEndian = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i abef = state.abef;
+    __m128i cdgh = state.cdgh;
     for (; blocks > 0; --blocks, data += 64) {
         const __m128i abefBefore = abef;
         const __m128i cdghBefore = cdgh;
@@ -80,48 +97,43 @@ __attribute__((target("sha,sse4.1,ssse3"))) void compressBlocks(__m128i& abef, _
         abef = _mm_add_epi32(abef, abefBefore);
         cdgh = _mm_add_epi32(cdgh, cdghBefore);
     }
+    state = {abef, cdgh};
 }
 
-__attribute__((target("sha,sse4.1,ssse3"))) BodySha256 instructionSha256(std::string_view bytes)
+// The digest of `total` bytes, of which the `rest` at `last` (under a block)
+// are not compressed yet: they, the bit 1 after them and the length in
+// bits, big-endian, make one block or two.
+__attribute__((target("sha,sse4.1,ssse3"))) BodySha256
+finishedDigest(InstructionState state, const std::uint8_t* last, std::size_t rest, std::uint64_t total)
 {
-    // The initial state H0..H7, as ABEF and CDGH.
-    alignas(16) static constexpr std::uint32_t Initial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372,
-                                                              0xa54ff53a, 0x510e527f, 0x9b05688c,
-                                                              0x1f83d9ab, 0x5be0cd19};
-    const __m128i dcba = _mm_shuffle_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(Initial)), 0xb1);
-    const __m128i efgh = _mm_shuffle_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(Initial + 4)), 0x1b);
-    __m128i abef = _mm_alignr_epi8(dcba, efgh, 8);
-    __m128i cdgh = _mm_blend_epi16(efgh, dcba, 0xf0);
-
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const std::size_t whole = bytes.size() / 64;
-    compressBlocks(abef, cdgh, data, whole);
-
-    // The rest, the bit 1 after it and the length in bits, big-endian, in
-    // one block or two.
     std::uint8_t tail[128] = {};
-    const std::size_t rest = bytes.size() % 64;
     if (rest > 0)
-        std::memcpy(tail, data + 64 * whole, rest);
+        std::memcpy(tail, last, rest);
     tail[rest] = 0x80;
     const std::size_t tailBlocks = rest < 56 ? 1 : 2;
-    const std::uint64_t bits = std::uint64_t(bytes.size()) * 8;
+    const std::uint64_t bits = total * 8;
     for (int i = 0; i < 8; ++i)
         tail[64 * tailBlocks - 1 - i] = std::uint8_t(bits >> (8 * i));
-    compressBlocks(abef, cdgh, tail, tailBlocks);
+    compressBlocks(state, tail, tailBlocks);
 
-    const __m128i feba = _mm_shuffle_epi32(abef, 0x1b);
-    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xb1);
-    alignas(16) std::uint32_t state[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xf0));
-    _mm_store_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
+    const __m128i feba = _mm_shuffle_epi32(state.abef, 0x1b);
+    const __m128i dchg = _mm_shuffle_epi32(state.cdgh, 0xb1);
+    alignas(16) std::uint32_t words[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(words), _mm_blend_epi16(feba, dchg, 0xf0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(words + 4), _mm_alignr_epi8(dchg, feba, 8));
     BodySha256 result;
     for (std::size_t i = 0; i < 8; ++i) {
         for (std::size_t k = 0; k < 4; ++k)
-            result[4 * i + k] = std::uint8_t(state[i] >> (24 - 8 * k));
+            result[4 * i + k] = std::uint8_t(words[i] >> (24 - 8 * k));
     }
     return result;
 }
+
+const bool instructions = hasShaInstructions();
+
+#else
+
+constexpr bool instructions = false;
 
 #endif
 
@@ -130,11 +142,77 @@ __attribute__((target("sha,sse4.1,ssse3"))) BodySha256 instructionSha256(std::st
 BodySha256 bodySha256(std::string_view utf8)
 {
 #if defined(__x86_64__)
-    static const bool instructions = hasShaInstructions();
-    if (instructions)
-        return instructionSha256(utf8);
+    if (instructions) {
+        InstructionState state = initialState();
+        const auto* data = reinterpret_cast<const std::uint8_t*>(utf8.data());
+        const std::size_t whole = utf8.size() / 64;
+        compressBlocks(state, data, whole);
+        return finishedDigest(state, data + 64 * whole, utf8.size() % 64, utf8.size());
+    }
 #endif
-    return portableSha256(utf8);
+    // One hash object per thread, reset for each body: a book's worth of
+    // bodies then costs no allocation each.
+    thread_local QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.reset();
+    hash.addData(viewOf(utf8));
+    return digestOf(hash.resultView());
+}
+
+struct Sha256::Impl {
+#if defined(__x86_64__)
+    InstructionState state{};
+    std::uint8_t pending[64] = {};
+    std::size_t pendingBytes = 0;
+    std::uint64_t total = 0;
+#endif
+    QCryptographicHash portable{QCryptographicHash::Sha256};
+};
+
+Sha256::Sha256()
+    : d(std::make_unique<Impl>())
+{
+#if defined(__x86_64__)
+    if (instructions)
+        d->state = initialState();
+#endif
+}
+
+Sha256::~Sha256() = default;
+
+void Sha256::add(std::string_view bytes)
+{
+    if (!instructions) {
+        d->portable.addData(viewOf(bytes));
+        return;
+    }
+#if defined(__x86_64__)
+    d->total += bytes.size();
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    std::size_t size = bytes.size();
+    if (d->pendingBytes > 0) {
+        const std::size_t taken = std::min(size, 64 - d->pendingBytes);
+        std::memcpy(d->pending + d->pendingBytes, data, taken);
+        d->pendingBytes += taken;
+        data += taken;
+        size -= taken;
+        if (d->pendingBytes < 64)
+            return;
+        compressBlocks(d->state, d->pending, 1);
+        d->pendingBytes = 0;
+    }
+    compressBlocks(d->state, data, size / 64);
+    d->pendingBytes = size % 64;
+    std::memcpy(d->pending, data + size - d->pendingBytes, d->pendingBytes);
+#endif
+}
+
+BodySha256 Sha256::result() const
+{
+#if defined(__x86_64__)
+    if (instructions)
+        return finishedDigest(d->state, d->pending, d->pendingBytes, d->total);
+#endif
+    return digestOf(d->portable.result());
 }
 
 } // namespace platform

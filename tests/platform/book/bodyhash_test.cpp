@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The SHA-256 of a body, whichever way this processor takes it, is the one
 // Qt's portable code gives: at every length where the padding takes one
-// block or two, and over many blocks.
+// block or two, and over many blocks; and so is that of the same bytes
+// given a piece at a time, in pieces of every kind of size.
 
 #include "platform/book/bodyhash.h"
 
 #include <QCryptographicHash>
 #include <QTest>
+
+#include <algorithm>
 
 class BodyHashTest : public QObject {
     Q_OBJECT
@@ -37,7 +40,20 @@ void BodyHashTest::bodySha256_isTheStandardHash()
     const platform::BodySha256 digest =
         platform::bodySha256(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     const QByteArray got(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size()));
-    QCOMPARE(got.toHex(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    const QByteArray expected = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    QCOMPARE(got.toHex(), expected);
+
+    for (const qsizetype piece : {1, 7, 63, 64, 65, 100}) {
+        platform::Sha256 hash;
+        for (qsizetype at = 0; at < bytes.size(); at += piece) {
+            const qsizetype size = std::min(piece, bytes.size() - at);
+            hash.add(std::string_view(bytes.constData() + at, std::size_t(size)));
+        }
+        const platform::BodySha256 streamed = hash.result();
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(streamed.data()), qsizetype(streamed.size()))
+                     .toHex(),
+                 expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(BodyHashTest)
