@@ -25,6 +25,8 @@ namespace {
 
 constexpr const char* ImportName = "jet_import/100000";
 constexpr const char* ExportName = "mdb_export/100000";
+constexpr const char* ShortImportName = "jet_import/100000-short";
+constexpr const char* ShortExportName = "mdb_export/100000-short";
 
 // Imports `jet` into a fresh book in `folder`; the book is removed again.
 bool importOnce(const QString& jet, const QString& folder)
@@ -56,6 +58,33 @@ bool mdbExport(const QString& jet)
         return false;
     int status = 0;
     return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The import of `jet`, and mdb-export of it beside it.
+void registerImportAndExport(const char* importName, const char* exportName, const QString& jet,
+                             const QString& folder)
+{
+    benchmark::RegisterBenchmark(importName,
+                                 [jet, folder](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         if (!importOnce(jet, folder))
+                                             state.SkipWithError("import failed");
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(exportName,
+                                 [jet](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         if (!mdbExport(jet))
+                                             state.SkipWithError(
+                                                 "mdb-export failed (is mdbtools installed?)");
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseRealTime();
 }
 
 long statusKilobytes(const char* field)
@@ -100,13 +129,15 @@ JetImportBench::JetImportBench(int& argc, char** argv)
     argc = kept;
 }
 
-QString JetImportBench::write(int rows, const QString& fileName)
+QString JetImportBench::write(int rows, const QString& fileName, bool shortBodies)
 {
     const QString path = m_folder->filePath(fileName);
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.start(QStringLiteral("python3"), {QStringLiteral(VELMARIN_JET_MAKER),
-                                           QStringLiteral("--bench"), QString::number(rows), path});
+    tool.start(QStringLiteral("python3"),
+               {QStringLiteral(VELMARIN_JET_MAKER),
+                shortBodies ? QStringLiteral("--bench-short") : QStringLiteral("--bench"),
+                QString::number(rows), path});
     if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit ||
         tool.exitCode() != 0) {
         std::fprintf(stderr, "velmarin_bench: could not write %s with %s\n", qPrintable(path),
@@ -122,32 +153,12 @@ bool JetImportBench::registerBenchmarks()
     if (m_book.isEmpty())
         m_book = write(BenchRows, QStringLiteral("morvak-jet-100000.mdb"));
     m_tenth = write(BenchRows / 10, QStringLiteral("morvak-jet-10000.mdb"));
-    if (m_book.isEmpty() || m_tenth.isEmpty())
+    m_shortRows = write(BenchRows, QStringLiteral("morvak-jet-100000-short.mdb"), true);
+    if (m_book.isEmpty() || m_tenth.isEmpty() || m_shortRows.isEmpty())
         return false;
 
-    const QString book = m_book;
-    const QString folder = m_folder->path();
-    benchmark::RegisterBenchmark(ImportName,
-                                 [book, folder](benchmark::State& state) {
-                                     for (auto _ : state) {
-                                         if (!importOnce(book, folder))
-                                             state.SkipWithError("import failed");
-                                     }
-                                 })
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(ExportName,
-                                 [book](benchmark::State& state) {
-                                     for (auto _ : state) {
-                                         if (!mdbExport(book))
-                                             state.SkipWithError(
-                                                 "mdb-export failed (is mdbtools installed?)");
-                                     }
-                                 })
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3)
-        ->UseRealTime();
+    registerImportAndExport(ImportName, ExportName, m_book, m_folder->path());
+    registerImportAndExport(ShortImportName, ShortExportName, m_shortRows, m_folder->path());
     return true;
 }
 
@@ -155,6 +166,8 @@ void JetImportBench::printResults(const RatioSummary& summary) const
 {
     std::printf("Jet import:\n");
     summary.printRatio("import 100000 rows / mdb-export", ImportName, ExportName, 0.6);
+    summary.printRatio("  the same, bodies of about twelve words / mdb-export of them",
+                       ShortImportName, ShortExportName, 0.6);
     const long tenth = importPeakKilobytes(m_tenth, m_folder->path());
     const long whole = importPeakKilobytes(m_book, m_folder->path());
     std::printf("  peak memory of an import, above what the process held before:\n"

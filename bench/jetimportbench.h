@@ -7,8 +7,9 @@
 
 class RatioSummary;
 
-// The import of a reader's Jet book of BenchRows rows, beside mdb-export
-// of the same file in the same run, and the import's peak memory.
+// The import of a reader's Jet book of BenchRows rows, and of one of as
+// many rows of short text, each beside mdb-export of the same file in the
+// same run, and the import's peak memory.
 class JetImportBench {
 public:
     static constexpr int BenchRows = 100000;
@@ -26,9 +27,10 @@ public:
     void printResults(const RatioSummary& summary) const;
 
 private:
-    QString write(int rows, const QString& fileName);
+    QString write(int rows, const QString& fileName, bool shortBodies = false);
 
     QString m_book;
     QString m_tenth;
+    QString m_shortRows;
     std::unique_ptr<QTemporaryDir> m_folder;
 };

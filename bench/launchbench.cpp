@@ -16,6 +16,10 @@
 #include <QFile>
 #include <QFont>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
@@ -227,6 +231,27 @@ bool showMinimalReader(QWidget& window)
     return true;
 }
 
+// What a reader does who types the text and presses "&Next" as soon as the
+// window shows: the program's own find tool, Any Part, from the first page.
+// The time from the press until the page shows the hit.
+qint64 findWithTheFindTool(QWidget& window)
+{
+    auto* text = window.findChild<QLineEdit*>(QStringLiteral("txtFind"));
+    auto* anyPart = window.findChild<QRadioButton*>(QStringLiteral("optFind(1)"));
+    auto* next = window.findChild<QPushButton*>(QStringLiteral("cmdFind(0)"));
+    if (!text || !anyPart || !next)
+        std::_Exit(5);
+    anyPart->setChecked(true);
+    text->setText(QString::fromLatin1(AbsentText));
+    const qint64 start = nowNs();
+    next->click();
+    auto* page = window.findChild<QPlainTextEdit*>(QStringLiteral("txtMain"));
+    if (!page || !page->textCursor().hasSelection())
+        std::_Exit(6);
+    page->repaint();
+    return nowNs() - start;
+}
+
 } // namespace
 
 bool isLaunchChild(int argc, char** argv)
@@ -236,7 +261,8 @@ bool isLaunchChild(int argc, char** argv)
 
 int runLaunchChild(int argc, char** argv)
 {
-    const bool app = std::strcmp(argv[2], "app") == 0;
+    const bool findAtOnce = std::strcmp(argv[2], "find-at-once") == 0;
+    const bool app = findAtOnce || std::strcmp(argv[2], "app") == 0;
     const qint64 spawned = std::atoll(argv[3]);
     QApplication application(argc, argv);
     if (!app) {
@@ -262,10 +288,15 @@ int runLaunchChild(int argc, char** argv)
         return QApplication::exec();
     }
     prepareVelmarinApplication();
-    FirstPaint watch(spawned, [](QWidget* shown, qint64 paint) {
+    FirstPaint watch(spawned, [findAtOnce](QWidget* shown, qint64 paint) {
         auto* window = qobject_cast<MainWindow*>(shown);
         if (!window || !window->datMain().Recordset())
             std::_Exit(3);
+        if (findAtOnce) {
+            report(paint, findWithTheFindTool(*window));
+            shown->close();
+            return;
+        }
         // A record set of its own over the same book: the find's
         // notification would otherwise wait for the reader on a message.
         platform::RecordSet probe(window->datMain().Recordset()->database());
@@ -316,6 +347,8 @@ void registerLaunchBenchmarks(const std::vector<LaunchBook>& books, const QStrin
             add(name("launch", books[i].label), "app", environments[i]);
             if (books[i].label == QLatin1String("sample"))
                 add("launch/sample/bindnow", "app", environments[i], BindNowProgram);
+            if (books[i].findAtOnce)
+                add(name("launch/find-at-once", books[i].label), "find-at-once", environments[i]);
         }
     }
 }
@@ -345,6 +378,11 @@ void printLaunchRatios(const RatioSummary& summary, double scaledTextBytes)
         lateFind.push_back(ms * 1e-3);
     RatioSummary::printRatio("the same, hitting 99 % into the scaled book / grep", lateFind,
                              grep, 0.5);
+    std::vector<double> atOnce;
+    for (double ms : summary.counterValues("launch/find-at-once/late-hit", "find_ms"))
+        atOnce.push_back(ms * 1e-3);
+    RatioSummary::printRatio("  typed and Next pressed as the window shows, to the hit / grep",
+                             atOnce, grep, 0.5);
     std::vector<double> extra;
     std::vector<double> text;
     const auto scaledRss = summary.counterValues("launch/scaled", "rss_kb");
@@ -355,9 +393,15 @@ void printLaunchRatios(const RatioSummary& summary, double scaledTextBytes)
     }
     RatioSummary::printRatio("peak RSS after a find less bare window / text bytes", extra, text,
                              1.5, "MB", 1e-6);
-    const Spread close = summary.counter("launch/scaled", "close_ms");
-    if (!close.empty())
-        std::printf("  %-52s %10.3f ms  (min %.3f, max %.3f)  goal < 20 ms: %s\n",
-                    "close to process end, scaled book", close.median, close.min, close.max,
-                    close.median < 20 ? "met" : "NOT MET");
+    const auto printClose = [&](const char* what, const char* launch, double goalMs) {
+        const Spread close = summary.counter(launch, "close_ms");
+        if (!close.empty())
+            std::printf("  %-52s %10.3f ms  (min %.3f, max %.3f)  goal < %.0f ms: %s\n", what,
+                        close.median, close.min, close.max, goalMs,
+                        close.median < goalMs ? "met" : "NOT MET");
+    };
+    printClose("close to process end, scaled book", "launch/scaled", 20);
+    // The backup at exit knows the book by the hashes its read took: it
+    // must not keep the reader a third of a second.
+    printClose("the same with 5,000 notes, backed up at exit", "launch/noted", 333);
 }

@@ -12,6 +12,9 @@ struct LaunchBook {
     QString label;
     QString path;
     bool besideReader = true;
+    // Launched once more to find with the program's find tool as soon as
+    // the window shows, as a reader types the text at once.
+    bool findAtOnce = false;
 };
 
 // Launches in a fresh process each: a bare Qt window (also one showing a
@@ -23,7 +26,9 @@ struct LaunchBook {
 // copy of the scaled one, only 99 % of the way in), notes
 // its peak memory and closes, so the first find of a run, the memory and
 // the time from close to the end of the process are measured as the reader
-// meets them. The launches take turns, one of each per round, so that a
+// meets them. The probe's find starts once the first page is painted; the
+// find at once goes through the find tool, as a reader's does, and waits
+// for whatever of the book's read it needs. The launches take turns, one of each per round, so that a
 // machine busier for a while weighs on the baselines as much as on the
 // program.
 void registerLaunchBenchmarks(const std::vector<LaunchBook>& books, const QString& folder,

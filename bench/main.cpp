@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     registerLaunchBenchmarks({{QStringLiteral("sample"), sample},
                               {QStringLiteral("scaled"), scaled},
                               {QStringLiteral("noted"), notes.notedBook(), false},
-                              {QStringLiteral("late-hit"), lateHit, false}},
+                              {QStringLiteral("late-hit"), lateHit, false, true}},
                              folder.path(), rounds);
     FindBenchmarks finds;
     finds.registerOn(QStringLiteral("sample"), sample);

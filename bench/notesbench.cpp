@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -89,64 +90,115 @@ bool writeRows(const QString& path, const std::vector<Row>& rows,
     return sql.exec("COMMIT");
 }
 
-// The source: the book with a note on every n-th section. The edition: the
-// same book with 2 % of its sections edited by a word, and besides one in 23
-// of the annotated ones, 0.5 % inserted and 0.5 % deleted, renumbered from
-// 1,000,000 on.
-bool makeEditions(const QString& book, const QString& folder, Editions& editions)
+// How a new edition differs from the book the notes were made in, in
+// sections per thousand, and where those notes are.
+struct Revision {
+    QString name;           // of the two files
+    bool scatteredNotes;    // at random sections, or on every n-th one
+    quint32 deleted;        // per thousand
+    quint32 edited;         // per thousand, each by `editedWords` words
+    quint32 inserted;       // per thousand, a new section after it
+    int editedWords;
+    qint64 firstId, idStep; // the edition's numbering
+};
+
+// Today's new edition: a note on every n-th section; 2 % of the sections
+// edited by a word, 0.5 % inserted and 0.5 % deleted, renumbered from
+// 1,000,000 on, so that no ID of the old book is found in it. In every
+// edition, besides, one in 23 of the annotated sections is corrected by a
+// word.
+const Revision Today{QStringLiteral("notes"), false, 5, 20, 5, 1, 1000000, 1};
+// An edition revised more, over notes scattered at random: 2 % of the
+// sections deleted, 10 % edited by three words, 2 % inserted, renumbered
+// by tens from 1, so that most of the old IDs name another section.
+const Revision Revised{QStringLiteral("notes-revised"), true, 20, 100, 20, 3, 1, 10};
+
+std::vector<Row> readRows(const QString& book)
 {
     std::vector<Row> rows;
-    {
-        platform::SqliteConnection sql;
-        if (!sql.open(book, platform::SqliteConnection::Access::ReadOnly))
-            return false;
-        platform::SqliteStatement all(sql, "SELECT ID, body, page, roman FROM tblMain ORDER BY ID");
-        while (all.next())
-            rows.push_back({all.integer(0), all.value(1), all.value(2), all.value(3)});
-    }
+    platform::SqliteConnection sql;
+    if (!sql.open(book, platform::SqliteConnection::Access::ReadOnly))
+        return rows;
+    platform::SqliteStatement all(sql, "SELECT ID, body, page, roman FROM tblMain ORDER BY ID");
+    while (all.next())
+        rows.push_back({all.integer(0), all.value(1), all.value(2), all.value(3)});
+    return rows;
+}
+
+// The source: the book with the reader's notes. The edition: the same book
+// revised as `revision` says.
+bool makeEditions(const std::vector<Row>& rows, const QString& folder, const Revision& revision,
+                  Editions& editions)
+{
     if (rows.size() < std::size_t(Notes))
         return false;
+    QRandomGenerator random(23);
+    std::vector<std::size_t> noted;
+    if (revision.scatteredNotes) {
+        std::vector<bool> taken(rows.size());
+        while (noted.size() < std::size_t(Notes)) {
+            const auto at = std::size_t(random.bounded(quint32(rows.size())));
+            if (!taken[at]) {
+                taken[at] = true;
+                noted.push_back(at);
+            }
+        }
+        std::sort(noted.begin(), noted.end());
+    } else {
+        for (int i = 0; i < Notes; ++i)
+            noted.push_back(std::size_t(i) * (rows.size() / Notes));
+    }
     std::vector<std::pair<qint64, QString>> notes;
-    const std::size_t step = rows.size() / Notes;
-    for (int i = 0; i < Notes; ++i)
-        notes.emplace_back(rows[std::size_t(i) * step].id,
+    for (std::size_t i = 0; i < noted.size(); ++i)
+        notes.emplace_back(rows[noted[i]].id,
                            QStringLiteral("My note %1 on this section,\r\nwith a second line.").arg(i));
 
-    QSet<qint64> noted;
-    for (const auto& [id, text] : notes)
-        noted.insert(id);
-    QRandomGenerator random(23);
     std::vector<Row> edition;
-    edition.reserve(rows.size() + rows.size() / 100);
-    qint64 id = 1000000;
+    edition.reserve(rows.size() + rows.size() / 50);
+    qint64 id = revision.firstId;
+    const auto nextId = [&] {
+        const qint64 given = id;
+        id += revision.idStep;
+        return given;
+    };
+    QSet<qint64> notedIds;
+    for (const auto& [noteId, text] : notes)
+        notedIds.insert(noteId);
     int notedSeen = 0;
     for (const Row& row : rows) {
         const quint32 roll = random.bounded(1000u);
-        if (roll < 5)
-            continue; // deleted
+        if (roll < revision.deleted)
+            continue;
         Row changed = row;
-        changed.id = id++;
-        // Besides, one word changed in every 23rd annotated section (215 of
-        // the 5,000), as a corrected edition does. Only in sections of ten
-        // words or more, where one word is within the likeness needed.
-        const bool correctedNote = noted.contains(row.id) && ++notedSeen % 23 == 0;
+        changed.id = nextId();
+        // One word changed in every 23rd annotated section, as a corrected
+        // edition does; only in sections of ten words or more, where one
+        // word is within the likeness needed.
         QStringList words = row.body.toString().split(QLatin1Char(' '));
-        if ((roll < 25 || correctedNote) && words.size() >= 10) { // edited by a word
-            words[random.bounded(int(words.size()))] = QStringLiteral("amended");
+        const bool correctedNote =
+            notedIds.contains(row.id) && ++notedSeen % 23 == 0 && words.size() >= 10;
+        const bool edited = roll < revision.deleted + revision.edited;
+        if (edited || correctedNote) {
+            for (int k = 0; k < (edited ? revision.editedWords : 1); ++k)
+                words[random.bounded(int(words.size()))] = QStringLiteral("amended");
             changed.body = words.join(QLatin1Char(' '));
-            if (noted.contains(row.id))
+            if (notedIds.contains(row.id))
                 editions.changedNoted.insert(row.id);
         }
         edition.push_back(changed);
-        if (roll >= 25 && roll < 30) // a new section after this one
-            edition.push_back({id++, QStringLiteral("A section new in this edition, number %1.").arg(id),
+        const quint32 insertFrom = revision.deleted + revision.edited;
+        if (roll >= insertFrom && roll < insertFrom + revision.inserted) {
+            const qint64 newId = nextId();
+            edition.push_back({newId, QStringLiteral("A section new in this edition, number %1.").arg(id),
                                row.page, row.roman});
+        }
     }
-    editions.source = QDir(folder).filePath(QStringLiteral("notes-source.mdb"));
-    editions.edition = QDir(folder).filePath(QStringLiteral("notes-edition.mdb"));
-    editions.fresh = QDir(folder).filePath(QStringLiteral("notes-edition-run.mdb"));
-    editions.exportFile = QDir(folder).filePath(QStringLiteral("notes-export.json"));
-    editions.plainFile = QDir(folder).filePath(QStringLiteral("notes-plain.json"));
+    const QDir dir(folder);
+    editions.source = dir.filePath(revision.name + QStringLiteral("-source.mdb"));
+    editions.edition = dir.filePath(revision.name + QStringLiteral("-edition.mdb"));
+    editions.fresh = dir.filePath(revision.name + QStringLiteral("-edition-run.mdb"));
+    editions.exportFile = dir.filePath(revision.name + QStringLiteral("-export.json"));
+    editions.plainFile = dir.filePath(revision.name + QStringLiteral("-plain.json"));
     if (!writeRows(editions.source, rows, notes) || !writeRows(editions.edition, edition, {}))
         return false;
     QString error;
@@ -156,16 +208,31 @@ bool makeEditions(const QString& book, const QString& folder, Editions& editions
     return true;
 }
 
+// Drops the file at `path` from the page cache, as after a reboot or once
+// other files have taken its place: written out first, then let go.
+void dropFromCache(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 // With `store` false the notes are placed but not stored: what placing
 // costs apart from SQLite's writing of the pages they change.
+// With `cold` the edition is read from the disk, not the page cache.
 void carryNotes(benchmark::State& state, const std::shared_ptr<Editions>& editions,
-                const QString& backups, bool store)
+                const QString& backups, bool store, bool cold = false)
 {
     annotations::ImportReport report;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(editions->fresh);
         QFile::copy(editions->edition, editions->fresh);
+        if (cold)
+            dropFromCache(editions->fresh);
         state.ResumeTiming();
         platform::BookFile book;
         QString error;
@@ -190,10 +257,17 @@ void carryNotes(benchmark::State& state, const std::shared_ptr<Editions>& editio
     state.counters["changed_noted_lost"] = changedLost;
 }
 
-// Every body of both books, stepped through with the sqlite3 C API.
-void readBothBooks(benchmark::State& state, const std::shared_ptr<Editions>& editions)
+// Every body of both books, stepped through with the sqlite3 C API; with
+// `cold`, the edition read from the disk.
+void readBothBooks(benchmark::State& state, const std::shared_ptr<Editions>& editions,
+                   bool cold = false)
 {
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            dropFromCache(editions->edition);
+            state.ResumeTiming();
+        }
         std::size_t bytes = 0;
         for (const QString& path : {editions->source, editions->edition}) {
             sqlite3* db = nullptr;
@@ -275,10 +349,13 @@ void readOneBook(benchmark::State& state, const std::shared_ptr<Editions>& editi
 
 NotesBench::NotesBench(const QString& book, const QString& folder)
     : m_editions(std::make_shared<Editions>())
+    , m_revised(std::make_shared<Editions>())
     , m_backups(QDir(folder).filePath(QStringLiteral("notes-backups")))
 {
-    if (!makeEditions(book, folder, *m_editions)) {
-        std::fprintf(stderr, "velmarin_bench: could not build the two editions for the notes\n");
+    const std::vector<Row> rows = readRows(book);
+    if (!makeEditions(rows, folder, Today, *m_editions) ||
+        !makeEditions(rows, folder, Revised, *m_revised)) {
+        std::fprintf(stderr, "velmarin_bench: could not build the editions for the notes\n");
         m_editions.reset();
     }
 }
@@ -306,6 +383,17 @@ void NotesBench::registerBenchmarks(const QString& label)
         carryNotes(state, editions, backups, false);
     });
     add("notes_carry_baseline", [editions](benchmark::State& state) { readBothBooks(state, editions); });
+    const std::shared_ptr<Editions> revised = m_revised;
+    add("notes_carry_revised", [revised, backups](benchmark::State& state) {
+        carryNotes(state, revised, backups, true);
+    });
+    add("notes_carry_revised_baseline",
+        [revised](benchmark::State& state) { readBothBooks(state, revised); });
+    add("notes_carry_revised_cold", [revised, backups](benchmark::State& state) {
+        carryNotes(state, revised, backups, true, true);
+    });
+    add("notes_carry_revised_cold_baseline",
+        [revised](benchmark::State& state) { readBothBooks(state, revised, true); });
     add("notes_export", [editions](benchmark::State& state) { exportNotes(state, editions); });
     add("notes_serialize", [editions](benchmark::State& state) { serializeNotes(state, editions); });
     add("notes_export_baseline", [editions](benchmark::State& state) { writePlainly(state, editions); });
@@ -320,6 +408,12 @@ void NotesBench::printRatios(const RatioSummary& summary, const QString& label)
                        name("notes_carry_baseline", label), 2.0);
     summary.printRatio("  of which placing, without storing / the same",
                        name("notes_place", label), name("notes_carry_baseline", label));
+    summary.printRatio("carry to an edition revised more, notes scattered / the same",
+                       name("notes_carry_revised", label), name("notes_carry_revised_baseline", label),
+                       2.0);
+    summary.printRatio("  the same, the edition read from the disk / the same",
+                       name("notes_carry_revised_cold", label),
+                       name("notes_carry_revised_cold_baseline", label), 2.0);
     summary.printRatio("export the notes file / plain write of its bytes", name("notes_export", label),
                        name("notes_export_baseline", label), 3.0);
     summary.printRatio("  of which the text of the file / the same", name("notes_serialize", label),

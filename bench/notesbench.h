@@ -12,8 +12,13 @@ class RatioSummary;
 // ID shifted; the counter changed_noted_lost counts the notes on sections
 // changed by a word that were not placed, which should be none) beside reading both
 // books' bodies with the sqlite3 C API, and exporting those notes beside
-// writing the same bytes plainly. The two editions are built in `folder`
-// first; the one with the notes also serves the launch of a book with notes.
+// writing the same bytes plainly; and carrying 5,000 notes scattered at
+// random to an edition revised more (10 % edited by three words, 2 %
+// inserted, 2 % deleted, renumbered so that most old IDs name another
+// section), also with that edition read from the disk rather than the
+// page cache, each beside reading both books' bodies in the same state.
+// The editions are built in `folder` first; the book with the notes of
+// the first pair also serves the launch of a book with notes.
 class NotesBench {
 public:
     NotesBench(const QString& book, const QString& folder);
@@ -30,5 +35,6 @@ public:
 
 private:
     std::shared_ptr<Editions> m_editions;
+    std::shared_ptr<Editions> m_revised;
     QString m_backups;
 };

@@ -4,7 +4,6 @@
 #include "platform/book/emptynote.h"
 #include "platform/book/utf8.h"
 
-#include <QCryptographicHash>
 #include <QHash>
 
 #include <algorithm>
@@ -337,10 +336,7 @@ bool PlacingTarget::read(platform::BookFile& book, Compare compare, QString* err
                 if (m_compare == Compare::Text) {
                     key = keyOfUtf8(body);
                 } else {
-                    const QByteArray digest =
-                        QCryptographicHash::hash(body, QCryptographicHash::Sha256);
-                    Digest d{};
-                    std::memcpy(d.data(), digest.constData(), d.size());
+                    const Digest d = platform::bodySha256(*row.body);
                     into.digests.push_back(d);
                     key = keyOfDigest(d.data());
                 }

@@ -1,8 +1,6 @@
 #include "annotations/carriednotes/notesfile.h"
 
 #include "platform/book/charactercut.h"
-
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace annotations {
 namespace {
@@ -221,11 +220,16 @@ QString openingOf(const QString& body)
 
 QByteArray sha256Hex(QByteArrayView utf8)
 {
-    return QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex();
+    return sha256Hex(platform::bodySha256(std::string_view(utf8.data(), std::size_t(utf8.size()))));
+}
+
+QByteArray sha256Hex(const platform::BodySha256& digest)
+{
+    return QByteArray(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size())).toHex();
 }
 
 struct BookIdentityBuilder::Impl {
-    QCryptographicHash hash{QCryptographicHash::Sha256};
+    platform::Sha256 hash;
     qint64 sections = 0;
 };
 
@@ -236,17 +240,17 @@ BookIdentityBuilder::BookIdentityBuilder()
 
 BookIdentityBuilder::~BookIdentityBuilder() = default;
 
-void BookIdentityBuilder::add(const std::optional<QByteArray>& bodySha256)
+void BookIdentityBuilder::add(std::optional<QByteArrayView> bodySha256)
 {
     if (bodySha256)
-        d->hash.addData(*bodySha256);
-    d->hash.addData(QByteArrayView("\n"));
+        d->hash.add(std::string_view(bodySha256->data(), std::size_t(bodySha256->size())));
+    d->hash.add("\n");
     ++d->sections;
 }
 
 BookIdentity BookIdentityBuilder::result() const
 {
-    return {d->sections, d->hash.result().toHex()};
+    return {d->sections, sha256Hex(d->hash.result())};
 }
 
 QByteArray notesFileBytes(const NotesFile& file)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/book/bodyhash.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -57,6 +59,8 @@ constexpr int OpeningLength = 80;
 QString openingOf(const QString& body);
 // Lowercase hex SHA-256 of UTF-8 bytes.
 QByteArray sha256Hex(QByteArrayView utf8);
+// The same of a body's SHA-256 taken already.
+QByteArray sha256Hex(const platform::BodySha256& digest);
 
 // Builds the bodies' fingerprint of a book as its sections are read in ID
 // order: the SHA-256 of each section's body_sha256 followed by a line feed
@@ -66,7 +70,7 @@ public:
     BookIdentityBuilder();
     ~BookIdentityBuilder();
     // Adds the next section: its body's hex SHA-256, or nothing for NULL.
-    void add(const std::optional<QByteArray>& bodySha256);
+    void add(std::optional<QByteArrayView> bodySha256);
     BookIdentity result() const;
 
 private:

@@ -138,30 +138,73 @@ bool readBookNotes(const QString& bookPath, NotesFile* notes, QString* error)
     platform::BookOpenError openError;
     if (!book.open(bookPath, false, &openError))
         return fail(error, bookPath, openError.reason);
-    BookIdentityBuilder identity;
-    NotesFile read;
+    // Hashing every body is most of the work: it is done in the parts the
+    // book is read in, each on its own thread, and the book's fingerprint
+    // is then taken over the parts in ID order.
+    struct Part {
+        BodyHashes bodies;
+        std::vector<NoteEntry> notes;
+        QString notText; // why the first note that is not text cannot be carried
+    };
+    std::vector<Part> parts;
     QString reason;
-    QString notText;
-    const bool scanned = book.scan(platform::BookFile::Rows::All, [&](const platform::BookRow& row) {
-        std::optional<QByteArray> sha;
-        if (row.body)
-            sha = sha256Hex(QByteArrayView(row.body->data(), qsizetype(row.body->size())));
-        identity.add(sha);
-        if (!platform::holdsReadersWords(row.note))
-            return;
-        NoteEntry entry = entryFor(row.id, row.page, row.roman, bodyOf(row), row.note.toString());
-        if (!row.noteIsText && notText.isEmpty())
-            notText = notTextReason(entry, row.note);
-        read.notes.push_back(std::move(entry));
-    }, &reason);
+    const bool scanned = book.scanInParts(
+        platform::BookFile::Rows::All, [&](std::size_t count) { parts.assign(count, Part()); },
+        [&](std::size_t part, const platform::BookRow& row) {
+            Part& into = parts[part];
+            std::optional<platform::BodySha256> sha;
+            if (row.body)
+                sha = platform::bodySha256(*row.body);
+            into.bodies.push_back(sha);
+            if (!platform::holdsReadersWords(row.note))
+                return;
+            NoteEntry entry = entryFor(row.id, row.page, row.roman, bodyOf(row), row.note.toString());
+            if (!row.noteIsText && into.notText.isEmpty())
+                into.notText = notTextReason(entry, row.note);
+            into.notes.push_back(std::move(entry));
+        },
+        &reason);
     if (!scanned)
         return fail(error, bookPath, reason);
-    if (!notText.isEmpty())
-        return fail(error, bookPath, notText);
-    read.book = identity.result();
+    BodyHashes bodies;
+    NotesFile read;
+    for (Part& part : parts) {
+        if (!part.notText.isEmpty())
+            return fail(error, bookPath, part.notText);
+        bodies.insert(bodies.end(), part.bodies.begin(), part.bodies.end());
+        std::move(part.notes.begin(), part.notes.end(), std::back_inserter(read.notes));
+    }
+    read.book = identityOf(bodies);
     read.written = QDateTime::currentDateTimeUtc();
     *notes = std::move(read);
     return true;
+}
+
+BookIdentity identityOf(const BodyHashes& bodies)
+{
+    BookIdentityBuilder identity;
+    for (const std::optional<platform::BodySha256>& sha : bodies)
+        identity.add(sha ? std::optional<QByteArrayView>(sha256Hex(*sha)) : std::nullopt);
+    return identity.result();
+}
+
+std::optional<BodyHashes> openBookHashes(const platform::BookDatabase& book)
+{
+    const platform::BookIndex& index = book.index();
+    if (!book.damageReport().isEmpty())
+        return std::nullopt;
+    BodyHashes bodies(index.size());
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        if (!index.bodyIsNull(i))
+            bodies[i] = index.bodySha256(i);
+    }
+    return bodies;
+}
+
+std::optional<BookIdentity> openBookIdentity(const platform::BookDatabase& book)
+{
+    const std::optional<BodyHashes> bodies = openBookHashes(book);
+    return bodies ? std::optional(identityOf(*bodies)) : std::nullopt;
 }
 
 NotesFile openBookNotes(platform::BookDatabase& book,

@@ -19,10 +19,22 @@ namespace annotations {
 // when the book cannot be read.
 bool readBookNotes(const QString& bookPath, NotesFile* notes, QString* error);
 
-// The same from a book open in the program, whose identity is known (or
-// cannot be, for a book damaged in places): its notes as the file holds
-// them now (what another writer stored included), each section's body read
-// again.
+// The SHA-256 of each body of a book in ID order, nothing for a NULL body.
+using BodyHashes = std::vector<std::optional<platform::BodySha256>>;
+// The identity of the book whose bodies have these hashes.
+BookIdentity identityOf(const BodyHashes& bodies);
+
+// The hashes of a book open in the program, as they were taken while it
+// was read (no body is read again); nothing for a book damaged in places,
+// which cannot be known whole. Both wait for the whole book.
+std::optional<BodyHashes> openBookHashes(const platform::BookDatabase& book);
+// Its identity from them.
+std::optional<BookIdentity> openBookIdentity(const platform::BookDatabase& book);
+
+// The same notes from a book open in the program, whose identity is known
+// (or cannot be, for a book damaged in places): its notes as the file holds
+// them now (what another writer stored included), with the hashes of their
+// bodies taken as it was read; each noted section's body is read again.
 NotesFile openBookNotes(platform::BookDatabase& book,
                         const std::optional<BookIdentity>& identity);
 

@@ -56,7 +56,15 @@ void NotesCommands::exportAllNotes()
     bool read = false;
     {
         Busy busy(platform.desktop());
-        read = readBookNotes(records->database()->fileName(), &notes, &error);
+        // The bodies were hashed as the book was read. A book damaged in
+        // places cannot be known whole; reading it again says why.
+        const std::shared_ptr<platform::BookDatabase> book = records->database();
+        if (const std::optional<BookIdentity> identity = openBookIdentity(*book)) {
+            notes = openBookNotes(*book, identity);
+            read = true;
+        } else {
+            read = readBookNotes(book->fileName(), &notes, &error);
+        }
     }
     if (!read) {
         showMessage(platform.messageBox(), &m_context.window,

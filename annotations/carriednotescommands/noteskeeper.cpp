@@ -34,7 +34,6 @@ bool holdsNotes(const platform::BookIndex& index)
 struct NotesKeeper::StartResult {
     std::optional<BookIdentity> identity;
     BackupResult backup;
-    QString readError;
     std::optional<NewEditionOffer> offer;
 };
 
@@ -94,17 +93,19 @@ void NotesKeeper::startWorker()
         startFinished(result);
         return;
     }
-    const QString path = book.fileName();
-    m_worker = std::thread([this, path, folder = folder()] {
+    // The bodies were hashed as the book was read: the notes and those
+    // hashes are taken here, and the fingerprint over them, the backup and
+    // the look at the backups on a thread of their own.
+    NotesFile notes = openBookNotes(book, std::nullopt);
+    m_worker = std::thread([this, notes = std::move(notes), bodies = *openBookHashes(book),
+                            folder = folder()]() mutable {
         StartResult result;
-        NotesFile notes;
-        if (readBookNotes(path, &notes, &result.readError)) {
-            result.identity = notes.book;
-            if (notes.notes.empty())
-                result.offer = newEditionOffer(*notes.book, folder);
-            else
-                result.backup = backUpNotes(notes, folder, QDateTime::currentDateTimeUtc());
-        }
+        notes.book = identityOf(bodies);
+        result.identity = notes.book;
+        if (notes.notes.empty())
+            result.offer = newEditionOffer(*notes.book, folder);
+        else
+            result.backup = backUpNotes(notes, folder, QDateTime::currentDateTimeUtc());
         QMetaObject::invokeMethod(this, [this, result] { startFinished(result); },
                                   Qt::QueuedConnection);
     });
@@ -118,9 +119,7 @@ void NotesKeeper::startFinished(const StartResult& result)
     m_identity = result.identity;
     if (m_ending)
         return;
-    if (!result.readError.isEmpty())
-        reportFailure(result.readError);
-    else if (result.backup.outcome == BackupResult::Outcome::Failed)
+    if (result.backup.outcome == BackupResult::Outcome::Failed)
         reportFailure(result.backup.error);
     platform::RecordSet* records = m_context.datMain.Recordset();
     // The reader may have begun a note meanwhile: then the book is no
@@ -152,17 +151,9 @@ void NotesKeeper::backUpAtEnd(bool tell)
     book->readNotesChangedElsewhere();
     if (!holdsNotes(book->index()))
         return;
-    NotesFile notes;
-    if (m_identity || !book->damageReport().isEmpty()) {
-        notes = openBookNotes(*book, m_identity);
-    } else {
-        QString error;
-        if (!readBookNotes(book->fileName(), &notes, &error)) {
-            if (tell)
-                reportFailure(error);
-            return;
-        }
-    }
+    // The identity is known from the start, or taken now from the hashes
+    // of the book's read; a book damaged in places is not known.
+    const NotesFile notes = openBookNotes(*book, m_identity ? m_identity : openBookIdentity(*book));
     const BackupResult result = backUpNotes(notes, folder(), QDateTime::currentDateTimeUtc());
     if (result.outcome == BackupResult::Outcome::Failed && tell)
         reportFailure(result.error);

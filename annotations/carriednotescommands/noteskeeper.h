@@ -18,10 +18,10 @@ class NotesCommands;
 // backup into a new edition of the book.
 //
 // Once the book has been read (never before the first page is shown), a
-// thread of its own reads every body once to know the book, writes a
-// backup when the notes differ from the newest one, and, when the book
-// holds no notes but the newest backup comes from another copy of the book,
-// the question is asked. At each end of the program that stores the note a
+// thread of its own knows the book by the hashes of its bodies that the
+// read took, writes a backup when the notes differ from the newest one,
+// and, when the book holds no notes but the newest backup comes from
+// another copy of the book, the question is asked. At each end of the program that stores the note a
 // backup is written from the book as it is then. A failed backup never
 // stops the program; the reader is told once.
 class NotesKeeper : public QObject {

@@ -373,6 +373,12 @@ bool BookFile::scanInParts(Rows which, const std::function<void(std::size_t)>& b
         // so that no sum passes the largest ID.
         const quint64 share = span / parts + 1;
         parted = readInParts(parts, [&](SqliteConnection& db, std::size_t part) {
+            // Each page is read once: a cache of SQLite's default size would
+            // have every connection allocate a page at a time as it fills,
+            // each allocation growing its thread's heap under a lock the
+            // whole process shares.
+            if (part > 0)
+                db.exec("PRAGMA cache_size = -256");
             const quint64 from = share * part;
             const quint64 to = part + 1 == parts ? span : std::min(span, from + share - 1);
             SqliteStatement rows(db, scanSql(which, true));

@@ -140,8 +140,10 @@ void BookIndex::reserve(std::size_t sections, std::size_t textBytes)
     m_pageKinds.reserve(total);
     m_titleOf.reserve(total);
     m_bodyNull.reserve(total);
-    if (textBytes > 0)
+    if (textBytes > 0) {
         m_folded.reserve(sections, textBytes);
+        m_bodySha256.reserve(total);
+    }
 }
 
 void BookIndex::append(qint64 id, const QVariant& page, const QVariant& roman,
@@ -149,6 +151,7 @@ void BookIndex::append(qint64 id, const QVariant& page, const QVariant& roman,
 {
     appendUnfolded(id, page, roman, note, !utf8Body);
     m_folded.append(utf8Body.value_or(std::string_view()));
+    m_bodySha256.push_back(platform::bodySha256(utf8Body.value_or(std::string_view())));
 }
 
 void BookIndex::appendUnfolded(qint64 id, const QVariant& page, const QVariant& roman,
@@ -233,6 +236,7 @@ void BookIndex::append(BookIndex&& more)
         m_notes.emplace_back(index + offset, std::move(note));
     m_bodyNull.insert(m_bodyNull.end(), more.m_bodyNull.begin(), more.m_bodyNull.end());
     m_folded.append(std::move(more.m_folded));
+    take(m_bodySha256, more.m_bodySha256);
     more = BookIndex();
 }
 

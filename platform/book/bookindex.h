@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bodyhash.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -52,9 +54,11 @@ private:
 };
 
 // What the record sets keep of each section, in ID order: its key, page,
-// part title and note as read, and its body folded for finds. The body as
-// written is not held: it is read from the file when a page shows it, so
-// the book's text is in memory once, folded.
+// part title and note as read, its body folded for finds, and the SHA-256
+// of its body, taken on the same read (a book's bodies never change while
+// it is open, so what knows the book by them needs no read of its own). The
+// body as written is not held: it is read from the file when a page shows
+// it, so the book's text is in memory once, folded.
 class BookIndex {
 public:
     std::size_t size() const { return m_ids.size(); }
@@ -68,6 +72,9 @@ public:
     // find that read on ahead of the book's worker has added sections
     // without theirs (appendUnfolded).
     const FoldedBodies& foldedBodies() const { return m_folded; }
+    // The SHA-256 of the body of a section whose folded body is held
+    // (`index` below foldedBodies().size()); of no bytes for a NULL one.
+    const BodySha256& bodySha256(std::size_t index) const { return m_bodySha256[index]; }
 
     // Room for `sections` more sections holding `textBytes` of text in all;
     // with no text, for sections added without their folded bodies.
@@ -119,6 +126,7 @@ private:
     std::vector<std::pair<std::size_t, QVariant>> m_notes;
     std::vector<bool> m_bodyNull;
     FoldedBodies m_folded;
+    std::vector<BodySha256> m_bodySha256; // as many as m_folded holds
     // Where each distinct title text is in m_titles.
     QHash<QString, std::uint32_t> m_titleIndex;
     // (page, index) for every section whose page is a whole number, sorted;

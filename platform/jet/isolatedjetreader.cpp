@@ -2,7 +2,9 @@
 
 #include "jetreader.h"
 
+#include <QBuffer>
 #include <QDataStream>
+#include <QSysInfo>
 #include <QIODevice>
 
 #include <array>
@@ -45,11 +47,20 @@ bool writeAll(int fd, const char* data, std::size_t size)
 // a system call, and a wake-up of the reader here, for every row.
 constexpr qsizetype BatchBytes = 1 << 16;
 
+// Both ends of the pipe are this program on this machine: the values go in
+// its own byte order, which spares swapping every character of the text.
+constexpr QDataStream::ByteOrder PipeByteOrder =
+    QSysInfo::ByteOrder == QSysInfo::LittleEndian ? QDataStream::LittleEndian : QDataStream::BigEndian;
+
 class FrameWriter {
 public:
     explicit FrameWriter(int fd)
         : m_fd(fd)
     {
+        // One stream for every frame: a short row costs little more to
+        // write than the making of a stream would.
+        m_device.open(QIODevice::WriteOnly);
+        m_stream.setByteOrder(PipeByteOrder);
     }
     // Adds a frame to the batch; a batch that has grown large enough, and
     // every frame but a row, goes out at once.
@@ -57,13 +68,9 @@ public:
     bool send(FrameKind kind, const Values&... values)
     {
         const qsizetype start = m_batch.size();
-        m_batch.append(4, '\0');
-        {
-            QDataStream stream(&m_batch, QIODevice::Append);
-            stream << quint8(kind);
-            if constexpr (sizeof...(values) > 0)
-                (stream << ... << values);
-        }
+        m_stream << qint32(0) << quint8(kind);
+        if constexpr (sizeof...(values) > 0)
+            (m_stream << ... << values);
         const qint32 size = qint32(m_batch.size() - start - 4);
         std::memcpy(m_batch.data() + start, &size, 4);
         return kind == Row && m_batch.size() < BatchBytes ? true : flush();
@@ -74,11 +81,14 @@ private:
     {
         const bool written = writeAll(m_fd, m_batch.constData(), std::size_t(m_batch.size()));
         m_batch.clear();
+        m_device.seek(0);
         return written;
     }
 
     int m_fd;
     QByteArray m_batch;
+    QBuffer m_device{&m_batch};
+    QDataStream m_stream{&m_device};
 };
 
 // The child's whole life: read the file and send what comes.
@@ -159,17 +169,19 @@ bool IsolatedJetReader::open(const QString& path)
     m_child = child;
     m_fd = ends[0];
 
+    if (!m_frames.isOpen()) {
+        m_frames.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        m_values.setByteOrder(PipeByteOrder);
+    }
     quint8 kind = 0;
-    QByteArray payload;
-    if (!readFrame(kind, payload))
+    if (!readFrame(kind))
         return false;
-    QDataStream stream(payload);
     if (kind == Opened) {
-        stream >> m_declaredRows;
+        m_values >> m_declaredRows;
         return true;
     }
     if (kind == Failed) {
-        stream >> m_reason;
+        m_values >> m_reason;
         return fail(m_reason);
     }
     return childDied();
@@ -180,14 +192,12 @@ bool IsolatedJetReader::next(Section& row)
     if (m_failed || m_ended)
         return false;
     quint8 kind = 0;
-    QByteArray payload;
-    if (!readFrame(kind, payload))
+    if (!readFrame(kind))
         return false;
-    QDataStream stream(payload);
     switch (kind) {
     case Row:
-        stream >> row.id >> row.page >> row.body >> row.note >> row.roman;
-        if (stream.status() != QDataStream::Ok)
+        m_values >> row.id >> row.page >> row.body >> row.note >> row.roman;
+        if (m_values.status() != QDataStream::Ok || m_frames.pos() != m_read)
             return childDied();
         ++m_rowsRead;
         return true;
@@ -198,7 +208,7 @@ bool IsolatedJetReader::next(Section& row)
         return false;
     case Failed: {
         QString why;
-        stream >> why;
+        m_values >> why;
         return fail(why);
     }
     default:
@@ -236,7 +246,7 @@ bool IsolatedJetReader::fillTo(qsizetype size)
     return true;
 }
 
-bool IsolatedJetReader::readFrame(quint8& kind, QByteArray& payload)
+bool IsolatedJetReader::readFrame(quint8& kind)
 {
     qint32 size = 0;
     if (!fillTo(4))
@@ -245,7 +255,10 @@ bool IsolatedJetReader::readFrame(quint8& kind, QByteArray& payload)
     if (size < 1 || size > FrameLimit || !fillTo(4 + qsizetype(size)))
         return childDied();
     kind = quint8(m_buffer.at(m_read + 4));
-    payload = m_buffer.mid(m_read + 5, size - 1);
+    // A frame's values end where it does: reading past it is a frame no
+    // child sent.
+    m_frames.seek(m_read + 5);
+    m_values.resetStatus();
     m_read += 4 + size;
     return true;
 }

@@ -2,7 +2,9 @@
 
 #include "platform/book/bookdatabase.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QDataStream>
 #include <QString>
 
 #include <sys/types.h>
@@ -54,7 +56,8 @@ public:
     pid_t childProcess() const { return m_child; }
 
 private:
-    bool readFrame(quint8& kind, QByteArray& payload);
+    // The next frame's kind, its values then read from m_values.
+    bool readFrame(quint8& kind);
     bool fillTo(qsizetype size);
     bool fail(const QString& why);
     bool childDied();
@@ -65,6 +68,10 @@ private:
     int m_fd = -1;
     QByteArray m_buffer;  // what came from the child
     qsizetype m_read = 0; // how much of it the frames taken so far hold
+    // The values of the frame taken last, read in place: a short row costs
+    // little more to read than a copy of it, or a stream made for it.
+    QBuffer m_frames{&m_buffer};
+    QDataStream m_values{&m_frames};
     bool m_failed = false;
     bool m_complete = false;
     bool m_ended = false;

@@ -4,6 +4,7 @@
 #include "annotations/carriednotescommands/importreportwindow.h"
 #include "annotations/carriednotescommands/notescommands.h"
 #include "annotations/carriednotes/notesfile.h"
+#include "annotations/carriednotes/notesources.h"
 
 #include "app/mainwindow.h"
 #include "app/session.h"
@@ -140,6 +141,18 @@ void NotesMenusTest::export_writesEveryNote_includingTheOneBeingTyped_andTellsHo
     QCOMPARE(notes.notes[0].part.toString(), QStringLiteral("Part One"));
     QCOMPARE(notes.notes[1].note, QStringLiteral("third"));
     QCOMPARE(notes.book->sections, 4);
+    // The window knows the book by the hashes its read took: the same as
+    // the book read afresh from its file gives.
+    annotations::NotesFile afresh;
+    QVERIFY2(annotations::readBookNotes(window->datMain().Recordset()->database()->fileName(),
+                                        &afresh, &error),
+             qPrintable(error));
+    QCOMPARE(notes.book, afresh.book);
+    QCOMPARE(notes.notes.size(), afresh.notes.size());
+    for (std::size_t i = 0; i < notes.notes.size(); ++i) {
+        QCOMPARE(notes.notes[i].bodySha256, afresh.notes[i].bodySha256);
+        QCOMPARE(notes.notes[i].opening, afresh.notes[i].opening);
+    }
     QVERIFY(testsupport::isOwnersAlone(path("mine.json")));
     // The reader is told how many notes went where.
     QCOMPARE(m_platform->messageBox().shown().size(), 1);
