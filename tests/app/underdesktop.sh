@@ -74,9 +74,11 @@ if [ "$mode" = wayland ]; then
   fi
   # The headless compositor has no seat, and Qt's own Wayland input method
   # fails without one as a text box draws its cursor: the compose input
-  # method stands in, as on a desktop that sets one.
+  # method stands in, as on a desktop that sets one. The windows draw into
+  # shared memory; the compositor has no graphics device, so Qt's EGL
+  # buffer plugin, whose driver start-up is all it would do here, stays out.
   env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
-    QT_IM_MODULE=compose "$@"
+    QT_IM_MODULE=compose QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none "$@"
   exit
 fi
 screen=1024x768x24
