@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the program (and nothing else) and opens it on the sample book.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)

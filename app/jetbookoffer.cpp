@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "jetbookoffer.h"
 
 #include "app/bookfinder.h"

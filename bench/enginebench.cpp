@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "enginebench.h"
 
 #include "ratiosummary.h"

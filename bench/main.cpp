@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmarin_bench [--book PATH] [--scaled PATH] [--jet PATH] [benchmark options]
 // Measures what the reader waits for on the sample book and on the book
 // scaled a hundredfold, each beside a baseline of the same run, and prints

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian packages of this tree the Debian way (debian/, built by
 # dpkg-buildpackage): the source package velmarin_<version>.dsc with its
 # tarballs, and the binary package velmarin_<version>_<arch>.deb with its

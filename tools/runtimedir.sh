@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by run.sh and test.sh. Qt wants a private runtime folder, owned by
 # the user and closed to others, and warns when XDG_RUNTIME_DIR names none; a
 # bare machine, a headless session or su may set none. The folder is kept in

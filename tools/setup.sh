@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages a job needs, when any is missing, configures
 # the build tree and builds what the job uses. Shared by the three README
 # commands:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "annotations/carriednotescommands/notesterminal.h"
 
 #include "annotations/carriednotes/notesexport.h"

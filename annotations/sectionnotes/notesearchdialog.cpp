@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "notesearchdialog.h"
 
 #include "reading/datacontrol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each window that opens a modal dialog from a handler, closed while that
 // dialog is up, with Qt's own dialogs and message boxes: as a screen reader
 // presses the window's Cancel (the window itself is blocked for the mouse

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as every reader meets it: with the keyboard only, with a
 // screen reader listening, and under a platform theme that sets its own
 // font and a dark palette. Keys are sent as the window system sends them,

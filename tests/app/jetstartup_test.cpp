@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up with a Jet book: asked first, imported on Yes and opened at its
 // first page, never asked again; No ends the program with nothing changed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --export-notes and --import-notes, run as a reader runs them: without a
 // window, with the exit status telling what happened.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic backups and the new-edition question as the reader meets
 // them: a running window over a small book, with the platform doubles.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > "Export All Notes..." and File > "Import Notes..." as the reader
 // reaches them, over a small book, with the platform doubles.
 

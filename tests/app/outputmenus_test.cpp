@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output commands as the reader reaches them: through the main window's
 // menus and keys, over a small fixture book, with the platform doubles (and
 // the real printer where a PDF is made).

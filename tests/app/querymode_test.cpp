@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Query mode through the main window: the query run from its dialog, and
 // each tool as the reader meets it while a query result is shown.
 

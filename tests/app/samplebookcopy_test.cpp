@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample book as a reader of the installed program meets it: the real
 // program, copied into a prefix of its own with the sample book in the
 // prefix's share folder, started over the reader's own folders. A reader who

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program ended from outside, as a reader's machine ends it: a signal, a
 // display that goes away, a kill while a note is being typed; and settings
 // files that are damaged or cannot be written; and its start on a real

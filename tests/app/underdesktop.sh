@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program on a virtual X display, as part of a desktop:
 #   underdesktop.sh gtk PROGRAM [ARGUMENTS...]
 #     under the GTK platform theme, which opens a display as it starts; the

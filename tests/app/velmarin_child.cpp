@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program, driven from inside for the tests that end it from
 // outside. Once the first page is up it types VELMARIN_CHILD_TYPE into the
 // note box with real key events and prints "typed"; with VELMARIN_CHILD_CLOSE

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian packages of the source tree as tools/package.sh does
 # (dpkg-buildpackage, lintian --pedantic and the autopkgtest checks), into a
 # folder of its own, and checks what they hold: the fields, the files, the

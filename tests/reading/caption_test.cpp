@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reading/caption.h"
 #include "reading/pagetext.h"
 #include "reading/pagetip.h"

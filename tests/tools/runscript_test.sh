@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that ./run.sh starts the program with a private runtime folder when
 # none is set, and leaves one that is set alone. The script runs in a copy of
 # the tree whose set-up step does nothing and whose program reports what it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample book the build writes, read back from the file, and the
 // generator's command line, determinism and scaling.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Feeds damaged Jet files to `velmarin --import` and sorts what comes back.
 
 Each mutant is one of the Jet fixtures with bit flips, a cut, a page zeroed,

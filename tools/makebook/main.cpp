@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmarin_makebook [--scale N] <output path>
 // Writes the sample book; with --scale N, the same book N times over, for
 // the benchmarks.

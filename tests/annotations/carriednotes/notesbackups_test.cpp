@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic backups of the notes: which are kept, when one is written,
 // and the offer of the newest backup to a new edition of the book.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notes file: what goes in comes back byte for byte, and a file that is
 // not one is refused as a whole, naming the place; the opening is cut at a
 // character, and the book's fingerprint is the one documented.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Placing notes in another edition of the book: from a notes file and from
 // another book (SQLite or Jet), by ID and body, by body, by likeness, or
 // not at all; what is not placed is kept, and a book is written whole or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "notesview.h"
 
 #include "annotations/sectionnotes/notesearchdialog.h"

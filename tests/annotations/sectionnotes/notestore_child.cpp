@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stores a note on every step of an endless run of moves through a book,
 // printing "<step> <section ID>" once the move that stored that step's note
 // has returned. A test kills it at some moment and checks the book.

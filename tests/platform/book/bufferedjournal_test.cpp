@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rollback journal's writes gathered into large ones: a journal is on
 // disk, whole, before any page of the book is written, whatever the book's
 // `synchronous` setting, so that a book cut off or killed while its pages

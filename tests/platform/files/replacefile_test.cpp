@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole-file writers of the program (the page export and the feast
 // document, the settings file, the note recovery file) on a short write, in
 // a folder that takes no new file, and the modes of what they create.

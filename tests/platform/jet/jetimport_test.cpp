@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing a reader's Jet book: every field as stored, the refusals, and
 // the Jet file untouched.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stream libmdb reads a Jet file's pages through: every byte where the
 // file has it, across the cache's blocks and after they are reused.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Write the Jet files that an import must refuse, and one with a character
 outside the Basic Multilingual Plane, with make_jet_fixture.py beside this
 script. Reproducible byte for byte.
