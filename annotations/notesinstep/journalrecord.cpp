@@ -2,6 +2,7 @@
 #include "annotations/notesinstep/journalrecord.h"
 
 #include "annotations/carriednotes/notesfile.h"
+#include "platform/book/bookindex.h"
 #include "platform/book/emptynote.h"
 
 #include <QJsonArray>
@@ -60,6 +61,11 @@ QByteArray versionOf(const BookmarkValue& bookmark)
 QByteArray bodySha256(QByteArrayView utf8)
 {
     return sha256Hex(utf8);
+}
+
+QByteArray bodySha256(const platform::BookIndex& index, std::size_t at)
+{
+    return index.bodyIsNull(at) ? QByteArray() : sha256Hex(index.bodySha256(at));
 }
 
 const QString& JournalRecord::slotKey() const
