@@ -15,6 +15,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace annotations {
 namespace {
@@ -99,7 +101,7 @@ std::optional<QString> noteOf(const SlotState::Head& head)
 struct NotesInStep::Merge {
     std::vector<JournalRecord> records;
     std::vector<bool> own;
-    std::map<QString, qint64> places;
+    std::unordered_map<QString, qint64> places;
     std::map<qint64, Group> notes;
     std::map<int, Group> bookmarks;
     std::map<QString, Group> notPlaced;
@@ -227,7 +229,7 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
 
     Merge merge{std::move(folder.records), std::move(folder.inOwnJournal), {}, {}, {}, {}};
     std::map<QString, const RecordSection*> sections;
-    std::set<QString> ownKeysWithBody;
+    std::unordered_set<QString> ownKeysWithBody;
     for (std::size_t k = 0; k < merge.records.size(); ++k) {
         const JournalRecord& record = merge.records[k];
         if (record.kind != JournalRecord::Kind::Note)
@@ -346,8 +348,9 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
     // What the merge leads to, stored where the book still holds what it
     // was read to hold.
     std::vector<platform::NoteChange> changes;
+    std::map<qint64, SlotState> merged;
     for (const auto& [id, group] : merge.notes) {
-        const SlotState state = mergeOf(merge.records, group.all);
+        const SlotState& state = merged.emplace(id, mergeOf(merge.records, group.all)).first->second;
         const auto held = inBook.find(id);
         const std::optional<QString> now =
             held != inBook.end() ? std::optional<QString>(held->second.note) : std::nullopt;
@@ -457,7 +460,7 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
 
     m_own.clear();
     for (const auto& [id, group] : merge.notes) {
-        const SlotState state = mergeOf(merge.records, group.all);
+        const SlotState& state = merged.at(id);
         const bool carried = std::any_of(group.all.begin(), group.all.end(), [&](std::size_t k) {
             return ownKeysWithBody.count(merge.records[k].slotKey()) > 0;
         });

@@ -8,7 +8,7 @@
 namespace annotations {
 
 bool placeSections(platform::BookFile& book, const platform::BookIndex* open,
-                   const std::map<QString, const RecordSection*>& sections, std::map<QString, qint64>* places,
+                   const std::map<QString, const RecordSection*>& sections, std::unordered_map<QString, qint64>* places,
                    QString* error)
 {
     std::vector<QString> keys;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -24,7 +25,7 @@ namespace annotations {
 // bodies' hashes come from it rather than from the file. False with `error`
 // when the book cannot be read.
 bool placeSections(platform::BookFile& book, const platform::BookIndex* open,
-                   const std::map<QString, const RecordSection*>& sections, std::map<QString, qint64>* places,
+                   const std::map<QString, const RecordSection*>& sections, std::unordered_map<QString, qint64>* places,
                    QString* error);
 
 } // namespace annotations
