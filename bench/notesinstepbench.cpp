@@ -151,7 +151,9 @@ namespace {
 using Set = NotesInStepBench::Set;
 
 // A start of the program: a machine that has merged the folder before
-// (`again`), or one new to it, with a book without notes.
+// (`again`), or one new to it, with a book without notes; as in the window,
+// the merge starts once the whole book is read, and takes the notes and the
+// bodies' hashes from its index.
 void mergeAtStart(benchmark::State& state, const std::shared_ptr<Set>& set, bool again)
 {
     const QString ownJournal = QDir(set->mergeFolder).filePath(Here.journalName());
@@ -162,6 +164,13 @@ void mergeAtStart(benchmark::State& state, const std::shared_ptr<Set>& set, bool
         db.exec("UPDATE tblMain SET note = NULL WHERE note IS NOT NULL");
     };
     forget();
+    platform::BookOpenError openError;
+    const std::shared_ptr<platform::BookDatabase> open = platform::BookDatabase::open(set->mergeBook, &openError);
+    if (!open) {
+        state.SkipWithError(qPrintable(openError.reason));
+        return;
+    }
+    open->index();
     for (auto _ : state) {
         if (!again) {
             state.PauseTiming();
@@ -169,12 +178,11 @@ void mergeAtStart(benchmark::State& state, const std::shared_ptr<Set>& set, bool
             state.ResumeTiming();
         }
         platform::BookFile book;
-        platform::BookOpenError openError;
         NotesInStep engine(set->mergeFolder, Here, QDir(set->folder).filePath(QStringLiteral("backups")));
         SyncReport report;
         QString error;
         if (!book.open(set->mergeBook, true, &openError) ||
-            !engine.sync(book, storeInBookFile(book), nullptr, &report, &error)) {
+            !engine.sync(book, storeInBookFile(book), nullptr, &report, &error, open.get())) {
             state.SkipWithError(qPrintable(error + openError.reason));
             return;
         }

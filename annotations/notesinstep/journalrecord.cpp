@@ -2,6 +2,7 @@
 #include "annotations/notesinstep/journalrecord.h"
 
 #include "annotations/carriednotes/notesfile.h"
+#include "platform/book/bookindex.h"
 #include "platform/book/emptynote.h"
 
 #include <QJsonArray>
@@ -60,6 +61,11 @@ QByteArray versionOf(const BookmarkValue& bookmark)
 QByteArray bodySha256(QByteArrayView utf8)
 {
     return sha256Hex(utf8);
+}
+
+QByteArray bodySha256(const platform::BookIndex& index, std::size_t at)
+{
+    return index.bodyIsNull(at) ? QByteArray() : sha256Hex(index.bodySha256(at));
 }
 
 const QString& JournalRecord::slotKey() const
@@ -161,14 +167,17 @@ public:
             ++m_at;
             return true;
         }
-        // Escapes: the rest of the string piece by piece.
+        // Escapes: the rest of the string piece by piece, each run without
+        // one copied whole.
         QByteArray utf8(start, m_at - start);
-        QString text;
         while (m_at != m_end && *m_at != '"') {
             if (uchar(*m_at) < 0x20)
                 return false;
             if (*m_at != '\\') {
-                utf8 += *m_at++;
+                const char* run = m_at;
+                while (m_at != m_end && *m_at != '"' && *m_at != '\\' && uchar(*m_at) >= 0x20)
+                    ++m_at;
+                utf8.append(run, m_at - run);
                 continue;
             }
             if (++m_at == m_end)

@@ -8,6 +8,10 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+class BookIndex;
+}
+
 namespace annotations {
 
 // The section a note record was made on, as that machine's book holds it.
@@ -73,6 +77,9 @@ inline QByteArray bodySha256(const QString& body)
 {
     return bodySha256(QByteArrayView(body.toUtf8()));
 }
+// The same for the section at `at` of an open book's index, from the hash
+// taken as it was read; empty for a NULL body.
+QByteArray bodySha256(const platform::BookIndex& index, std::size_t at);
 
 // A journal line: the record as compact JSON and a line feed.
 QByteArray recordLine(const JournalRecord& record);

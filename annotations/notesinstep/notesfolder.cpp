@@ -82,7 +82,8 @@ FolderContents readNotesFolder(const QString& folder, const QString& ownFileName
     contents.folderThere = !folder.isEmpty() && dir.exists();
     if (!contents.folderThere)
         return contents;
-    std::map<std::pair<QString, qint64>, std::size_t> seen;
+    // By (clock, machine): the clocks tell nearly every change apart at once.
+    std::map<std::pair<qint64, QString>, std::size_t> seen;
     std::map<QString, OtherMachine> machines;
     const auto add = [&](JournalRecord&& record, bool own) {
         contents.latestClock = std::max(contents.latestClock, record.clock);
@@ -90,7 +91,7 @@ FolderContents readNotesFolder(const QString& folder, const QString& ownFileName
         origin.id = record.machine;
         origin.lastClock = std::max(origin.lastClock, record.clock);
         const auto [at, fresh] =
-            seen.emplace(std::make_pair(record.machine, record.clock), contents.records.size());
+            seen.emplace(std::make_pair(record.clock, record.machine), contents.records.size());
         if (fresh) {
             contents.records.push_back(std::move(record));
             contents.inOwnJournal.push_back(own);

@@ -3,7 +3,9 @@
 
 #include "annotations/carriednotes/notesimport.h"
 #include "annotations/notesinstep/sectionplacing.h"
+#include "platform/book/bookdatabase.h"
 #include "platform/book/bookfile.h"
+#include "platform/book/bookindex.h"
 #include "platform/files/appendfile.h"
 #include "platform/files/privatefiles.h"
 
@@ -13,6 +15,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace annotations {
 namespace {
@@ -36,7 +40,50 @@ SlotState mergeOf(const std::vector<JournalRecord>& records, const std::vector<s
 struct BookNote {
     QString note;
     RecordSection section;
+    // Where the open book's index holds the section, whose body is read
+    // from the file only for a record that carries it.
+    std::optional<std::size_t> openIndex;
 };
+
+// Every note of the book neither NULL nor empty, by section ID: from the
+// open book's index, brought level with the file, when given; else read
+// from the file.
+bool readNotesNow(platform::BookFile& book, platform::BookDatabase* open, std::map<qint64, BookNote>* inBook,
+                  QString* error)
+{
+    if (open) {
+        open->readNotesChangedElsewhere();
+        const platform::BookIndex& index = open->index();
+        for (const auto& [at, note] : index.notes()) {
+            if (note.isNull() || note.toString().isEmpty())
+                continue;
+            BookNote& held = (*inBook)[index.id(at)];
+            held.note = note.toString();
+            held.section.id = index.id(at);
+            held.section.page = index.page(at);
+            held.section.part = index.roman(at);
+            held.section.bodySha256 = bodySha256(index, at);
+            held.openIndex = at;
+        }
+        return true;
+    }
+    QString reason;
+    const bool bookRead = book.scan(platform::BookFile::Rows::Noted, [&](const platform::BookRow& row) {
+        BookNote& held = (*inBook)[row.id];
+        held.note = row.note.toString();
+        held.section.id = row.id;
+        held.section.page = row.page;
+        held.section.part = row.roman;
+        if (row.body) {
+            const QByteArrayView utf8(row.body->data(), qsizetype(row.body->size()));
+            held.section.bodySha256 = bodySha256(utf8);
+            held.section.body = QString::fromUtf8(utf8);
+        }
+    }, &reason);
+    if (!bookRead && error)
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(book.fileName()), reason);
+    return bookRead;
+}
 
 QVariant stored(const std::optional<QString>& note)
 {
@@ -54,7 +101,7 @@ std::optional<QString> noteOf(const SlotState::Head& head)
 struct NotesInStep::Merge {
     std::vector<JournalRecord> records;
     std::vector<bool> own;
-    std::map<QString, qint64> places;
+    std::unordered_map<QString, qint64> places;
     std::map<qint64, Group> notes;
     std::map<int, Group> bookmarks;
     std::map<QString, Group> notPlaced;
@@ -163,8 +210,10 @@ bool NotesInStep::compact(const std::vector<JournalRecord>& records, QString* er
 }
 
 bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, BookmarkSlots* bookmarks,
-                       SyncReport* report, QString* error)
+                       SyncReport* report, QString* error, platform::BookDatabase* open)
 {
+    if (open && !open->damageReport().isEmpty())
+        open = nullptr;
     SyncReport done;
     FolderContents folder = readNotesFolder(m_folder, m_machine.journalName());
     done.folderThere = folder.folderThere;
@@ -180,7 +229,7 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
 
     Merge merge{std::move(folder.records), std::move(folder.inOwnJournal), {}, {}, {}, {}};
     std::map<QString, const RecordSection*> sections;
-    std::set<QString> ownKeysWithBody;
+    std::unordered_set<QString> ownKeysWithBody;
     for (std::size_t k = 0; k < merge.records.size(); ++k) {
         const JournalRecord& record = merge.records[k];
         if (record.kind != JournalRecord::Kind::Note)
@@ -191,30 +240,14 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
         if (merge.own[k] && record.section.body)
             ownKeysWithBody.insert(record.slotKey());
     }
-    if (!placeSections(book, sections, &merge.places, error))
+    if (!placeSections(book, open ? &open->index() : nullptr, sections, &merge.places, error))
         return false;
     merge.group();
 
     // The book as it is now.
     std::map<qint64, BookNote> inBook;
-    QString reason;
-    const bool bookRead = book.scan(platform::BookFile::Rows::Noted, [&](const platform::BookRow& row) {
-        BookNote& held = inBook[row.id];
-        held.note = row.note.toString();
-        held.section.id = row.id;
-        held.section.page = row.page;
-        held.section.part = row.roman;
-        if (row.body) {
-            const QByteArrayView utf8(row.body->data(), qsizetype(row.body->size()));
-            held.section.bodySha256 = bodySha256(utf8);
-            held.section.body = QString::fromUtf8(utf8);
-        }
-    }, &reason);
-    if (!bookRead) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(book.fileName()), reason);
+    if (!readNotesNow(book, open, &inBook, error))
         return false;
-    }
 
     // What changed here since the last sync, by any means: the book against
     // where this machine's own journal leaves each note.
@@ -240,10 +273,17 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
         change.machine = m_machine.id;
         change.clock = latest = nextClock(latest);
         change.section = held != inBook.end() ? held->second.section : base.shown().record->section;
-        if (ownKeysWithBody.count(change.slotKey()))
+        if (ownKeysWithBody.count(change.slotKey())) {
             change.section.body.reset();
-        else if (change.section.body)
-            ownKeysWithBody.insert(change.slotKey());
+        } else {
+            if (held != inBook.end() && held->second.openIndex) {
+                const QVariant body = open->body(*held->second.openIndex);
+                if (!body.isNull())
+                    change.section.body = body.toString();
+            }
+            if (change.section.body)
+                ownKeysWithBody.insert(change.slotKey());
+        }
         change.note = now && !isEmptyNote(*now) ? now : std::nullopt;
         if (!baseVersion.isEmpty())
             change.replaces.push_back(baseVersion);
@@ -308,8 +348,9 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
     // What the merge leads to, stored where the book still holds what it
     // was read to hold.
     std::vector<platform::NoteChange> changes;
+    std::map<qint64, SlotState> merged;
     for (const auto& [id, group] : merge.notes) {
-        const SlotState state = mergeOf(merge.records, group.all);
+        const SlotState& state = merged.emplace(id, mergeOf(merge.records, group.all)).first->second;
         const auto held = inBook.find(id);
         const std::optional<QString> now =
             held != inBook.end() ? std::optional<QString>(held->second.note) : std::nullopt;
@@ -382,6 +423,7 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
 
     // Notes made on a section this edition lacks go to a notes file, as an
     // import's would, once each.
+    QString reason;
     NotesFile kept{QDateTime::currentDateTimeUtc(), std::nullopt, {}};
     std::vector<QString> keptKeys;
     for (const auto& [key, group] : merge.notPlaced) {
@@ -418,7 +460,7 @@ bool NotesInStep::sync(platform::BookFile& book, const StoreChanges& store, Book
 
     m_own.clear();
     for (const auto& [id, group] : merge.notes) {
-        const SlotState state = mergeOf(merge.records, group.all);
+        const SlotState& state = merged.at(id);
         const bool carried = std::any_of(group.all.begin(), group.all.end(), [&](std::size_t k) {
             return ownKeysWithBody.count(merge.records[k].slotKey()) > 0;
         });

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace platform {
+class BookDatabase;
 class BookFile;
 }
 
@@ -87,9 +88,13 @@ public:
     // One sync of `book` (open writable) and, when given, the bookmarks.
     // A folder that is not there (an unplugged stick) does nothing and
     // reports so. False with `error` when the journal or the book could not
-    // be written or read; nothing merged is lost then.
+    // be written or read; nothing merged is lost then. `open`, when given, is
+    // the same book open in the program: the notes and the bodies' hashes
+    // are taken from its index, brought level with the file first, instead
+    // of a read of the whole file (not for a book damaged in places, whose
+    // index lacks what could not be read).
     bool sync(platform::BookFile& book, const StoreChanges& store, BookmarkSlots* bookmarks,
-              SyncReport* report, QString* error);
+              SyncReport* report, QString* error, platform::BookDatabase* open = nullptr);
 
     // The reader's choice for a conflict: `text` replaces every version
     // kept, as a change of this machine, and is stored in the book where

@@ -3,11 +3,13 @@
 
 #include "annotations/carriednotes/notematcher.h"
 #include "platform/book/bookfile.h"
+#include "platform/book/bookindex.h"
 
 namespace annotations {
 
-bool placeSections(platform::BookFile& book, const std::map<QString, const RecordSection*>& sections,
-                   std::map<QString, qint64>* places, QString* error)
+bool placeSections(platform::BookFile& book, const platform::BookIndex* open,
+                   const std::map<QString, const RecordSection*>& sections, std::unordered_map<QString, qint64>* places,
+                   QString* error)
 {
     std::vector<QString> keys;
     std::vector<qint64> ids;
@@ -16,10 +18,18 @@ bool placeSections(platform::BookFile& book, const std::map<QString, const Recor
         ids.push_back(section->id);
     }
     // Most records name a section of this very edition: its body's hash,
-    // read for those sections alone, says so without reading the book.
+    // read for those sections alone (or held by the open book), says so
+    // without reading the book.
     std::vector<QByteArray> hashes(ids.size());
     std::vector<char> found(ids.size(), 0);
-    if (!book.bodiesInParts(ids, [&](std::size_t at, std::optional<std::string_view> body) {
+    if (open) {
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+            if (const std::optional<std::size_t> at = open->indexOfId(ids[k])) {
+                found[k] = 1;
+                hashes[k] = bodySha256(*open, *at);
+            }
+        }
+    } else if (!book.bodiesInParts(ids, [&](std::size_t at, std::optional<std::string_view> body) {
             found[at] = 1;
             hashes[at] = body ? bodySha256(QByteArrayView(body->data(), qsizetype(body->size())))
                               : QByteArray();

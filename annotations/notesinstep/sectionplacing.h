@@ -6,10 +6,12 @@
 #include <QString>
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
 class BookFile;
+class BookIndex;
 }
 
 namespace annotations {
@@ -19,8 +21,11 @@ namespace annotations {
 // at once; the others by the import's placing rules (ID and body, body,
 // 90 % of words), with the body the journal carries. `sections` holds one
 // of each slot key's sections; `places` gets the ID here of each key placed.
-// False with `error` when the book cannot be read.
-bool placeSections(platform::BookFile& book, const std::map<QString, const RecordSection*>& sections,
-                   std::map<QString, qint64>* places, QString* error);
+// With `open`, the whole index of the same book open in the program, the
+// bodies' hashes come from it rather than from the file. False with `error`
+// when the book cannot be read.
+bool placeSections(platform::BookFile& book, const platform::BookIndex* open,
+                   const std::map<QString, const RecordSection*>& sections, std::unordered_map<QString, qint64>* places,
+                   QString* error);
 
 } // namespace annotations

@@ -166,8 +166,12 @@ void NotesInStepKeeper::syncNow(bool tell)
     BookmarkSlots marks = syncedBookmarks(m_settings.bookmarks);
     const BookmarkSlots before = marks;
     SyncReport report;
+    // The book's index, which the merge takes the notes and the bodies'
+    // hashes from, is brought level with the file first, and the page on
+    // screen with it.
+    records->noticeOtherWriters();
     const bool done = openFile(&file, &error) &&
-                      m_engine->sync(file, storeInBookFile(file), &marks, &report, &error);
+                      m_engine->sync(file, storeInBookFile(file), &marks, &report, &error, records->database().get());
     m_syncing = false;
     if (!done) {
         report = m_report;

@@ -2,12 +2,15 @@
 // The merge of several machines' notes through their journals, as a table:
 // each case is steps on machines A, B and C (each with its own book and its
 // own copy of the notes folder, which a step carries files between, as a
-// sync tool would), then what each machine's book holds.
+// sync tool would), then what each machine's book holds. The table runs
+// twice: with the book read from the file at each sync, and with it open as
+// in the window, its index read once and handed to each sync.
 
 #include "tests/support/bookfixture.h"
 #include "tests/support/testfiles.h"
 
 #include "annotations/notesinstep/notesinstep.h"
+#include "platform/book/bookdatabase.h"
 #include "platform/book/bookfile.h"
 
 #include <QDir>
@@ -67,6 +70,8 @@ QList<testsupport::Row> secondEdition()
 struct Machine {
     QString book;
     QString folder;
+    // The book open as in the window, when the table runs so.
+    std::shared_ptr<platform::BookDatabase> open;
     qint64 offset = 0;
     std::unique_ptr<NotesInStep> engine;
     BookmarkSlots marks;
@@ -85,16 +90,31 @@ class NotesMergeTest : public QObject {
 private slots:
     void merge_data();
     void merge();
+    void merge_withTheBookOpen_data() { merge_data(); }
+    void merge_withTheBookOpen();
 
 private:
     Machine& machine(const QString& name);
+    void writeBook(Machine& m, const QList<testsupport::Row>& rows);
     void run(const QString& step);
     void check(const QString& expectation);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::map<QString, Machine> m_machines;
     qint64 m_now = Start;
+    bool m_bookOpen = false;
 };
+
+void NotesMergeTest::writeBook(Machine& m, const QList<testsupport::Row>& rows)
+{
+    m.open.reset();
+    testsupport::writeBook(m.book, rows);
+    if (!m_bookOpen)
+        return;
+    platform::BookOpenError error;
+    m.open = platform::BookDatabase::open(m.book, &error);
+    QVERIFY2(m.open, qPrintable(error.reason));
+}
 
 Machine& NotesMergeTest::machine(const QString& name)
 {
@@ -104,7 +124,7 @@ Machine& NotesMergeTest::machine(const QString& name)
         m.book = root + QStringLiteral("/morvak.mdb");
         m.folder = root + QStringLiteral("/notes");
         QDir().mkpath(m.folder);
-        testsupport::writeBook(m.book, firstEdition());
+        writeBook(m, firstEdition());
         const ThisMachine id{QStringLiteral("%1%1%1%1").arg(name.toLower().repeated(4)), name};
         m.engine = std::make_unique<NotesInStep>(m.folder, id, root + QStringLiteral("/backups"),
                                                  [this, &m] { return m_now + m.offset; });
@@ -188,12 +208,12 @@ void NotesMergeTest::run(const QString& step)
             return inFile(changes, heldOther, why);
         };
         QString error;
-        QVERIFY2(at.engine->sync(book, store, &at.marks, &at.last, &error), qPrintable(error));
+        QVERIFY2(at.engine->sync(book, store, &at.marks, &at.last, &error, at.open.get()), qPrintable(error));
         at.typing.reset();
     } else if (step.contains(QLatin1String(" typing in "))) {
         machine(step.left(1)).typing = step.section(u' ', -1).toLongLong();
     } else if (step.endsWith(QLatin1String(" second edition"))) {
-        testsupport::writeBook(machine(step.left(1)).book, secondEdition());
+        writeBook(machine(step.left(1)), secondEdition());
     } else if (step.endsWith(QLatin1String(" later version"))) {
         // A file a later version of the program wrote beside the others.
         testsupport::writeBytes(QDir(machine(step.left(1)).folder).filePath(QStringLiteral("notes-new-0123456789abcdef.jsonl")),
@@ -357,6 +377,14 @@ void NotesMergeTest::merge()
         if (QTest::currentTestFailed())
             return;
     }
+}
+
+void NotesMergeTest::merge_withTheBookOpen()
+{
+    m_bookOpen = true;
+    merge();
+    m_machines.clear();
+    m_bookOpen = false;
 }
 
 QTEST_GUILESS_MAIN(NotesMergeTest)
