@@ -3,6 +3,9 @@
 
 #include "platform/book/sqlite.h"
 
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -79,4 +82,20 @@ QString BenchBooks::generate(int scale, const QString& fileName)
         return {};
     }
     return path;
+}
+
+std::size_t readEveryBody(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT body FROM tblMain ORDER BY ID", -1, &statement, nullptr);
+    std::size_t bytes = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
+        bytes += std::size_t(sqlite3_column_bytes(statement, 0));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return bytes;
 }

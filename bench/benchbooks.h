@@ -4,7 +4,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstddef>
 #include <memory>
+
+// What most baselines of the bench do: every body of the book at `path`,
+// stepped through in ID order with SQLite's own C API and nothing more; the
+// bytes read.
+std::size_t readEveryBody(const QString& path);
 
 // The two books the benchmarks read: the sample book and the same book
 // scaled up a hundredfold. Paths given on the command line are used as they

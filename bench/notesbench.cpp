@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "notesbench.h"
 
+#include "benchbooks.h"
 #include "ratiosummary.h"
 
 #include "annotations/carriednotes/notesexport.h"
@@ -269,20 +270,7 @@ void readBothBooks(benchmark::State& state, const std::shared_ptr<Editions>& edi
             dropFromCache(editions->edition);
             state.ResumeTiming();
         }
-        std::size_t bytes = 0;
-        for (const QString& path : {editions->source, editions->edition}) {
-            sqlite3* db = nullptr;
-            sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-            sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(db, "SELECT body FROM tblMain ORDER BY ID", -1, &statement, nullptr);
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
-                bytes += std::size_t(sqlite3_column_bytes(statement, 0));
-            }
-            sqlite3_finalize(statement);
-            sqlite3_close(db);
-        }
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(readEveryBody(editions->source) + readEveryBody(editions->edition));
     }
 }
 
@@ -333,17 +321,8 @@ void gatherNotes(benchmark::State& state, const std::shared_ptr<Editions>& editi
 
 void readOneBook(benchmark::State& state, const std::shared_ptr<Editions>& editions)
 {
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(editions->source).constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr);
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT body FROM tblMain ORDER BY ID", -1, &statement, nullptr);
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readEveryBody(editions->source));
 }
 
 } // namespace

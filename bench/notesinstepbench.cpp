@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "notesinstepbench.h"
 
+#include "benchbooks.h"
 #include "ratiosummary.h"
 
 #include "annotations/notesinstep/journalfile.h"
@@ -15,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 
@@ -192,16 +192,8 @@ void mergeAtStart(benchmark::State& state, const std::shared_ptr<Set>& set, bool
 
 void readBodies(benchmark::State& state, const std::shared_ptr<Set>& set)
 {
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(set->mergeBook).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT body FROM tblMain ORDER BY ID", -1, &statement, nullptr);
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readEveryBody(set->mergeBook));
 }
 
 void storeNote(benchmark::State& state, const std::shared_ptr<Set>& set, bool withJournal)
