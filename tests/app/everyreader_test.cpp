@@ -353,9 +353,10 @@ void EveryReaderTest::windows_showWholeAndTakeTheKeyboard()
                             .arg(usable.width())
                             .arg(usable.height())));
     // Where the program knows the window's place, the whole frame is on
-    // the screen.
+    // the screen, once the window manager has framed and placed it (it does
+    // so after the window shows, in its own time).
     if (!onWayland())
-        QVERIFY(usable.contains(shown->frameGeometry()));
+        QTRY_VERIFY(usable.contains(shown->frameGeometry()));
     if (fixed) {
         QCOMPARE(shown->minimumSize(), shown->maximumSize());
         QCOMPARE(shown->size(), shown->minimumSize());
@@ -804,8 +805,11 @@ void EveryReaderTest::largerDesktopFont_growsEachWindowAsAWhole()
         QVERIFY2(caption <= button->width(), qPrintable(button->objectName()));
     }
     // The whole window lies on the screen: by its place where the program
-    // knows it, by its size where only the compositor does (Wayland).
+    // knows it (once the window manager has framed and placed it), by its
+    // size where only the compositor does (Wayland).
     const QRect usable = shown->screen()->availableGeometry();
+    if (!onWayland())
+        QTRY_VERIFY(usable.contains(shown->frameGeometry()));
     const QRect frame = shown->frameGeometry();
     QVERIFY2(onWayland() ? frame.width() <= usable.width() && frame.height() <= usable.height()
                          : usable.contains(frame),
