@@ -41,7 +41,9 @@ QString syncSummary(const SyncReport& report)
                           .arg(report.recorded == 1 ? QStringLiteral("1 change")
                                                     : QStringLiteral("%1 changes").arg(report.recorded));
     if (report.bookmarksApplied > 0)
-        summary += QStringLiteral(", %1 bookmark(s) changed").arg(report.bookmarksApplied);
+        summary += report.bookmarksApplied == 1
+                       ? QStringLiteral(", 1 bookmark changed")
+                       : QStringLiteral(", %1 bookmarks changed").arg(report.bookmarksApplied);
     summary += QLatin1Char('.');
     if (report.conflictCount() > 0)
         summary += QStringLiteral(" %1 changed on two machines: both texts are kept until you "
